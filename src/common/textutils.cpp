@@ -1,0 +1,87 @@
+#include "common/textutils.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace velmo {
+
+QString repeatChar(QChar c, int count)
+{
+    return count > 0 ? QString(count, c) : QString();
+}
+
+QString zeros(int count) { return repeatChar(QLatin1Char('0'), count); }
+QString blanks(int count) { return repeatChar(QLatin1Char(' '), count); }
+
+QString padText(const QString &text, int width, bool withZeros)
+{
+    int start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char(' '))
+        ++start;
+    const QString trimmed = text.mid(start);
+    if (trimmed.size() >= width)
+        return trimmed;
+    return repeatChar(withZeros ? QLatin1Char('0') : QLatin1Char(' '), width - trimmed.size()) + trimmed;
+}
+
+QString padNumber(qint64 number, int width, bool withZeros)
+{
+    return padText(QString::number(number), width, withZeros);
+}
+
+QString floatToSqlText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString numberTextToSqlText(const QString &text)
+{
+    const int comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        QString result = text;
+        result[comma] = QLatin1Char('.');
+        return result;
+    }
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok ? text : QStringLiteral("0");
+}
+
+QString intToTextDef(qint64 value, const QString &fallback)
+{
+    Q_UNUSED(fallback);
+    return QString::number(value);
+}
+
+int textToIntDef(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+int countLineBreaks(const QString &text)
+{
+    return static_cast<int>(text.count(QLatin1Char('\r')));
+}
+
+QString quotedList(const QStringList &items)
+{
+    QStringList quoted;
+    quoted.reserve(items.size());
+    for (const QString &item : items)
+        quoted << QLatin1Char('\'') + QString(item).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return quoted.join(QLatin1Char(','));
+}
+
+double roundCents(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    const double magnitude = std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7) / 100.0;
+    return value < 0 ? -magnitude : magnitude;
+}
+
+}
