@@ -57,4 +57,14 @@ QStringList NameValueList::names() const
     return result;
 }
 
+void NameValueList::wipe()
+{
+    for (QString &line : m_lines) {
+        line.detach();
+        for (QChar &c : line)
+            c = QLatin1Char('X');
+    }
+    m_lines.clear();
+}
+
 }

@@ -21,6 +21,9 @@ public:
     void setValue(const QString &name, const QString &value);
     QStringList names() const;
 
+    // Overwrites every line in memory and empties the list (texts that held secrets).
+    void wipe();
+
 private:
     int indexOf(const QString &name) const;
     QStringList m_lines;

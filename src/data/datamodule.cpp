@@ -1,0 +1,348 @@
+#include "data/datamodule.h"
+#include "common/messages.h"
+#include "common/textutils.h"
+#include "common/trace.h"
+#include "data/fb/scriptrunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
+
+namespace velmo {
+
+namespace {
+
+const QString kDatabaseFileName = QStringLiteral("velmodental6.fdb");
+
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *statement;
+};
+
+// Columns that older databases lack.
+constexpr AddedColumn kAddedColumns[] = {
+    {"LABORDATEN", "SMTPSERVER", "ALTER TABLE LABORDATEN ADD SMTPSERVER VARCHAR(50)"},
+    {"LABORDATEN", "SMTPPORT", "ALTER TABLE LABORDATEN ADD SMTPPORT INTEGER"},
+    {"LABORDATEN", "SMTPUSER", "ALTER TABLE LABORDATEN ADD SMTPUSER VARCHAR(50)"},
+    {"LABORDATEN", "SMTPPASSWORD", "ALTER TABLE LABORDATEN ADD SMTPPASSWORD VARCHAR(512)"},
+    {"LABORDATEN", "SMTPTIMEOUT", "ALTER TABLE LABORDATEN ADD SMTPTIMEOUT INTEGER"},
+    {"LABORDATEN", "SMTPSSL", "ALTER TABLE LABORDATEN ADD SMTPSSL INTEGER"},
+    {"LABORDATEN", "SMTPTLS", "ALTER TABLE LABORDATEN ADD SMTPTLS INTEGER"},
+    {"LABORDATEN", "SMTPAUTH", "ALTER TABLE LABORDATEN ADD SMTPAUTH INTEGER"},
+    {"LABORDATEN", "EMAIL", "ALTER TABLE LABORDATEN ADD EMAIL VARCHAR(50)"},
+    {"RECHNUNG", "ABRBEREICH", "ALTER TABLE RECHNUNG ADD ABRBEREICH VARCHAR(10)"},
+};
+
+struct WidenedColumn {
+    const char *table;
+    const char *column;
+    int length;
+    const char *statement;
+};
+
+// Text columns that older databases have narrower. The SMTP password is kept enciphered, which
+// needs four characters per byte.
+constexpr WidenedColumn kWidenedColumns[] = {
+    {"KUNDEN", "EMAIL", 100, "ALTER TABLE KUNDEN ALTER COLUMN EMAIL TYPE VARCHAR(100)"},
+    {"KUNDEN", "ZANR", 50, "ALTER TABLE KUNDEN ALTER COLUMN ZANR TYPE VARCHAR(50)"},
+    {"BRIEFE", "ABSENDER", 255, "ALTER TABLE BRIEFE ALTER COLUMN ABSENDER TYPE VARCHAR(255)"},
+    {"LABORDATEN", "SMTPPASSWORD", 512, "ALTER TABLE LABORDATEN ALTER COLUMN SMTPPASSWORD TYPE VARCHAR(512)"},
+    {"BENUTZER", "PASSWORT", 512, "ALTER TABLE BENUTZER ALTER COLUMN PASSWORT TYPE VARCHAR(512)"},
+};
+
+const char *kColumnExists =
+    "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?";
+const char *kColumnLength =
+    "SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+    "WHERE RF.RDB$RELATION_NAME = ? AND RF.RDB$FIELD_NAME = ?";
+
+QString messageOf(const std::exception &e)
+{
+    if (auto *fbError = dynamic_cast<const fb::Error *>(&e))
+        return fbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+}
+
+TdmAllData::TdmAllData(const AppPaths &paths, const QString &cipherKey) : m_paths(paths), m_cipherKey(cipherKey)
+{
+    initSchemaResources();
+}
+
+TdmAllData::~TdmAllData()
+{
+    try {
+        disconnect();
+    } catch (const fb::Error &e) {
+        showError(QStringLiteral("Es ist ein DatenbankFehler mit folgender Nachricht aufgetreten:\r\r%1\r\rFehlernummer: %2")
+                      .arg(e.message())
+                      .arg(e.sqlCode()));
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Disconnect failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TdmAllData::dmAllDataCreate(const SplashStep &splash)
+{
+    trace(QStringLiteral("Creating DB module..."));
+    try {
+        disconnect();
+    } catch (...) {
+    }
+    try {
+        UpdateDBStructure();
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Structure repair failed: ") + messageOf(e));
+    }
+    try {
+        if (splash)
+            splash(6);
+        connect();
+        if (splash)
+            splash(7);
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(messageOf(e)));
+    }
+}
+
+fb::ConnectionSettings TdmAllData::loadConnectionSettings()
+{
+    const QString confFile = m_paths.dbConfFile();
+    if (!QFile::exists(confFile)) {
+        // First start: an embedded database beside the program.
+        DbConf conf;
+        conf.fileName = kDatabaseFileName;
+        conf.user = QStringLiteral("SYSDBA");
+        writeDbConf(confFile, m_cipherKey, conf);
+    }
+    DbConf conf = readDbConf(confFile, m_cipherKey);
+    fb::ConnectionSettings settings;
+    settings.server = conf.server;
+    settings.port = conf.port;
+    settings.path = QDir::isAbsolutePath(conf.fileName) ? conf.fileName : m_paths.databaseFolder + conf.fileName;
+    settings.user = conf.user;
+    settings.password = conf.password;
+    conf.wipe();
+    return settings;
+}
+
+void TdmAllData::connect()
+{
+    if (m_db.isConnected())
+        return;
+    trace(QStringLiteral("> Connecting to DB ..."));
+    fb::ConnectionSettings settings = loadConnectionSettings();
+    m_databasePath = settings.path;
+    trace(QStringLiteral("  DB file: ") + settings.connectionString());
+    trace(QStringLiteral("  DB client library: ") + QStringLiteral("libfbclient.so.2"));
+    trace(QStringLiteral("< Connecting to DB ..."));
+    try {
+        if (settings.server.isEmpty() && !QFile::exists(settings.path)) {
+            trace(QStringLiteral("Creating database ") + settings.path);
+            QDir().mkpath(QFileInfo(settings.path).absolutePath());
+            createDatabase(settings);
+        }
+        m_db.attach(settings);
+    } catch (...) {
+        wipeString(settings.password, QLatin1Char('x'));
+        throw;
+    }
+    wipeString(settings.password, QLatin1Char('x'));
+    wipeString(settings.user, QLatin1Char('x'));
+    afterConnect();
+}
+
+void TdmAllData::afterConnect()
+{
+    setSqlMonitorActive(m_sqlMonitorActive);
+    m_sessionGuid = GetGUID();
+}
+
+void TdmAllData::disconnect()
+{
+    if (!m_db.isConnected())
+        return;
+    trace(QStringLiteral("> Disconnecting from DB ..."));
+    m_db.commitRetaining();
+    m_db.detach();
+    trace(QStringLiteral("< Disconnecting from DB ..."));
+}
+
+void TdmAllData::CommitChanges()
+{
+    m_db.commitRetaining();
+}
+
+void TdmAllData::Commit_Open()
+{
+    m_db.commit();
+    disconnect();
+    connect();
+}
+
+void TdmAllData::setSqlMonitorActive(bool active)
+{
+    m_sqlMonitorActive = active;
+    if (active)
+        m_db.setSqlMonitor([](const QString &sql) { trace(QStringLiteral("SQL > ") + sql); });
+    else
+        m_db.setSqlMonitor({});
+}
+
+void TdmAllData::UpdateDBStructure()
+{
+    const bool wasConnected = m_db.isConnected();
+    connect();
+    auto attempt = [this](const QString &what, const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            // Each repair step fails on its own; the next one still runs.
+            trace(QStringLiteral("Structure repair: ") + what + QStringLiteral(": ") + messageOf(e));
+            try {
+                m_db.rollbackRetaining();
+            } catch (...) {
+            }
+        }
+    };
+
+    attempt(QStringLiteral("GEN_ACTIONS_ID"), [this] {
+        const qint64 next = GetMaxIntegerNr(QStringLiteral("ACTIONS"), QStringLiteral("PK_ID"));
+        const qint64 current = m_db.scalar(QStringLiteral("SELECT GEN_ID(GEN_ACTIONS_ID, 0) FROM RDB$DATABASE")).toLongLong();
+        if (current < next)
+            m_db.execute(QStringLiteral("SET GENERATOR GEN_ACTIONS_ID TO %1").arg(next));
+    });
+
+    bool changedStructure = false;
+    for (const AddedColumn &c : kAddedColumns) {
+        attempt(QLatin1String(c.statement), [&] {
+            if (m_db.scalar(QLatin1String(kColumnExists), {QLatin1String(c.table), QLatin1String(c.column)}).toInt() == 0) {
+                m_db.execute(QLatin1String(c.statement));
+                m_db.commit();
+                changedStructure = true;
+            }
+        });
+    }
+    for (const WidenedColumn &c : kWidenedColumns) {
+        attempt(QLatin1String(c.statement), [&] {
+            const QVariant length = m_db.scalar(QLatin1String(kColumnLength), {QLatin1String(c.table), QLatin1String(c.column)});
+            if (!length.isNull() && length.toInt() < c.length) {
+                m_db.execute(QLatin1String(c.statement));
+                m_db.commit();
+                changedStructure = true;
+            }
+        });
+    }
+    attempt(QStringLiteral("ACTION 5014"), [this] {
+        m_db.execute(QStringLiteral(
+            "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
+            "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5014, 'XML-Dateien per Email an Kunden senden', NULL, 0, 0, 'XML senden' "
+            "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5014)"));
+    });
+    if (changedStructure)
+        trace(QStringLiteral("Database structure repaired."));
+    m_db.commitRetaining();
+    if (!wasConnected)
+        disconnect();
+}
+
+int TdmAllData::GetRecCount(const QString &table)
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT (*) FROM %1").arg(checkedTable(table))).toInt();
+}
+
+int TdmAllData::GetRecCountSessionGuid(const QString &table)
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT (*) FROM %1 WHERE GUID = ?").arg(checkedTable(table)), {m_sessionGuid}).toInt();
+}
+
+qint64 TdmAllData::GetGenID(const QString &generator, int step)
+{
+    return m_db.scalar(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(checkedGenerator(generator)).arg(step)).toLongLong();
+}
+
+qint64 TdmAllData::GetMaxIntegerNr(const QString &table, const QString &column)
+{
+    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX (%1) FROM %2").arg(checkedColumn(column), checkedTable(table)));
+    return max.isNull() ? 1 : max.toLongLong() + 1;
+}
+
+QString TdmAllData::GetBelegNrFromGuid(const QString &table, qint64 guid)
+{
+    return m_db.scalar(QStringLiteral("SELECT NR FROM %1 WHERE (GUID = ?)").arg(checkedTable(table)), {guid}).toString();
+}
+
+qint64 TdmAllData::GetBelegGuidFromNr(const QString &table, const QString &nr)
+{
+    return m_db.scalar(QStringLiteral("SELECT GUID FROM %1 WHERE (NR = ?)").arg(checkedTable(table)), {nr}).toLongLong();
+}
+
+QString TdmAllData::GenScheinNr(const QDate &date)
+{
+    const QString dayPrefix = QStringLiteral("R") + date.toString(QStringLiteral("yyyyMMdd"));
+    const QList<fb::Row> used = m_db.query(
+        QStringLiteral("SELECT NR FROM RECHNUNG WHERE NR STARTING WITH ? "
+                       "UNION ALL SELECT SCHEINNR FROM RECHNUNG WHERE SCHEINNR STARTING WITH ?"),
+        {dayPrefix, dayPrefix});
+    qint64 highest = 0;
+    for (const fb::Row &row : used) {
+        bool ok = false;
+        const qint64 counter = row.value(0).toString().mid(dayPrefix.size()).toLongLong(&ok);
+        if (ok)
+            highest = std::max(highest, counter);
+    }
+    return dayPrefix + padNumber(highest + 1, 3, true);
+}
+
+void TdmAllData::insertNumberedDocument(const QString &sql, const QVariantList &params)
+{
+    static const QString savepoint = QStringLiteral("NUMBERED_INSERT");
+    constexpr int kAttempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        m_db.savepoint(savepoint);
+        try {
+            m_db.execute(sql, params);
+            m_db.releaseSavepoint(savepoint);
+            return;
+        } catch (const fb::Error &e) {
+            m_db.rollbackToSavepoint(savepoint);
+            m_db.releaseSavepoint(savepoint);
+            // Another workstation took the same number a moment earlier: the next try sees it.
+            if (!e.isUniqueViolation() || attempt == kAttempts)
+                throw;
+        }
+    }
+}
+
+QStringList TdmAllData::schemaScripts()
+{
+    initSchemaResources();
+    QStringList scripts;
+    const QStringList names = QDir(QStringLiteral(":/schema")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile file(QStringLiteral(":/schema/") + name);
+        if (file.open(QIODevice::ReadOnly))
+            scripts << QString::fromUtf8(file.readAll());
+    }
+    return scripts;
+}
+
+void TdmAllData::createDatabase(const fb::ConnectionSettings &settings)
+{
+    initSchemaResources();
+    fb::Database db;
+    db.create(settings);
+    fb::ScriptRunner runner(db);
+    for (const QString &script : schemaScripts())
+        runner.run(script);
+    db.commit();
+    db.detach();
+}
+
+}

@@ -1,0 +1,400 @@
+#include "data/documentoperations.h"
+#include "common/messages.h"
+#include "common/trace.h"
+#include "data/datamodule.h"
+
+namespace velmo {
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("DOCUMENT_OPERATION");
+
+// Firebird allows at most 1500 values in an IN list; smaller chunks keep the statements short.
+constexpr int kChunkSize = 500;
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+template <class Fn>
+void forEachChunk(const QStringList &numbers, Fn fn)
+{
+    for (int start = 0; start < numbers.size(); start += kChunkSize) {
+        const QStringList chunk = numbers.mid(start, kChunkSize);
+        QVariantList params;
+        for (const QString &n : chunk)
+            params << n;
+        fn(placeholders(int(chunk.size())), params);
+    }
+}
+
+const QString kCopiedHeaderColumns = QStringLiteral(
+    "KUNDENNR, PREISLISTENNR, SKONTO, ISTSKONTOPROZENT, HINWEIS, PATIENTENNAME, PATIENTENKASSE, "
+    "PATIENTENZAHNFARBE1, PATIENTENZAHNFARBE2, PATIENTENZAHNFARBE3, PATIENTENARTIKULATORNR, "
+    "PATIENTENARBEITSART, BILD, ISTPATIENTPRIVAT, KURZTEXT");
+
+QString procedureOf(TBelegType type)
+{
+    switch (type) {
+    case TBelegType::btRechnung: return QStringLiteral("SP_UPD_RECHNUNG_SUMMEN");
+    case TBelegType::btAngebot: return QStringLiteral("SP_UPD_ANGEBOT_SUMMEN");
+    case TBelegType::btAuftrag: return QStringLiteral("SP_UPD_AUFTRAG_SUMMEN");
+    case TBelegType::btKulanz: return QStringLiteral("SP_UPD_KULANZ_SUMMEN");
+    }
+    return QString();
+}
+
+}
+
+DocumentOperations::DocumentOperations(TdmAllData &data, int user, bool duplicateOnCreditNote, Clock today)
+    : m_data(data), m_user(user), m_duplicateOnCreditNote(duplicateOnCreditNote),
+      m_today(today ? std::move(today) : Clock([] { return QDate::currentDate(); }))
+{
+}
+
+void DocumentOperations::allOrNothing(const std::function<void()> &work)
+{
+    fb::Database &db = m_data.db();
+    db.savepoint(kSavepoint);
+    try {
+        work();
+        db.releaseSavepoint(kSavepoint);
+    } catch (...) {
+        try {
+            db.rollbackToSavepoint(kSavepoint);
+            db.releaseSavepoint(kSavepoint);
+        } catch (const std::exception &e) {
+            trace(QStringLiteral("Rollback failed: ") + QString::fromUtf8(e.what()));
+        }
+        throw;
+    }
+    m_data.CommitChanges();
+}
+
+QString DocumentOperations::insertCopy(const QString &insertSql, const QVariantList &params, qint64 guid, TBelegType type)
+{
+    m_data.insertNumberedDocument(insertSql, params);
+    return m_data.GetBelegNrFromGuid(belegAttributes(type).TableName, guid);
+}
+
+void DocumentOperations::copyPositions(const QString &fromNr, const QString &toNr)
+{
+    m_data.db().execute(QStringLiteral(
+        "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, "
+        "ISTREKLAMIERT, STATUS, KOMBISATZNR, MWSTSATZ) "
+        "SELECT CAST(? AS VARCHAR(20)), POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, "
+        "ISTREKLAMIERT, STATUS, KOMBISATZNR, MWSTSATZ FROM POSITIONEN WHERE (BELEGNR = ?)"),
+        {toNr, fromNr});
+}
+
+void DocumentOperations::negatePrices(const QString &nr)
+{
+    // Every price changes its sign, so a credit note is the exact negation of its invoice and
+    // converting it back restores the invoice.
+    m_data.db().execute(QStringLiteral("UPDATE POSITIONEN SET PREIS = PREIS * (-1) WHERE (BELEGNR = ?)"), {nr});
+}
+
+void DocumentOperations::updateTotalsByProcedure(TBelegType type, const QString &number)
+{
+    m_data.db().execute(QStringLiteral("EXECUTE PROCEDURE %1(?)").arg(procedureOf(type)), {number});
+}
+
+QString DocumentOperations::convertIntoNew(TBelegType from, TBelegType to, const QString &sourceNr)
+{
+    const TBelegAttributes &source = belegAttributes(from);
+    const TBelegAttributes &target = belegAttributes(to);
+    const QString linkColumn = to == TBelegType::btAuftrag ? QStringLiteral("ANGEBOTSNR") : QStringLiteral("AUFTRAGSNR");
+    QString newNr;
+    allOrNothing([&] {
+        const qint64 guid = m_data.GetBelegGUID();
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, ANGELEGTAM, ANGELEGTVON, GUID) "
+                                           "SELECT %2, CAST(? AS VARCHAR(20)), CAST(? AS DATE), CAST(? AS INTEGER), "
+                                           "CAST(? AS BIGINT) FROM %4 WHERE (NR = ?)")
+                                .arg(target.TableName, kCopiedHeaderColumns, linkColumn, source.TableName);
+        newNr = insertCopy(sql, {sourceNr, m_today(), m_user, guid, sourceNr}, guid, to);
+        if (newNr.isEmpty())
+            return;
+        copyPositions(sourceNr, newNr);
+        updateTotalsByProcedure(to, newNr);
+    });
+    return newNr;
+}
+
+QString DocumentOperations::Angebot2Auftrag(const QString &quoteNr)
+{
+    const QString nr = convertIntoNew(TBelegType::btAngebot, TBelegType::btAuftrag, quoteNr);
+    if (!nr.isEmpty())
+        showInformation(QStringLiteral("Das Angebot \"%1\" wurde erfolgreich als Auftrag übernommen.\r\rAuftragsnummer: \"%2\"")
+                            .arg(quoteNr, nr));
+    return nr;
+}
+
+QString DocumentOperations::Angebot2Rechnung(const QString &quoteNr)
+{
+    const QString nr = convertIntoNew(TBelegType::btAngebot, TBelegType::btRechnung, quoteNr);
+    if (!nr.isEmpty())
+        showInformation(QStringLiteral("Das Angebot \"%1\" wurde erfolgreich als Rechnung übernommen.\r\rRechnungsnummer: \"%2\"")
+                            .arg(quoteNr, nr));
+    return nr;
+}
+
+QString DocumentOperations::Auftrag2Rechnung(const QString &orderNr)
+{
+    const QString nr = convertIntoNew(TBelegType::btAuftrag, TBelegType::btRechnung, orderNr);
+    if (!nr.isEmpty())
+        showInformation(QStringLiteral("Der Auftrag \"%1\" wurde erfolgreich als Rechnung übernommen.\r\rRechnungsnummer: \"%2\"")
+                            .arg(orderNr, nr));
+    return nr;
+}
+
+QString DocumentOperations::makeCreditNoteOf(const QString &invoiceNr)
+{
+    const qint64 guid = m_data.GetBelegGUID();
+    const QString nr = insertCopy(QStringLiteral(
+        "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTAM, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
+        "AUFTRAGSNR, ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, GUID) "
+        "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS DATE), CAST(? AS INTEGER), CAST(? AS DATE), CAST(? AS INTEGER), "
+        "CAST(? AS VARCHAR(20)), ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, CAST(? AS BIGINT) "
+        "FROM RECHNUNG WHERE (NR = ?)"),
+        {m_today(), m_user, m_today(), m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
+    copyPositions(invoiceNr, nr);
+    negatePrices(nr);
+    updateTotalsByProcedure(TBelegType::btRechnung, nr);
+    return nr;
+}
+
+QString DocumentOperations::makeCopyOf(const QString &invoiceNr)
+{
+    const qint64 guid = m_data.GetBelegGUID();
+    const QString nr = insertCopy(QStringLiteral(
+        "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTAM, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
+        "AUFTRAGSNR, ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, GUID) "
+        "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS DATE), CAST(? AS INTEGER), NULL, NULL, "
+        "CAST(? AS VARCHAR(20)), ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, CAST(? AS BIGINT) "
+        "FROM RECHNUNG WHERE (NR = ?)"),
+        {m_today(), m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
+    copyPositions(invoiceNr, nr);
+    updateTotalsByProcedure(TBelegType::btRechnung, nr);
+    return nr;
+}
+
+QString DocumentOperations::Rechnung2Gutschrift(const QString &invoiceNr)
+{
+    fb::Database &db = m_data.db();
+    const QList<fb::Row> rows = db.query(
+        QStringLiteral("SELECT SRGEDRUCKTAMUM, CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {invoiceNr});
+    if (rows.isEmpty()) {
+        showError(QStringLiteral("Rechnung nicht gefunden."));
+        return QString();
+    }
+    if (!rows.first().value(1).isNull()) {
+        showError(QStringLiteral("Die Rechnung \"%1\" ist bereits eine Gutschrift.").arg(invoiceNr));
+        return QString();
+    }
+
+    if (rows.first().value(0).isNull()) {
+        // Not in a collective invoice: the invoice itself becomes the credit note.
+        bool converted = false;
+        try {
+            allOrNothing([&] {
+                // The guard keeps a second workstation from turning the prices twice.
+                converted = db.execute(QStringLiteral(
+                                           "UPDATE RECHNUNG SET CONVERTIERTAM = ?, CONVERTIERTVON = ? "
+                                           "WHERE (NR = ?) AND (CONVERTIERTAM IS NULL) AND (SRGEDRUCKTAMUM IS NULL)"),
+                                       {m_today(), m_user, invoiceNr}) == 1;
+                if (!converted)
+                    return;
+                negatePrices(invoiceNr);
+                updateTotalsByProcedure(TBelegType::btRechnung, invoiceNr);
+            });
+        } catch (const fb::Error &e) {
+            if (!e.isLockConflict())
+                throw;
+        }
+        if (!converted)
+            showError(QStringLiteral("Die Rechnung \"%1\" wurde gerade an einem anderen Arbeitsplatz geändert "
+                                     "und nicht konvertiert.").arg(invoiceNr));
+        return QString();
+    }
+
+    // In a collective invoice the invoice must not change: a separate credit note refers to it.
+    QString creditNote;
+    QString copy;
+    allOrNothing([&] {
+        creditNote = makeCreditNoteOf(invoiceNr);
+        if (m_duplicateOnCreditNote)
+            copy = makeCopyOf(invoiceNr);
+    });
+    if (!copy.isEmpty()) {
+        showInformation(QStringLiteral("Die Rechnung <%1> wurde in Gutschrift konvertiert und\ranschließend wurde eine Kopie mit der Nummer <%2> erstellt.")
+                            .arg(invoiceNr, copy));
+        return copy;
+    }
+    return creditNote;
+}
+
+QString DocumentOperations::Gutschrift2Rechnung(const QString &creditNoteNr)
+{
+    fb::Database &db = m_data.db();
+    const QList<fb::Row> rows = db.query(
+        QStringLiteral("SELECT SRGEDRUCKTAMUM, CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {creditNoteNr});
+    if (rows.isEmpty()) {
+        showError(QStringLiteral("Rechnung nicht gefunden."));
+        return QString();
+    }
+    if (!rows.first().value(0).isNull()) {
+        showError(QStringLiteral("Diese Rechnung wurde schon in einer Sammelrechnung gedruckt.\rDeshalb kann sie nicht konvertiert werden."));
+        return QString();
+    }
+    bool converted = false;
+    try {
+        allOrNothing([&] {
+            converted = db.execute(QStringLiteral(
+                                       "UPDATE RECHNUNG SET CONVERTIERTAM = NULL, CONVERTIERTVON = NULL "
+                                       "WHERE (NR = ?) AND (CONVERTIERTAM IS NOT NULL) AND (SRGEDRUCKTAMUM IS NULL)"),
+                                   {creditNoteNr}) == 1;
+            if (!converted)
+                return;
+            negatePrices(creditNoteNr);
+            updateTotalsByProcedure(TBelegType::btRechnung, creditNoteNr);
+        });
+    } catch (const fb::Error &e) {
+        if (!e.isLockConflict())
+            throw;
+    }
+    if (!converted) {
+        showError(QStringLiteral("Die Gutschrift \"%1\" wurde gerade an einem anderen Arbeitsplatz geändert "
+                                 "und nicht konvertiert.").arg(creditNoteNr));
+        return QString();
+    }
+    return creditNoteNr;
+}
+
+QString DocumentOperations::Rechnung2Rechnung(const QString &invoiceNr)
+{
+    fb::Database &db = m_data.db();
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM RECHNUNG WHERE NR = ?"), {invoiceNr}).toInt() == 0) {
+        showError(QStringLiteral("Rechnung nicht gefunden."));
+        return QString();
+    }
+    QString nr;
+    allOrNothing([&] {
+        const qint64 guid = m_data.GetBelegGUID();
+        nr = insertCopy(QStringLiteral(
+                            "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTAM, ANGELEGTVON, ISTPATIENTPRIVAT, "
+                            "KURZTEXT, GUID) SELECT KUNDENNR, PREISLISTENNR, CAST(? AS DATE), CAST(? AS INTEGER), "
+                            "ISTPATIENTPRIVAT, KURZTEXT, CAST(? AS BIGINT) FROM RECHNUNG WHERE (NR = ?)"),
+                        {m_today(), m_user, guid, invoiceNr}, guid, TBelegType::btRechnung);
+        copyPositions(invoiceNr, nr);
+        updateTotalsByProcedure(TBelegType::btRechnung, nr);
+    });
+    showInformation(QStringLiteral("Die Rechnung \"%1\" wurde erfolgreich als neue Rechnung übernommen.\r\rNeue Rechnungsnummer: \"%2\"")
+                        .arg(invoiceNr, nr));
+    return nr;
+}
+
+void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &numbers)
+{
+    const QString table = belegAttributes(type).TableName;
+    allOrNothing([&] {
+        forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
+            m_data.db().execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR IN (%1)").arg(marks), params);
+            m_data.db().execute(QStringLiteral("DELETE FROM %1 WHERE NR IN (%2)").arg(table, marks), params);
+        });
+    });
+}
+
+void DocumentOperations::deleteWithoutPositions(TBelegType type)
+{
+    const QString table = belegAttributes(type).TableName;
+    allOrNothing([&] {
+        m_data.db().execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)").arg(table));
+    });
+}
+
+void DocumentOperations::DelRechnungenOhnePos() { deleteWithoutPositions(TBelegType::btRechnung); }
+void DocumentOperations::DelAuftraegeOhnePos() { deleteWithoutPositions(TBelegType::btAuftrag); }
+void DocumentOperations::DelAngeboteOhnePos() { deleteWithoutPositions(TBelegType::btAngebot); }
+void DocumentOperations::DelKulanzenOhnePos() { deleteWithoutPositions(TBelegType::btKulanz); }
+
+void DocumentOperations::MarkMultipleBelegAsPrinted(TBelegType type, const QStringList &numbers)
+{
+    const QString table = belegAttributes(type).TableName;
+    try {
+        allOrNothing([&] {
+            forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
+                m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
+                                                   "WHERE (NR IN (%2)) AND (GEDRUCKTAM IS NULL)").arg(table, marks),
+                                    QVariantList{m_today(), m_user} + params);
+            });
+        });
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Marking as printed failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void DocumentOperations::MarkMultipleBelegAsPrinted(TBelegType type, const NumberRange &range)
+{
+    const QString table = belegAttributes(type).TableName;
+    try {
+        allOrNothing([&] {
+            m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
+                                               "WHERE (NR >= ?) AND (NR <= ?) AND (GEDRUCKTAM IS NULL)").arg(table),
+                                {m_today(), m_user, range.from, range.to});
+        });
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Marking as printed failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void DocumentOperations::MarkSingleBelegAsPrinted(TBelegType type, const QString &number)
+{
+    try {
+        m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
+                                           "WHERE (NR = ?) AND (GEDRUCKTAM IS NULL)").arg(belegAttributes(type).TableName),
+                            {m_today(), m_user, number});
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Marking as printed failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void DocumentOperations::SetBelegSumme(TBelegType type, const QString &number)
+{
+    const QString table = belegAttributes(type).TableName;
+    auto sums = [](const QString &column, const QString &groupCondition) {
+        const QString from = groupCondition.isEmpty()
+                                 ? QStringLiteral("FROM POSITIONEN P WHERE P.BELEGNR = D.NR")
+                                 : QStringLiteral("FROM POSITIONEN P JOIN BEB B ON B.SATZNR = P.BEBSATZNR "
+                                                  "WHERE P.BELEGNR = D.NR AND ") + groupCondition;
+        return QStringLiteral("COALESCE((SELECT SUM(P.%1) %2), 0)").arg(column, from);
+    };
+    QStringList assignments;
+    const struct {
+        const char *prefix;
+        QString condition;
+    } groups[] = {{"", QString()}, {"MAT", QStringLiteral("B.GRPNR = 1")}, {"LEI", QStringLiteral("B.GRPNR <> 1")}};
+    for (const auto &g : groups) {
+        assignments << QStringLiteral("%1NETTOSUMME = %2").arg(QLatin1String(g.prefix), sums("PREIS", g.condition));
+        assignments << QStringLiteral("%1BRUTTOSUMME = %2").arg(QLatin1String(g.prefix), sums("BRUTTOPREIS", g.condition));
+        assignments << QStringLiteral("%1MWSTSUMME = %2").arg(QLatin1String(g.prefix), sums("MWSTBETRAG", g.condition));
+    }
+    try {
+        allOrNothing([&] {
+            m_data.db().execute(QStringLiteral("UPDATE %1 D SET %2 WHERE D.NR = ?").arg(table, assignments.join(", ")),
+                                {number});
+        });
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Totals failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include "data/identifiers.h"
+
+#include <QDate>
+#include <QStringList>
+#include <functional>
+
+namespace velmo {
+
+class TdmAllData;
+
+// Operations on whole documents: conversions between quotes, orders, invoices and credit notes,
+// copies, deletions, printed marks and totals. Each one is all or nothing: when a statement fails,
+// the database is left as it was and the error goes to the caller.
+class DocumentOperations
+{
+public:
+    using Clock = std::function<QDate()>;
+
+    // `user` is the user number written into the created/converted/printed columns;
+    // `duplicateOnCreditNote` is the option to bill an invoice again after its credit note.
+    DocumentOperations(TdmAllData &data, int user, bool duplicateOnCreditNote, Clock today = {});
+
+    QString Angebot2Auftrag(const QString &quoteNr);
+    QString Angebot2Rechnung(const QString &quoteNr);
+    QString Auftrag2Rechnung(const QString &orderNr);
+    // The number of the document created last; empty when the invoice itself became the credit note
+    // (or when nothing was done).
+    QString Rechnung2Gutschrift(const QString &invoiceNr);
+    // The same number, or empty when refused.
+    QString Gutschrift2Rechnung(const QString &creditNoteNr);
+    QString Rechnung2Rechnung(const QString &invoiceNr);
+
+    // Deletes the documents with their positions.
+    void DeleteBelege(TBelegType type, const QStringList &numbers);
+    // Documents that have no positions left.
+    void DelRechnungenOhnePos();
+    void DelAuftraegeOhnePos();
+    void DelAngeboteOhnePos();
+    void DelKulanzenOhnePos();
+
+    // Only documents never printed get the mark, so the first print date stays.
+    void MarkMultipleBelegAsPrinted(TBelegType type, const QStringList &numbers);
+    void MarkMultipleBelegAsPrinted(TBelegType type, const NumberRange &range);
+    void MarkSingleBelegAsPrinted(TBelegType type, const QString &number);  // the caller commits
+
+    // Recomputes the nine totals from the positions (zeros without positions).
+    void SetBelegSumme(TBelegType type, const QString &number);
+    // The same through the database's stored procedure of the document kind.
+    void updateTotalsByProcedure(TBelegType type, const QString &number);
+
+private:
+    QString convertIntoNew(TBelegType from, TBelegType to, const QString &sourceNr);
+    QString insertCopy(const QString &insertSql, const QVariantList &params, qint64 guid, TBelegType type);
+    void copyPositions(const QString &fromNr, const QString &toNr);
+    void negatePrices(const QString &nr);
+    QString makeCreditNoteOf(const QString &invoiceNr);
+    QString makeCopyOf(const QString &invoiceNr);
+    void deleteWithoutPositions(TBelegType type);
+    void allOrNothing(const std::function<void()> &work);
+
+    TdmAllData &m_data;
+    int m_user;
+    bool m_duplicateOnCreditNote;
+    Clock m_today;
+};
+
+}

@@ -1,0 +1,210 @@
+#include "data/fb/database.h"
+
+#include "data/fb/fbapi.h"
+
+#include <QRegularExpression>
+#include <QtGlobal>
+
+namespace velmo::fb {
+
+using namespace detail;
+
+static const char ConnectionCharSet[] = "ISO8859_1";
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    if (!isConnected())
+        return;
+    try {
+        detach();
+    } catch (const Error &error) {
+        qWarning("Firebird: detaching failed: %s", error.what());
+        release();
+    }
+}
+
+void Database::create(const ConnectionSettings &settings, int pageSize)
+{
+    if (pageSize != 4096 && pageSize != 8192 && pageSize != 16384)
+        throw Error(QStringLiteral("Ungültige Seitengröße %1 für eine neue Datenbank.").arg(pageSize));
+    connect(settings, true, pageSize);
+}
+
+void Database::attach(const ConnectionSettings &settings)
+{
+    connect(settings, false, 0);
+}
+
+void Database::connect(const ConnectionSettings &settings, bool create, int pageSize)
+{
+    if (isConnected())
+        throw Error(QStringLiteral("Die Datenbankverbindung ist bereits geöffnet."));
+
+    Status status;
+    Xpb dpb = newXpb(Firebird::IXpbBuilder::DPB);
+    dpb->insertTag(&status, isc_dpb_utf8_filename);  // file name, user and password are UTF-8
+    if (!settings.user.isEmpty())
+        dpb->insertString(&status, isc_dpb_user_name, settings.user.toUtf8().constData());
+    if (!settings.password.isEmpty())
+        dpb->insertString(&status, isc_dpb_password, settings.password.toUtf8().constData());
+    dpb->insertString(&status, isc_dpb_lc_ctype, ConnectionCharSet);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    if (create) {
+        dpb->insertInt(&status, isc_dpb_page_size, pageSize);
+        dpb->insertString(&status, isc_dpb_set_db_charset, ConnectionCharSet);
+    }
+
+    const QByteArray target = settings.connectionString().toUtf8();
+    Ref<Firebird::IProvider> provider(master()->getDispatcher());
+    const unsigned dpbLength = dpb->getBufferLength(&status);
+    const unsigned char *dpbBuffer = dpb->getBuffer(&status);
+    m_attachment = create ? provider->createDatabase(&status, target.constData(), dpbLength, dpbBuffer)
+                          : provider->attachDatabase(&status, target.constData(), dpbLength, dpbBuffer);
+    m_lockTimeoutSeconds = settings.lockTimeoutSeconds;
+    try {
+        startTransaction();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void Database::detach()
+{
+    if (!isConnected())
+        return;
+    endTransaction(true);
+    Status status;
+    m_attachment->detach(&status);
+    m_attachment = nullptr;  // detach() released it
+}
+
+void Database::release()
+{
+    if (m_transaction)
+        m_transaction->release();
+    if (m_attachment)
+        m_attachment->release();
+    m_transaction = nullptr;
+    m_attachment = nullptr;
+}
+
+Firebird::IAttachment *Database::attachment() const
+{
+    if (!m_attachment)
+        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    return m_attachment;
+}
+
+Firebird::ITransaction *Database::transaction() const
+{
+    if (!m_transaction)
+        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    return m_transaction;
+}
+
+void Database::trace(const QString &sql) const
+{
+    if (m_monitor)
+        m_monitor(sql);
+}
+
+void Database::startTransaction()
+{
+    Status status;
+    Xpb tpb = newXpb(Firebird::IXpbBuilder::TPB);
+    tpb->insertTag(&status, isc_tpb_write);
+    tpb->insertTag(&status, isc_tpb_read_committed);
+    tpb->insertTag(&status, isc_tpb_rec_version);
+    if (m_lockTimeoutSeconds > 0) {
+        tpb->insertTag(&status, isc_tpb_wait);
+        tpb->insertInt(&status, isc_tpb_lock_timeout, m_lockTimeoutSeconds);
+    } else {
+        tpb->insertTag(&status, isc_tpb_nowait);
+    }
+    m_transaction = attachment()->startTransaction(&status, tpb->getBufferLength(&status),
+                                                   tpb->getBuffer(&status));
+}
+
+void Database::endTransaction(bool commit)
+{
+    Status status;
+    if (commit)
+        transaction()->commit(&status);
+    else
+        transaction()->rollback(&status);
+    m_transaction = nullptr;  // commit() and rollback() released it
+}
+
+void Database::commitRetaining()
+{
+    Status status;
+    transaction()->commitRetaining(&status);
+}
+
+void Database::rollbackRetaining()
+{
+    Status status;
+    transaction()->rollbackRetaining(&status);
+}
+
+void Database::commit()
+{
+    endTransaction(true);
+    startTransaction();
+}
+
+void Database::rollback()
+{
+    endTransaction(false);
+    startTransaction();
+}
+
+Statement Database::prepare(const QString &sql)
+{
+    return Statement(*this, sql);
+}
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    return prepare(sql).execute(params);
+}
+
+QList<Row> Database::query(const QString &sql, const QVariantList &params)
+{
+    return prepare(sql).query(params);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    const QList<Row> rows = query(sql, params);
+    return rows.isEmpty() ? QVariant() : rows.first().value(0);
+}
+
+void Database::savepoint(const QString &name)
+{
+    executeSavepointStatement(QStringLiteral("SAVEPOINT %1"), name);
+}
+
+void Database::rollbackToSavepoint(const QString &name)
+{
+    executeSavepointStatement(QStringLiteral("ROLLBACK TO SAVEPOINT %1"), name);
+}
+
+void Database::releaseSavepoint(const QString &name)
+{
+    executeSavepointStatement(QStringLiteral("RELEASE SAVEPOINT %1"), name);
+}
+
+// The one statement built from a name: the name is checked to be a plain identifier first.
+void Database::executeSavepointStatement(const QString &statement, const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    if (!identifier.match(name).hasMatch())
+        throw Error(QStringLiteral("Ungültiger Name eines Sicherungspunkts: \"%1\"").arg(name));
+    execute(statement.arg(name));
+}
+
+}

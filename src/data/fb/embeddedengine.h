@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace velmo::fb {
+
+// Folder of Debian's Firebird 3 files (plugins, messages, character sets).
+QString debianFirebirdFolder();
+
+// Sets up a private Firebird root folder for the embedded engine and names it in the environment variable
+// FIREBIRD, so that several processes (the program, the updater, isql-fb) can open the same database
+// file at once. Debian's own configuration runs the embedded engine as ServerMode = Super, which locks the
+// file to one process; the private firebird.conf says ServerMode = SuperClassic. The folder links to
+// Debian's plugins, lib, firebird.msg and plugins.conf and holds a copy of intl/ (with intl/ as a link
+// the engine does not find the character set ISO8859_1).
+//
+// Call it before the first use of the Firebird client library in the process: the library reads
+// FIREBIRD once. Child processes inherit the variable; another process (isql-fb in a shell) must be
+// started with FIREBIRD=<rootFolder> too.
+//
+// The engines of all processes meet in the lock folder, Firebird's default /tmp/firebird (or
+// FIREBIRD_LOCK when set, which then must be the same for every process); it must be writable for the
+// user, on Debian by membership in the group "firebird".
+//
+// Throws an Error when the folder cannot be set up. Running it again repairs the folder.
+void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFolder = debianFirebirdFolder());
+
+}

@@ -1,0 +1,43 @@
+/*
+  Generators (sequences).
+
+  Master-data keys are drawn by the program before the insert
+  (SELECT GEN_ID(name, 1) FROM RDB$DATABASE). The seed data sets every
+  generator to the highest key it inserted, and the import of older
+  databases resets them to the highest key found.
+*/
+
+/* Session GUIDs: one per connect, also marking the rows of scratch tables. */
+CREATE SEQUENCE GEN_GUID;
+
+/* Document GUIDs: written with every new document header so that the
+   program can find the number the database assigned. */
+CREATE SEQUENCE GEN_BELEGGUID;
+
+/* Program tables */
+CREATE SEQUENCE GEN_ACTIONS_ID;
+
+/* Work descriptions and their texts */
+CREATE SEQUENCE GEN_ABSATZNR;
+CREATE SEQUENCE GEN_ABTEXTESATZNR;
+
+/* Master data, catalogue, lookups, texts and books */
+CREATE SEQUENCE GEN_ABTEILUNGNR;
+CREATE SEQUENCE GEN_ANREDENNR;
+CREATE SEQUENCE GEN_ARBEITSARTNR;
+CREATE SEQUENCE GEN_BEBGRPNR;
+CREATE SEQUENCE GEN_BEBSATZNR;
+CREATE SEQUENCE GEN_BENUTZERNR;
+CREATE SEQUENCE GEN_BRIEFENR;
+CREATE SEQUENCE GEN_JUMBOGRPNR;
+CREATE SEQUENCE GEN_JUMBONR;
+CREATE SEQUENCE GEN_KASSENBUCHSATZNR;
+CREATE SEQUENCE GEN_KASSENNR;
+CREATE SEQUENCE GEN_KUNDENNR;
+CREATE SEQUENCE GEN_MENGENEINHEITENNR;
+CREATE SEQUENCE GEN_PREISEINHEITENNR;
+CREATE SEQUENCE GEN_PREISLSTNR;
+CREATE SEQUENCE GEN_TECHNIKERNR;
+CREATE SEQUENCE GEN_TEXTVORLNR;
+CREATE SEQUENCE GEN_TITELNR;
+CREATE SEQUENCE GEN_ZAHNFARBENNR;
