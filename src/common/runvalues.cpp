@@ -6,7 +6,9 @@ namespace velmo {
 
 void RunValues::reset(const QDate &day)
 {
+    const QString key = cipherKey;
     *this = RunValues();
+    cipherKey = key;
     options.setText(defaultOptionsText());
     defaultOptions.setText(defaultOptionsText());
     rights.setText(defaultRightsText());

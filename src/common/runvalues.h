@@ -21,6 +21,9 @@ struct RunValues
 
     qint64 sessionGuid = 0;
 
+    // Key of the text cipher for passwords and "dbconf.ini" (from velmodental.conf).
+    QString cipherKey;
+
     QDate today;
     QDate firstOfMonth;
     QDate firstOfNextMonth;
