@@ -374,7 +374,7 @@ void DocumentOperations::SetBelegSumme(TBelegType type, const QString &number)
                                  ? QStringLiteral("FROM POSITIONEN P WHERE P.BELEGNR = D.NR")
                                  : QStringLiteral("FROM POSITIONEN P JOIN BEB B ON B.SATZNR = P.BEBSATZNR "
                                                   "WHERE P.BELEGNR = D.NR AND ") + groupCondition;
-        return QStringLiteral("COALESCE((SELECT SUM(P.%1) %2), 0)").arg(column, from);
+        return QStringLiteral("COALESCE(FN_ROUND2((SELECT SUM(P.%1) %2)), 0)").arg(column, from);
     };
     QStringList assignments;
     const struct {

@@ -1,0 +1,345 @@
+#include "common/messages.h"
+#include "data/datamodule.h"
+#include "data/documentoperations.h"
+#include "support/testdatabase.h"
+
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+const QDate kToday(2011, 3, 7);
+constexpr int kUser = 7;
+constexpr int kMaterial = 1;  // catalogue entry of group 1
+constexpr int kService = 2;   // catalogue entry of another group
+
+// A small laboratory: one customer, one material at 7 % and one service at 19 %.
+std::unique_ptr<TdmAllData> laboratory(const QString &name)
+{
+    auto data = test::freshInstallation(name).connect();
+    fb::Database &db = data->db();
+    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'DRX', 'Dr. X')");
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, MWSTSATZ) VALUES (?, 'M1', 1, 'Legierung', 7)", {kMaterial});
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, MWSTSATZ) VALUES (?, 'L1', 2, 'Krone', 19)", {kService});
+    data->CommitChanges();
+    return data;
+}
+
+struct Line {
+    int beb;
+    double price;
+    double vat;
+};
+
+QString addDocument(TdmAllData &data, TBelegType type, const QList<Line> &lines, const QString &patient = "Meier")
+{
+    const QString table = belegAttributes(type).TableName;
+    const qint64 guid = data.GetBelegGUID();
+    data.insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, PREISLISTENNR, PATIENTENNAME, GUID) VALUES (1, 1, ?, ?)").arg(table),
+                                {patient, guid});
+    const QString nr = data.GetBelegNrFromGuid(table, guid);
+    int pos = 0;
+    for (const Line &l : lines)
+        data.db().execute("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, STATUS) "
+                          "VALUES (?, ?, ?, 1, ?, ?, ?, 0)",
+                          {nr, ++pos, l.beb, l.price, l.price, l.vat});
+    DocumentOperations(data, kUser, false, [] { return kToday; }).SetBelegSumme(type, nr);
+    data.CommitChanges();
+    return nr;
+}
+
+QList<double> prices(TdmAllData &data, const QString &nr)
+{
+    QList<double> result;
+    for (const fb::Row &row : data.db().query("SELECT PREIS FROM POSITIONEN WHERE BELEGNR = ? ORDER BY POSNR", {nr}))
+        result << row.value(0).toDouble();
+    return result;
+}
+
+QVariant column(TdmAllData &data, const QString &table, const QString &column, const QString &nr)
+{
+    return data.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE NR = ?").arg(column, table), {nr});
+}
+
+QList<double> totals(TdmAllData &data, const QString &table, const QString &nr)
+{
+    const fb::Row row = data.db().query(QStringLiteral("SELECT NETTOSUMME, BRUTTOSUMME, MWSTSUMME, MATNETTOSUMME, MATBRUTTOSUMME, "
+                                                       "MATMWSTSUMME, LEINETTOSUMME, LEIBRUTTOSUMME, LEIMWSTSUMME FROM %1 WHERE NR = ?")
+                                            .arg(table),
+                                        {nr})
+                            .first();
+    QList<double> result;
+    for (const QVariant &v : row.values())
+        result << v.toDouble();
+    return result;
+}
+
+}
+
+class TestDocumentOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::prepareEmbeddedEngineForTests(); }
+
+    void conversionsCopyHeaderPositionsAndLinks_data();
+    void conversionsCopyHeaderPositionsAndLinks();
+    void creditNoteInPlaceIsTheExactNegation();
+    void invoiceInACollectiveInvoiceGetsASeparateCreditNote_data();
+    void invoiceInACollectiveInvoiceGetsASeparateCreditNote();
+    void creditNoteInACollectiveInvoiceIsNotConvertedBack();
+    void copyOfAnInvoice();
+    void aFailingStepLeavesTheDatabaseAsBefore();
+    void twoWorkstationsConvertingTheSameInvoice();
+    void deletingDocumentsRemovesTheirPositions();
+    void documentsWithoutPositionsAreCleanedUp();
+    void markingPrintedKeepsTheFirstDate();
+    void totalsSplitMaterialAndServices();
+};
+
+void TestDocumentOperations::conversionsCopyHeaderPositionsAndLinks_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("linkColumn");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("quote to order") << int(TBelegType::btAngebot) << int(TBelegType::btAuftrag) << "ANGEBOTSNR"
+                                    << "Das Angebot \"%1\" wurde erfolgreich als Auftrag übernommen.\r\rAuftragsnummer: \"%2\"";
+    QTest::newRow("quote to invoice") << int(TBelegType::btAngebot) << int(TBelegType::btRechnung) << "AUFTRAGSNR"
+                                      << "Das Angebot \"%1\" wurde erfolgreich als Rechnung übernommen.\r\rRechnungsnummer: \"%2\"";
+    QTest::newRow("order to invoice") << int(TBelegType::btAuftrag) << int(TBelegType::btRechnung) << "AUFTRAGSNR"
+                                      << "Der Auftrag \"%1\" wurde erfolgreich als Rechnung übernommen.\r\rRechnungsnummer: \"%2\"";
+}
+
+void TestDocumentOperations::conversionsCopyHeaderPositionsAndLinks()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, linkColumn);
+    QFETCH(QString, message);
+    auto data = laboratory("convert");
+    const auto fromType = TBelegType(from);
+    const auto toType = TBelegType(to);
+    const QString source = addDocument(*data, fromType, {{kService, 100, 19}, {kMaterial, 20.5, 7}, {kService, 0, 19}}, "Schmidt");
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+
+    QString created;
+    switch (toType) {
+    case TBelegType::btAuftrag: created = ops.Angebot2Auftrag(source); break;
+    default: created = fromType == TBelegType::btAngebot ? ops.Angebot2Rechnung(source) : ops.Auftrag2Rechnung(source);
+    }
+
+    const QString toTable = belegAttributes(toType).TableName;
+    const QString fromTable = belegAttributes(fromType).TableName;
+    QVERIFY(created.startsWith(belegAttributes(toType).prefix));
+    QCOMPARE(column(*data, toTable, linkColumn, created).toString(), source);
+    QCOMPARE(column(*data, toTable, "PATIENTENNAME", created).toString(), QStringLiteral("Schmidt"));
+    QCOMPARE(column(*data, toTable, "ANGELEGTAM", created).toDate(), kToday);
+    QCOMPARE(column(*data, toTable, "ANGELEGTVON", created).toInt(), kUser);
+    QCOMPARE(prices(*data, created), prices(*data, source));
+    QCOMPARE(totals(*data, toTable, created), totals(*data, fromTable, source));
+    QCOMPARE(totals(*data, toTable, created).first(), 120.5);
+    QCOMPARE(prompter->texts(), QStringList{message.arg(source, created)});
+    // The source stays as it was and may be converted again.
+    QCOMPARE(data->GetRecCount(fromTable), 1);
+}
+
+void TestDocumentOperations::creditNoteInPlaceIsTheExactNegation()
+{
+    auto data = laboratory("creditnote");
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, {{kService, 100, 19}, {kService, 0, 19}, {kMaterial, -20, 7}});
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, true, [] { return kToday; });
+
+    QCOMPARE(ops.Rechnung2Gutschrift(invoice), QString());
+    QCOMPARE(prices(*data, invoice), (QList<double>{-100, 0, 20}));
+    QCOMPARE(column(*data, "RECHNUNG", "CONVERTIERTAM", invoice).toDate(), kToday);
+    QCOMPARE(totals(*data, "RECHNUNG", invoice).first(), -80.0);
+    QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+
+    QCOMPARE(ops.Gutschrift2Rechnung(invoice), invoice);
+    QCOMPARE(prices(*data, invoice), (QList<double>{100, 0, -20}));
+    QVERIFY(column(*data, "RECHNUNG", "CONVERTIERTAM", invoice).isNull());
+    QCOMPARE(totals(*data, "RECHNUNG", invoice).first(), 80.0);
+    QVERIFY(prompter->texts().isEmpty());
+}
+
+void TestDocumentOperations::invoiceInACollectiveInvoiceGetsASeparateCreditNote_data()
+{
+    QTest::addColumn<bool>("duplicate");
+    QTest::newRow("credit note only") << false;
+    QTest::newRow("credit note and a copy to bill again") << true;
+}
+
+void TestDocumentOperations::invoiceInACollectiveInvoiceGetsASeparateCreditNote()
+{
+    QFETCH(bool, duplicate);
+    auto data = laboratory("collective");
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, {{kService, 100, 19}, {kMaterial, -20, 7}});
+    data->db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CURRENT_TIMESTAMP WHERE NR = ?", {invoice});
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, duplicate, [] { return kToday; });
+
+    const QString result = ops.Rechnung2Gutschrift(invoice);
+
+    QCOMPARE(prices(*data, invoice), (QList<double>{100, -20}));
+    QVERIFY(column(*data, "RECHNUNG", "CONVERTIERTAM", invoice).isNull());
+    const QList<fb::Row> created = data->db().query(
+        "SELECT NR, CONVERTIERTAM FROM RECHNUNG WHERE AUFTRAGSNR = ? ORDER BY NR", {invoice});
+    QCOMPARE(created.size(), duplicate ? 2 : 1);
+    const QString creditNote = created.first().value(0).toString();
+    QCOMPARE(created.first().value(1).toDate(), kToday);
+    QCOMPARE(prices(*data, creditNote), (QList<double>{-100, 20}));
+    QCOMPARE(totals(*data, "RECHNUNG", creditNote).first(), -80.0);
+    if (duplicate) {
+        const QString copy = created.last().value(0).toString();
+        QVERIFY(created.last().value(1).isNull());
+        QCOMPARE(prices(*data, copy), (QList<double>{100, -20}));
+        QCOMPARE(result, copy);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Die Rechnung <%1> wurde in Gutschrift konvertiert und\ranschließend wurde eine Kopie mit der Nummer <%2> erstellt.").arg(invoice, copy)});
+    } else {
+        QCOMPARE(result, creditNote);
+        QVERIFY(prompter->texts().isEmpty());
+    }
+}
+
+void TestDocumentOperations::creditNoteInACollectiveInvoiceIsNotConvertedBack()
+{
+    auto data = laboratory("collectiveback");
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, {{kService, 50, 19}});
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    ops.Rechnung2Gutschrift(invoice);
+    data->db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CURRENT_TIMESTAMP WHERE NR = ?", {invoice});
+
+    QCOMPARE(ops.Gutschrift2Rechnung(invoice), QString());
+    QCOMPARE(prices(*data, invoice), QList<double>{-50});
+    QCOMPARE(prompter->texts(), QStringList{"Diese Rechnung wurde schon in einer Sammelrechnung gedruckt.\rDeshalb kann sie nicht konvertiert werden."});
+}
+
+void TestDocumentOperations::copyOfAnInvoice()
+{
+    auto data = laboratory("copy");
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}, {kMaterial, 5, 7}});
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    const QString copy = ops.Rechnung2Rechnung(invoice);
+    QVERIFY(!copy.isEmpty());
+    QCOMPARE(prices(*data, copy), prices(*data, invoice));
+    QVERIFY(column(*data, "RECHNUNG", "PATIENTENNAME", copy).toString().isEmpty());
+    QCOMPARE(ops.Rechnung2Rechnung("R19990101001"), QString());
+    QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung nicht gefunden."));
+}
+
+void TestDocumentOperations::aFailingStepLeavesTheDatabaseAsBefore()
+{
+    auto data = laboratory("failing");
+    const QString quote = addDocument(*data, TBelegType::btAngebot, {{kService, 10, 19}});
+    // Positions of new orders cannot be written: the order header is inserted first, then this fails.
+    data->db().execute("CREATE EXCEPTION E_TEST 'Positionen gesperrt'");
+    data->db().commit();
+    data->db().execute("CREATE TRIGGER T_TEST FOR POSITIONEN BEFORE INSERT AS BEGIN "
+                       "IF (NEW.BELEGNR STARTING WITH 'A') THEN EXCEPTION E_TEST; END");
+    data->db().commit();
+
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    QVERIFY_THROWS_EXCEPTION(fb::Error, ops.Angebot2Auftrag(quote));
+    QCOMPARE(data->GetRecCount("AUFTRAG"), 0);
+    QCOMPARE(data->GetRecCount("POSITIONEN"), 1);
+    QVERIFY(prompter->texts().isEmpty());
+    // The connection works on after the failure.
+    QVERIFY(!ops.Angebot2Rechnung(quote).isEmpty());
+}
+
+void TestDocumentOperations::twoWorkstationsConvertingTheSameInvoice()
+{
+    test::TestInstallation inst = test::freshInstallation("twostations");
+    auto first = inst.connect();
+    first->db().execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG) VALUES (2, 'L1', 2, 'Krone')");
+    const QString invoice = addDocument(*first, TBelegType::btRechnung, {{kService, 100, 19}});
+    auto second = inst.connect();
+
+    // The first workstation has turned the invoice but not yet committed.
+    first->db().execute("UPDATE RECHNUNG SET CONVERTIERTAM = CURRENT_DATE WHERE NR = ?", {invoice});
+    first->db().execute("UPDATE POSITIONEN SET PREIS = -PREIS WHERE BELEGNR = ?", {invoice});
+
+    ScopedScriptedPrompter prompter;
+    DocumentOperations secondOps(*second, kUser, false, [] { return kToday; });
+    QCOMPARE(secondOps.Rechnung2Gutschrift(invoice), QString());
+    QCOMPARE(prompter->texts().size(), 1);
+    QVERIFY(prompter->texts().first().contains(invoice));
+
+    first->CommitChanges();
+    QCOMPARE(prices(*second, invoice), QList<double>{-100});
+    QCOMPARE(secondOps.Rechnung2Gutschrift(invoice), QString());
+    QCOMPARE(prices(*second, invoice), QList<double>{-100});
+}
+
+void TestDocumentOperations::deletingDocumentsRemovesTheirPositions()
+{
+    auto data = laboratory("delete");
+    QStringList invoices;
+    for (int i = 0; i < 4; ++i)
+        invoices << addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}, {kMaterial, 1, 7}});
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    ops.DeleteBelege(TBelegType::btRechnung, invoices.mid(0, 3));
+    QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+    QCOMPARE(data->GetRecCount("POSITIONEN"), 2);
+    QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM POSITIONEN WHERE BELEGNR = ?", {invoices.last()}).toInt(), 2);
+    // A number with a quote is just a number that does not exist.
+    ops.DeleteBelege(TBelegType::btRechnung, {"x' OR '1'='1"});
+    QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+}
+
+void TestDocumentOperations::documentsWithoutPositionsAreCleanedUp()
+{
+    auto data = laboratory("withoutpos");
+    const QString kept = addDocument(*data, TBelegType::btAuftrag, {{kService, 10, 19}});
+    addDocument(*data, TBelegType::btAuftrag, {});
+    addDocument(*data, TBelegType::btRechnung, {});
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    ops.DelAuftraegeOhnePos();
+    QCOMPARE(data->db().scalar("SELECT LIST(NR) FROM AUFTRAG").toString(), kept);
+    QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+    ops.DelRechnungenOhnePos();
+    QCOMPARE(data->GetRecCount("RECHNUNG"), 0);
+}
+
+void TestDocumentOperations::markingPrintedKeepsTheFirstDate()
+{
+    auto data = laboratory("printed");
+    const QString a = addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}});
+    const QString b = addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}});
+    DocumentOperations firstDay(*data, 1, false, [] { return QDate(2011, 3, 7); });
+    DocumentOperations laterDay(*data, 2, false, [] { return QDate(2011, 4, 1); });
+    firstDay.MarkSingleBelegAsPrinted(TBelegType::btRechnung, a);
+    laterDay.MarkMultipleBelegAsPrinted(TBelegType::btRechnung, QStringList{a, b});
+    laterDay.MarkMultipleBelegAsPrinted(TBelegType::btRechnung, dayNumberRange('R', QDate::currentDate()));
+    QCOMPARE(column(*data, "RECHNUNG", "GEDRUCKTAM", a).toDate(), QDate(2011, 3, 7));
+    QCOMPARE(column(*data, "RECHNUNG", "GEDRUCKTVON", a).toInt(), 1);
+    QCOMPARE(column(*data, "RECHNUNG", "GEDRUCKTAM", b).toDate(), QDate(2011, 4, 1));
+}
+
+void TestDocumentOperations::totalsSplitMaterialAndServices()
+{
+    auto data = laboratory("totals");
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, {{kService, 100.00, 19}, {kMaterial, 0.15, 7}, {kMaterial, 10.00, 7}});
+    // 19 % of 100 = 19.00; 7 % of 0.15 = 0.0105 → 0.01; 7 % of 10 = 0.70.
+    const QList<double> expected{110.15, 129.86, 19.71, 10.15, 10.86, 0.71, 100.00, 119.00, 19.00};
+    QCOMPARE(totals(*data, "RECHNUNG", invoice), expected);
+    ops.updateTotalsByProcedure(TBelegType::btRechnung, invoice);
+    QCOMPARE(totals(*data, "RECHNUNG", invoice), expected);
+
+    const QString empty = addDocument(*data, TBelegType::btKulanz, {});
+    data->db().execute("UPDATE KULANZ SET NETTOSUMME = 5, LEIMWSTSUMME = 3 WHERE NR = ?", {empty});
+    ops.SetBelegSumme(TBelegType::btKulanz, empty);
+    QCOMPARE(totals(*data, "KULANZ", empty), QList<double>(9, 0.0));
+}
+
+QTEST_GUILESS_MAIN(TestDocumentOperations)
+#include "tst_documentoperations.moc"
