@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <stdexcept>
 
 static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
@@ -303,7 +305,7 @@ QString TdmAllData::GenScheinNr(const QDate &date)
 void TdmAllData::insertNumberedDocument(const QString &sql, const QVariantList &params)
 {
     static const QString savepoint = QStringLiteral("NUMBERED_INSERT");
-    constexpr int kAttempts = 50;
+    constexpr int kAttempts = 200;
     for (int attempt = 1;; ++attempt) {
         m_db.savepoint(savepoint);
         try {
@@ -316,6 +318,9 @@ void TdmAllData::insertNumberedDocument(const QString &sql, const QVariantList &
             // Another workstation took the same number a moment earlier: the next try sees it.
             if (!e.isUniqueViolation() || attempt == kAttempts)
                 throw;
+            // A short random pause, so a workstation that inserts many documents in a row
+            // cannot take every number before this one gets its turn.
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 2 + std::min(attempt, 20)));
         }
     }
 }

@@ -1,0 +1,136 @@
+// ctest-labels: server
+// Several workstations on one Firebird server: each test process plays one workstation.
+#include "common/localsettings.h"
+#include "data/datamodule.h"
+#include "support/testdatabase.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <QSet>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+struct ServerSettings {
+    QString host;
+    int port = 3050;
+    QString folder;
+    QString user;
+    QString password;
+    bool available() const { return !host.isEmpty(); }
+};
+
+ServerSettings serverFromEnvironment()
+{
+    ServerSettings s;
+    s.host = qEnvironmentVariable("VELMO_TEST_FBSERVER");
+    s.port = qEnvironmentVariableIntValue("VELMO_TEST_FBSERVER_PORT");
+    s.folder = qEnvironmentVariable("VELMO_TEST_FBSERVER_FOLDER");
+    s.user = qEnvironmentVariable("VELMO_TEST_FBSERVER_USER");
+    s.password = qEnvironmentVariable("VELMO_TEST_FBSERVER_PASSWORD");
+    return s;
+}
+
+// One workstation: inserts invoices whose numbers the database assigns, committing each at once.
+int insertInvoices(const QString &programFolder, int count)
+{
+    test::prepareEmbeddedEngineForTests();
+    const AppPaths paths = AppPaths::resolve(programFolder, QString());
+    TdmAllData data(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    data.connect();
+    // Both workstations start inserting at the same moment.
+    QFile(programFolder + QStringLiteral("/ready-%1").arg(QCoreApplication::applicationPid())).open(QIODevice::WriteOnly);
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(programFolder + QStringLiteral("/go")) && !deadline.hasExpired())
+        QThread::msleep(2);
+    for (int i = 0; i < count; ++i) {
+        const qint64 guid = data.GetBelegGUID();
+        data.insertNumberedDocument("INSERT INTO RECHNUNG (KUNDENNR, GUID) VALUES (1, ?)", {guid});
+        data.CommitChanges();
+    }
+    return 0;
+}
+
+}
+
+class TestServerWorkstations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twoWorkstationsNeverGetTheSameNumber();
+};
+
+void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
+{
+    const ServerSettings server = serverFromEnvironment();
+    if (!server.available())
+        QSKIP("No Firebird server for the multi-workstation tests (./test starts one as root on 127.0.0.1).");
+
+    test::TestInstallation inst = test::freshInstallation("server-workstations", false);
+    DbConf conf;
+    conf.server = server.host;
+    conf.port = server.port;
+    conf.fileName = server.folder + QStringLiteral("/workstations-%1.fdb").arg(QCoreApplication::applicationPid());
+    conf.user = server.user;
+    conf.password = server.password;
+    writeDbConf(inst.paths.dbConfFile(), inst.cipherKey, conf);
+
+    fb::ConnectionSettings settings;
+    settings.server = conf.server;
+    settings.port = conf.port;
+    settings.path = conf.fileName;
+    settings.user = conf.user;
+    settings.password = conf.password;
+    TdmAllData::createDatabase(settings);
+
+    constexpr int kPerWorkstation = 50;
+    QList<QProcess *> workstations;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        workstations << p;
+    }
+    for (QProcess *p : workstations)
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--insert-invoices", inst.folder, QString::number(kPerWorkstation)});
+    QDeadlineTimer deadline(60000);
+    while (QDir(inst.folder).entryList({"ready-*"}).size() < workstations.size() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QFile(inst.folder + "/go").open(QIODevice::WriteOnly);
+    for (QProcess *p : workstations) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.connect();
+    const QList<fb::Row> rows = data.db().query("SELECT NR FROM RECHNUNG");
+    QSet<QString> numbers;
+    for (const fb::Row &row : rows)
+        numbers << row.value(0).toString();
+    QCOMPARE(rows.size(), 2 * kPerWorkstation);
+    QCOMPARE(numbers.size(), 2 * kPerWorkstation);
+    const QString today = QStringLiteral("R") + QDate::currentDate().toString("yyyyMMdd");
+    for (int i = 1; i <= 2 * kPerWorkstation; ++i)
+        QVERIFY2(numbers.contains(today + QStringLiteral("%1").arg(i, 3, 10, QChar('0'))), qPrintable(QString::number(i)));
+    data.db().execute("DELETE FROM RECHNUNG");
+    data.disconnect();
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--insert-invoices"))
+        return insertInvoices(args.at(2), args.at(3).toInt());
+    TestServerWorkstations test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_serverworkstations.moc"
