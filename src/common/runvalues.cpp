@@ -7,8 +7,10 @@ namespace velmo {
 void RunValues::reset(const QDate &day)
 {
     const QString key = cipherKey;
+    const QString dateFormat = shortDateFormat;
     *this = RunValues();
     cipherKey = key;
+    shortDateFormat = dateFormat;
     options.setText(defaultOptionsText());
     defaultOptions.setText(defaultOptionsText());
     rights.setText(defaultRightsText());

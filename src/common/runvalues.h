@@ -24,6 +24,9 @@ struct RunValues
     // Key of the text cipher for passwords and "dbconf.ini" (from velmodental.conf).
     QString cipherKey;
 
+    // The program's own short date format (never the desktop's setting), always with a four-digit year.
+    QString shortDateFormat = QStringLiteral("dd.MM.yyyy");
+
     QDate today;
     QDate firstOfMonth;
     QDate firstOfNextMonth;

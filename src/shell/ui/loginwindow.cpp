@@ -1,0 +1,130 @@
+#include "shell/ui/loginwindow.h"
+#include "common/messages.h"
+#include "shell/login.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+namespace {
+
+QLineEdit *addEdit(QFormLayout *form, QWidget *parent, const QString &name, const QString &label, bool masked)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (masked)
+        edit->setEchoMode(QLineEdit::Password);
+    auto *caption = new QLabel(label, parent);
+    caption->setBuddy(edit);
+    form->addRow(caption, edit);
+    return edit;
+}
+
+QDialogButtonBox *okCancel(QDialog *dialog)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    auto *ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    auto *cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+}
+
+TfrmIdentifikation::TfrmIdentifikation(Login &login, bool serviceAccountOn, QWidget *parent)
+    : QDialog(parent), m_login(login), m_serviceAccountOn(serviceAccountOn)
+{
+    setObjectName(QStringLiteral("frmIdentifikation"));
+    setWindowTitle(QStringLiteral("Velmo Dental - Identifikation"));
+    auto *form = new QFormLayout;
+    m_userName = addEdit(form, this, QStringLiteral("efUserName"), QStringLiteral("Benutzername:"), false);
+    m_password = addEdit(form, this, QStringLiteral("efPassword"), QStringLiteral("Paßwort:"), true);
+    auto *buttons = okCancel(this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmIdentifikation::btnOkClick);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    setFixedWidth(360);
+    m_userName->setFocus();
+}
+
+void TfrmIdentifikation::keyPressEvent(QKeyEvent *event)
+{
+    if (m_serviceAccountOn && event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier) {
+        m_userName->setText(QLatin1String(Login::kServiceAccount));
+        m_password->setFocus();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmIdentifikation::btnOkClick()
+{
+    const QString name = m_userName->text();
+    const std::optional<LoggedInUser> user = m_login.check(name, m_password->text());
+    if (!user) {
+        showInformation(Login::failureMessage(name));
+        m_userName->setFocus();
+        return;
+    }
+    applyLogin(*user);
+    m_benutzerOk = true;
+    accept();
+}
+
+TfrmErsterBenutzer::TfrmErsterBenutzer(Login &login, QWidget *parent) : QDialog(parent), m_login(login)
+{
+    setObjectName(QStringLiteral("frmErsterBenutzer"));
+    setWindowTitle(QStringLiteral("Velmo Dental - Erster Benutzer"));
+    auto *intro = new QLabel(QStringLiteral("Die Datenbank hat noch keinen Benutzer.\n"
+                                            "Bitte legen Sie den ersten Benutzer an; er erhält alle Rechte."),
+                             this);
+    auto *form = new QFormLayout;
+    m_krz = addEdit(form, this, QStringLiteral("Krz"), QStringLiteral("Login-Name:"), false);
+    m_name = addEdit(form, this, QStringLiteral("Name"), QStringLiteral("Vollständiger Name:"), false);
+    m_password1 = addEdit(form, this, QStringLiteral("Passwort1"), QStringLiteral("Paßwort:"), true);
+    m_password2 = addEdit(form, this, QStringLiteral("Passwort2"), QStringLiteral("Paßwortbestätigung:"), true);
+    auto *buttons = okCancel(this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmErsterBenutzer::btnOkClick);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    setFixedWidth(420);
+    m_krz->setFocus();
+}
+
+void TfrmErsterBenutzer::btnOkClick()
+{
+    auto refuse = [](const QString &text, QLineEdit *focus) {
+        showInformation(text);
+        focus->setFocus();
+    };
+    if (m_krz->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Das Feld %1 muß einen Wert haben.").arg(QStringLiteral("Login-Name")), m_krz);
+    if (m_name->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Das Feld %1 muß einen Wert haben.").arg(QStringLiteral("Name")), m_name);
+    if (m_password1->text().isEmpty() || m_password2->text().isEmpty())
+        return refuse(QStringLiteral("Paßwort und Paßwortbestätigung dürfen nicht leer sein!"),
+                      m_password1->text().isEmpty() ? m_password1 : m_password2);
+    if (m_password1->text() != m_password2->text())
+        return refuse(QStringLiteral("Paßwort und Paßwortbestätigung stimmen nicht überein!"), m_password1);
+    try {
+        applyLogin(m_login.createFirstUser(m_krz->text().trimmed(), m_name->text().trimmed(), m_password1->text()));
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    accept();
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace velmo {
+
+class Login;
+
+// "Velmo Dental - Identifikation": short name and password; the user may try as often as he likes.
+class TfrmIdentifikation : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmIdentifikation(Login &login, bool serviceAccountOn, QWidget *parent = nullptr);
+    bool BenutzerOK() const { return m_benutzerOk; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void btnOkClick();
+
+    Login &m_login;
+    bool m_serviceAccountOn;
+    bool m_benutzerOk = false;
+    QLineEdit *m_userName;
+    QLineEdit *m_password;
+};
+
+// Asked instead of the login while the database has no user at all.
+class TfrmErsterBenutzer : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmErsterBenutzer(Login &login, QWidget *parent = nullptr);
+
+private:
+    void btnOkClick();
+
+    Login &m_login;
+    QLineEdit *m_krz;
+    QLineEdit *m_name;
+    QLineEdit *m_password1;
+    QLineEdit *m_password2;
+};
+
+}
