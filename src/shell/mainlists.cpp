@@ -1,0 +1,118 @@
+#include "shell/mainlists.h"
+
+namespace velmo {
+
+QString ListQuery::sql(int sortColumn, bool descending) const
+{
+    const QString order = sortColumn < 0 ? defaultOrder
+                                         : QStringLiteral("%1%2").arg(sortColumn + 1).arg(descending ? QStringLiteral(" DESCENDING") : QString());
+    return select + QStringLiteral(" ORDER BY ") + order;
+}
+
+namespace {
+
+// The quote, order and goodwill lists look alike; `link` is the column naming the source document.
+ListQuery documentList(const QString &table, const QString &alias, const QString &link, const ListFilter &filter)
+{
+    ListQuery q;
+    q.select = QStringLiteral("SELECT %1.NR, %2K.KRZ AS KUNDENKRZ, K.NAME AS KUNDENNAME, %1.PATIENTENNAME AS PATIENT, "
+                              "%1.GEDRUCKTAM, %1.NETTOSUMME FROM %3 %1 JOIN KUNDEN K ON (%1.KUNDENNR = K.NR)")
+                   .arg(alias, link.isEmpty() ? QString() : alias + QLatin1Char('.') + link + QStringLiteral(", "), table);
+    if (filter.recentDays > 0) {
+        q.select += QStringLiteral(" WHERE (%1.ANGELEGTAM > ?)").arg(alias);
+        q.params << filter.today.addDays(-filter.recentDays);
+    }
+    q.defaultOrder = alias + QStringLiteral(".NR DESCENDING");
+    return q;
+}
+
+}
+
+ListQuery listQuery(ListPage page, const ListFilter &filter)
+{
+    ListQuery q;
+    switch (page) {
+    case ListPage::Kunden:
+        q.select = QStringLiteral(
+            "SELECT KUNDEN.NR, KUNDEN.KRZ, ANREDEN.BEZEICHNUNG AS ANREDE, TITEL.BEZEICHNUNG AS TITEL, KUNDEN.NAME, "
+            "KUNDEN.STRASSE, KUNDEN.PLZ, KUNDEN.ORT, KUNDEN.TEL1 AS TELEFON, KUNDEN.KZVNR, KUNDEN.ZANR "
+            "FROM KUNDEN LEFT OUTER JOIN TITEL ON (KUNDEN.TITEL = TITEL.NR) "
+            "LEFT OUTER JOIN ANREDEN ON (KUNDEN.ANREDE = ANREDEN.NR)");
+        q.defaultOrder = QStringLiteral("KUNDEN.KRZ");
+        break;
+    case ListPage::Techniker:
+        q.select = QStringLiteral(
+            "SELECT TECHNIKER.NR, TECHNIKER.KRZ, ANREDEN.BEZEICHNUNG AS ANREDE, TECHNIKER.NAME, TECHNIKER.VORNAME, "
+            "TECHNIKER.STRASSE, TECHNIKER.PLZ, TECHNIKER.ORT, TECHNIKER.TEL1 "
+            "FROM TECHNIKER LEFT OUTER JOIN ANREDEN ON TECHNIKER.ANREDENR = ANREDEN.NR");
+        q.defaultOrder = QStringLiteral("TECHNIKER.KRZ");
+        break;
+    case ListPage::Angebote:
+        return documentList(QStringLiteral("ANGEBOT"), QStringLiteral("A"), QString(), filter);
+    case ListPage::Auftraege:
+        return documentList(QStringLiteral("AUFTRAG"), QStringLiteral("A"), QStringLiteral("ANGEBOTSNR"), filter);
+    case ListPage::Kulanzen:
+        return documentList(QStringLiteral("KULANZ"), QStringLiteral("U"), QStringLiteral("AUFTRAGSNR"), filter);
+    case ListPage::Rechnungen:
+        q.select = QStringLiteral(
+            "SELECT R.NR, R.AUFTRAGSNR AS AUFTRAG, K.KRZ AS KUNDENKRZ, K.NAME AS KUNDENNAME, R.PATIENTENNAME AS PATIENT, "
+            "R.GEDRUCKTAM, R.SRGEDRUCKTAMUM, R.CONVERTIERTAM, R.NETTOSUMME "
+            "FROM RECHNUNG R JOIN KUNDEN K ON (R.KUNDENNR = K.NR)");
+        if (filter.hideCollectiveInvoices)
+            q.select += QStringLiteral(" WHERE (R.SRGEDRUCKTAMUM IS NULL)");
+        q.defaultOrder = QStringLiteral("R.NR DESCENDING");
+        break;
+    case ListPage::Briefe:
+        q.select = QStringLiteral("SELECT NR, BEZEICHNUNG, ABSENDER, ADRESSAT, BETREFF, DATUM FROM BRIEFE");
+        q.defaultOrder = QStringLiteral("NR DESCENDING");
+        break;
+    case ListPage::Kassenbuch:
+        q.select = QStringLiteral(
+            "SELECT KB.SATZNR, KB.DATUM, "
+            "CASE WHEN KB.BETRAG >= 0 THEN KB.BETRAG END AS EINNAHMEN, "
+            "CASE WHEN KB.BETRAG < 0 THEN -KB.BETRAG END AS AUSGABEN, "
+            "KB.GEGENKONTO, KB.BELEGNR, KB.USTSATZ AS \"UST-SATZ\", KB.TEXT "
+            "FROM KASSENBUCH KB WHERE (KB.DATUM >= ?) AND (KB.DATUM <= ?)");
+        q.params << filter.cashBookFrom << filter.cashBookTo;
+        q.defaultOrder = QStringLiteral("KB.DATUM, KB.SATZNR");
+        break;
+    }
+    return q;
+}
+
+QString emptyListNounForOpen(ListPage page)
+{
+    switch (page) {
+    case ListPage::Kunden: return QStringLiteral("Kunden");
+    case ListPage::Techniker: return QStringLiteral("Techniker");
+    case ListPage::Angebote: return QStringLiteral("Angebot");
+    case ListPage::Auftraege: return QStringLiteral("Auftrag");
+    case ListPage::Rechnungen: return QStringLiteral("Rechnung");
+    case ListPage::Kulanzen: return QStringLiteral("Kulanz");
+    case ListPage::Briefe: return QStringLiteral("Brief");
+    case ListPage::Kassenbuch: return QStringLiteral("Kassenbuch-Eintrag");
+    }
+    return QString();
+}
+
+QString emptyListNounForDelete(ListPage page)
+{
+    switch (page) {
+    case ListPage::Kunden: return QStringLiteral("Kunden");
+    case ListPage::Techniker: return QStringLiteral("Techniker");
+    case ListPage::Angebote: return QStringLiteral("Angebote");
+    case ListPage::Auftraege: return QStringLiteral("Aufträge");
+    case ListPage::Rechnungen: return QStringLiteral("Rechnungen");
+    case ListPage::Kulanzen: return QStringLiteral("Kulanzen");
+    case ListPage::Briefe: return QStringLiteral("Briefe");
+    case ListPage::Kassenbuch: return QStringLiteral("Kassenbuch-Eintrag");
+    }
+    return QString();
+}
+
+int moduleButtonIndex(int row, int column)
+{
+    return row * 5 + column - 6;
+}
+
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "shell/listmodel.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+class QToolBar;
+class QAction;
+class QVBoxLayout;
+
+namespace velmo {
+
+// A list page of the main window: its heading, toolbars and the grid with the page's list.
+class ListPageWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Command {
+        const char *objectName;
+        int command;
+    };
+
+    ListPageWidget(ListPage page, const QString &name, const QString &heading, TdmAllData &data, QWidget *parent = nullptr);
+
+    ListPage page() const { return m_page; }
+    QString name() const { return m_name; }
+    ListModel *model() const { return m_model; }
+    QTableView *grid() const { return m_grid; }
+    QList<QAction *> commandActions() const { return m_actions; }
+
+    // Adds a toolbar with the standard commands (and Print unless `withPrint` is false) and the page's own.
+    QToolBar *addToolBar(const QString &objectName, const QList<Command> &commands, bool standardCommands, bool withPrint);
+    // Widgets shown under the grid (the cash book's footer).
+    void setFooter(QWidget *footer);
+
+    // Keys of the selected rows, or of the current row when nothing is selected.
+    QVariantList selectedKeys() const;
+    QVariant currentKey() const;
+    void selectKey(const QVariant &key);
+
+signals:
+    void command(int number);
+    void openRequested();
+
+private:
+    QAction *addCommand(QToolBar *bar, const QString &objectName, int number);
+
+    ListPage m_page;
+    QString m_name;
+    ListModel *m_model;
+    QTableView *m_grid;
+    QList<QAction *> m_actions;
+    QVBoxLayout *m_layout;
+    int m_toolbarCount = 0;
+};
+
+}
