@@ -1,0 +1,141 @@
+#include "documents/documentsearch.h"
+#include "data/fb/database.h"
+#include "documents/searchdefinitions.h"
+
+#include <QLocale>
+
+namespace velmo {
+
+namespace {
+
+struct DocumentTable
+{
+    TBelegType kind;
+    const char *table;
+    const char *alias;
+};
+
+// The only table names that go into the statement text.
+constexpr std::array<DocumentTable, 4> documentTables{{
+    {TBelegType::btRechnung, "RECHNUNG", "R"},
+    {TBelegType::btAngebot, "ANGEBOT", "A"},
+    {TBelegType::btAuftrag, "AUFTRAG", "A"},
+    {TBelegType::btKulanz, "KULANZ", "Z"},
+}};
+
+// A bound search text (see searchTextValue).
+const QString textParameter = QStringLiteral("CAST(? AS VARCHAR(1000))");
+
+const DocumentTable &tableOf(TBelegType kind)
+{
+    for (const DocumentTable &t : documentTables)
+        if (t.kind == kind)
+            return t;
+    return documentTables[0];
+}
+
+// Collects the conditions of a WHERE clause with their bound values.
+class Conditions
+{
+public:
+    void add(const QString &condition, const QVariantList &values = {})
+    {
+        m_conditions.append(condition);
+        m_params += values;
+    }
+    void addWhenGiven(const QString &condition, const QString &value)
+    {
+        if (!value.trimmed().isEmpty())
+            add(condition, {searchTextValue(value.trimmed())});
+    }
+    void addWhenValid(const QString &condition, const QDate &date)
+    {
+        if (date.isValid())
+            add(condition, {date});
+    }
+    // yes: such a row exists; no: none exists; any: nothing added.
+    void addExists(TriState state, const QString &subquery, const QVariantList &values = {})
+    {
+        if (state == TriState::Yes)
+            add(QStringLiteral("EXISTS (%1)").arg(subquery), values);
+        else if (state == TriState::No)
+            add(QStringLiteral("NOT EXISTS (%1)").arg(subquery), values);
+    }
+
+    QString text() const { return m_conditions.join(QStringLiteral(" AND ")); }
+    const QVariantList &params() const { return m_params; }
+
+private:
+    QStringList m_conditions;
+    QVariantList m_params;
+};
+
+}
+
+DocumentSearchCriteria DocumentSearchCriteria::plain(const QString &numberPrefix)
+{
+    DocumentSearchCriteria criteria;
+    criteria.numberPrefix = numberPrefix;
+    return criteria;
+}
+
+DocumentSearchCriteriaStore &documentSearchCriteria()
+{
+    static DocumentSearchCriteriaStore store;
+    return store;
+}
+
+DocumentListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &criteria)
+{
+    const DocumentTable &t = tableOf(kind);
+    const QString a = QString::fromLatin1(t.alias);
+    const bool invoices = kind == TBelegType::btRechnung;
+    const QString prefix = criteria.numberPrefix.trimmed();
+    const bool plain = criteria.mode == DocumentSearchCriteria::ListMode::Plain || !prefix.isEmpty();
+
+    Conditions where;
+    where.add(QStringLiteral("(%1.KUNDENNR = K.NR)").arg(a));
+    if (plain) {
+        if (!prefix.isEmpty())
+            where.add(QStringLiteral("(%1.NR STARTING WITH %2)").arg(a, textParameter), {searchTextValue(prefix)});
+        if (invoices)
+            where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NULL)").arg(a));
+    } else {
+        where.addWhenValid(QStringLiteral("(%1.ANGELEGTAM >= ?)").arg(a), criteria.datumVon);
+        where.addWhenValid(QStringLiteral("(%1.ANGELEGTAM <= ?)").arg(a), criteria.datumBis);
+        where.addWhenGiven(QStringLiteral("(K.KRZ >= %1)").arg(textParameter), criteria.kundeVon);
+        where.addWhenGiven(QStringLiteral("(K.KRZ <= %1)").arg(textParameter), criteria.kundeBis);
+        where.addWhenGiven(QStringLiteral("(%1.PATIENTENNAME >= %2)").arg(a, textParameter), criteria.patientVon);
+        where.addWhenGiven(QStringLiteral("(%1.PATIENTENNAME <= %2)").arg(a, textParameter), criteria.patientBis);
+        if (invoices) {
+            if (criteria.sammelrechnungGedruckt == TriState::No)
+                where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NULL)").arg(a));
+            else if (criteria.sammelrechnungGedruckt == TriState::Yes)
+                where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NOT NULL)").arg(a));
+            const QString positions = QStringLiteral("SELECT 1 FROM POSITIONEN P WHERE (P.BELEGNR = %1.NR) AND ").arg(a);
+            where.addExists(criteria.mitEigenanteil, positions + QStringLiteral("(P.STATUS = 1)"));
+            where.addExists(criteria.mitReklamiert, positions + QStringLiteral("(P.ISTREKLAMIERT = ?)"),
+                            {QStringLiteral("T")});
+        }
+    }
+
+    const QString sql = QStringLiteral("SELECT %1.NR, K.NAME AS KUNDE, %1.PATIENTENNAME AS PATIENT, "
+                                       "%1.NETTOSUMME AS SUMME FROM %2 %1, KUNDEN K WHERE %3 "
+                                       "ORDER BY %1.NR DESCENDING")
+                            .arg(a, QString::fromLatin1(t.table), where.text());
+    return {sql, where.params()};
+}
+
+QList<fb::Row> findDocuments(fb::Database &db, TBelegType kind, const DocumentSearchCriteria &criteria)
+{
+    const DocumentListQuery query = documentListQuery(kind, criteria);
+    return db.query(query.sql, query.params);
+}
+
+QString formatAmount(double amount)
+{
+    const QLocale locale;
+    return locale.toCurrencyString(amount, locale.currencySymbol(), 2);
+}
+
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include "data/fb/row.h"
+#include "data/identifiers.h"
+#include "documents/documentsearch.h"
+
+#include <QDialog>
+
+class QTableView;
+
+namespace velmo {
+
+class TdmAllData;
+class RowTableModel;
+
+// The list of found documents (columns NR, KUNDE, PATIENT, SUMME); OK or a double click chooses the
+// current row. One class per kind, differing in the caption.
+class TfrmSuchBelege : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSuchBelege(QWidget *owner, const QString &caption, const QList<fb::Row> &rows);
+
+    QString chosenNumber() const;  // NR of the current row
+
+private:
+    void acceptWhenRowChosen();
+
+    RowTableModel *m_model;
+    QTableView *m_grid;
+};
+
+class TfrmSuchAngebote : public TfrmSuchBelege
+{
+    Q_OBJECT
+public:
+    TfrmSuchAngebote(QWidget *owner, const QList<fb::Row> &rows);
+};
+
+class TfrmSuchAuftraege : public TfrmSuchBelege
+{
+    Q_OBJECT
+public:
+    TfrmSuchAuftraege(QWidget *owner, const QList<fb::Row> &rows);
+};
+
+class TfrmSuchRechnungen : public TfrmSuchBelege
+{
+    Q_OBJECT
+public:
+    TfrmSuchRechnungen(QWidget *owner, const QList<fb::Row> &rows);
+};
+
+class TfrmSuchKulanzen : public TfrmSuchBelege
+{
+    Q_OBJECT
+public:
+    TfrmSuchKulanzen(QWidget *owner, const QList<fb::Row> &rows);
+};
+
+struct BelegSelection
+{
+    int modalResult;  // 1 OK, 2 cancel
+    QString nr;       // the chosen document number; empty when cancelled
+};
+
+// The document editor's "Öffnen": the kind's documents (invoices not yet printed on a collective
+// invoice), all or those whose number starts with the prefix.
+BelegSelection SelectBeleg(QWidget *editor, TdmAllData &data, TBelegType kind, const QString &numberPrefix = QString());
+
+// The kind's list for the criteria. When nothing is found the list is not shown:
+// "Es wurden keine Datensätze gefunden." and cancel.
+BelegSelection showDocumentList(QWidget *owner, TdmAllData &data, TBelegType kind,
+                                const DocumentSearchCriteria &criteria);
+
+}
