@@ -32,7 +32,7 @@ std::optional<LoggedInUser> Login::check(const QString &userName, const QString 
         return std::nullopt;
     const fb::Row &row = rows.first();
     QString stored = decipherText(m_cipherKey, row.value("PASSWORT").toString()).trimmed();
-    const bool matches = !stored.isEmpty() && stored == password;
+    const bool matches = !stored.isEmpty() && stored == password.trimmed();
     stored.fill(QLatin1Char('X'));
     if (!matches)
         return std::nullopt;

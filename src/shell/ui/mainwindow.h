@@ -1,19 +1,32 @@
 #pragma once
+#include "shell/actioncatalogue.h"
+#include "shell/mainlists.h"
+
+#include <QDate>
 #include <QMainWindow>
+#include <QMap>
 
 class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
 class QTimer;
 
 namespace velmo {
 
+class ListPageWidget;
+class ModulePanel;
 class TdmAllData;
 
-// The command centre of the program. Its first activation runs the login and the daily start-up
-// events; closing it ends the run.
+// The command centre of the program: the start page with the module buttons, one list page per
+// module, the master-data and system pages. Its first activation runs the login and the daily
+// start-up events; closing it ends the run.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
+    enum Page { PageStart = 0, PageKalender = 9, PageStammdaten = 10, PageSystem = 11, PageIntern = 12 };
+
     TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *parent = nullptr);
 
     // The daily start-up events: clock, old backups deleted by age.
@@ -22,22 +35,72 @@ public:
     void RefreshUserRights() {}
 
     bool loggedIn() const { return m_loggedIn; }
+    int currentPage() const;
+    ListPageWidget *listPage(ListPage page) const { return m_lists.value(page); }
+
+    // Every toolbar button, menu item and module button ends here.
+    void runCommand(int command);
+    static bool isAvailable(int command);
+    // The user may create records on the page (rights "11").
+    static bool mayCreateOn(int page);
+
+    // Builds and opens the lists (after login and after the options).
+    void openLists();
+    // Commit, reconnect and reopen every list.
+    void refresh();
+    void setCashBookPeriod(const QDate &from, const QDate &to);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormActivate();
     bool runLogin();
+    void buildPages();
+    void buildListPages();
+    void buildInternalPage();
+    void buildButtons();
+    void SetVisibleProperties();
+    void applyListColouring();
+    void showPage(int page);
+    void openModule(int value);
     void updateClock();
     void showUserInStatusBar();
     QString laboratoryName();
+    void loadCashBookFooter();
+    void enableCommands();
+
+    ListPageWidget *currentList() const;
+    void newRecord();
+    void deleteRecords();
+    void convert(int command);
+    void showInvoiceView(bool onlyOutsideCollectiveInvoices);
+    void undoLastCollectiveInvoice();
+    void askCashBookPeriod();
+    void openSystemWindow(int command);
+    void afterConversion(ListPage page, const QString &number);
 
     TdmAllData &m_data;
     QString m_servicePassword;
+    ActionCatalogue m_actions;
     bool m_activated = false;
     bool m_loggedIn = false;
+    QStackedWidget *m_pages;
+    ModulePanel *m_startPanel;
+    ModulePanel *m_stammdatenPanel;
+    ModulePanel *m_systemPanel;
+    QMap<ListPage, ListPageWidget *> m_lists;
+    QMenu *m_invoiceMenu = nullptr;
+    QAction *m_toCreditNote = nullptr;
+    QAction *m_backToInvoice = nullptr;
+    QAction *m_viewAll = nullptr;
+    QAction *m_viewOutsideCollective = nullptr;
+    QPlainTextEdit *m_internalMemo = nullptr;
+    QDate m_cashFrom;
+    QDate m_cashTo;
+    QMap<QString, QLabel *> m_cashFooter;
     QLabel *m_time;
     QLabel *m_date;
     QLabel *m_week;

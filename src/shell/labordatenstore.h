@@ -1,0 +1,71 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace velmo {
+
+class TdmAllData;
+
+// The laboratory's own data: the columns of the one LABORDATEN row that the window "Labordaten" edits.
+// The remaining columns (VORDRUCKVERWENDEN, UMSATZSTEUER, PROXY) belong to other windows and are left alone.
+struct LaborDaten {
+    QString laborId;
+    QString name;
+    QString strasse;
+    QString plz;
+    QString ort;
+    QString herstellerOrt;
+    QString abrBereich;
+
+    QByteArray logo;          // the picture file as loaded (PNG, JPEG, BMP …); empty: no logo
+    bool logoStretch = false; // LOGOSTRECH "T"
+
+    // FUSSNOTE1OBEN, FUSSNOTE1MITTE, FUSSNOTE1UNTEN, FUSSNOTE2OBEN … FUSSNOTE4UNTEN
+    std::array<QString, 12> footers;
+
+    QString konfSatz;
+    QString skontoSatz;
+    QString zahlungsbedingungen;
+
+    QString smtpServer;
+    QString smtpUser;
+    QString smtpPassword;     // plain
+    int smtpPort = 25;
+    int smtpTimeout = 30000;  // milliseconds
+    QString email;
+    int smtpSsl = -1;         // -1 no SSL, 0 SSL v2, 1 SSL v2.3, 2 SSL v3, 3 TLS v1
+    int smtpTls = 0;          // 0 none, 1 implicit, 2 required, 3 explicit
+    int smtpAuth = 0;         // 0 none, 1 default, 2 SASL
+
+    static QStringList footerColumns();
+};
+
+// What storing does to texts that reports print: name and address empty after trimming become a single
+// blank, and so does every empty footer text.
+void applyBlankRules(LaborDaten &data);
+
+// The SMTP password as stored: its enciphered form, or, from databases written before it was enciphered,
+// the plain password itself (a non-empty text that does not decipher). Empty stays empty.
+QString storedSecretToPlain(const QString &cipherKey, const QString &stored);
+QString plainSecretToStored(const QString &cipherKey, const QString &plain);
+
+// Reads and writes the one row of LABORDATEN. The SMTP password is enciphered with the installation's
+// cipher key.
+class LaborDatenStore
+{
+public:
+    LaborDatenStore(TdmAllData &data, const QString &cipherKey) : m_data(data), m_cipherKey(cipherKey) {}
+
+    // The first row; the defaults of LaborDaten when the table is empty.
+    LaborDaten load();
+    // Applies the blank rules, writes the row (creating it in an empty table) and commits.
+    void save(const LaborDaten &data);
+
+private:
+    TdmAllData &m_data;
+    QString m_cipherKey;
+};
+
+}

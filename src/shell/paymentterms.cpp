@@ -1,0 +1,22 @@
+#include "shell/paymentterms.h"
+
+namespace velmo {
+
+QString paymentTermsText(bool discountOnService, bool discountOnMaterial, bool withTargetDate)
+{
+    QString appended;
+    if (discountOnService && discountOnMaterial)
+        appended = QStringLiteral("die erbrachten Leistungen und verwendeten Materialien:");
+    else if (discountOnService)
+        appended = QStringLiteral("die erbrachten Leistungen:");
+    else if (discountOnMaterial)
+        appended = QStringLiteral("die verwendeten Materialien:");
+    else
+        return {};
+    const QString start = withTargetDate
+        ? QStringLiteral("Bei Zahlung bis <ZIELDATUM> gewähren wir Ihnen <SKONTO>% Skonto auf ")
+        : QStringLiteral("Bei Zahlung innerhalb <ZAHLUNGSZIEL> Tagen gewähren wir Ihnen <SKONTO>% Skonto auf ");
+    return start + appended;
+}
+
+}

@@ -1,0 +1,98 @@
+#include "shell/userstore.h"
+#include "common/defaults.h"
+#include "common/runvalues.h"
+#include "common/textcipher.h"
+#include "data/datamodule.h"
+
+#include <stdexcept>
+
+namespace velmo {
+
+namespace {
+
+const QString kUsersModule = QStringLiteral("BENUTZER");
+const QString kWriteRight = QStringLiteral("11");
+
+}
+
+std::optional<UserRecord> UserStore::load(int nr)
+{
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT NR, KRZ, NAME, PASSWORT, RECHTE FROM BENUTZER WHERE NR = ?"), {nr});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const fb::Row &row = rows.first();
+    UserRecord record;
+    record.nr = row[QStringLiteral("NR")].toInt();
+    record.krz = row[QStringLiteral("KRZ")].toString();
+    record.name = row[QStringLiteral("NAME")].toString();
+    record.password = decipherText(m_cipherKey, row[QStringLiteral("PASSWORT")].toString());
+    record.rights = UserRights::fromText(row[QStringLiteral("RECHTE")].toString());
+    return record;
+}
+
+std::optional<int> UserStore::firstUserNr()
+{
+    const QVariant nr = m_data.db().scalar(QStringLiteral("SELECT MIN(NR) FROM BENUTZER"));
+    if (nr.isNull())
+        return std::nullopt;
+    return nr.toInt();
+}
+
+void UserStore::save(UserRecord &record)
+{
+    const QString password = encipherText(m_cipherKey, record.password);
+    if (password.isEmpty())
+        throw std::runtime_error("Das Paßwort konnte nicht verschlüsselt werden.");
+    const QString rights = record.rights.text();
+    fb::Database &db = m_data.db();
+    if (record.nr == 0) {
+        const int nr = int(m_data.GetGenID(QStringLiteral("GEN_BENUTZERNR")));
+        db.execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {nr, record.krz, record.name, password, rights, defaultOptionsText()});
+        record.nr = nr;
+    } else {
+        const int changed = db.execute(
+            QStringLiteral("UPDATE BENUTZER SET KRZ = ?, NAME = ?, PASSWORT = ?, RECHTE = ? WHERE NR = ?"),
+            {record.krz, record.name, password, rights, record.nr});
+        if (changed == 0)
+            throw std::runtime_error("Der Benutzer wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    }
+    m_data.CommitChanges();
+    if (record.nr == run().userNr)
+        run().userRightsText = rights;
+}
+
+bool UserStore::isLastUserAdministrator(int nr)
+{
+    const QList<fb::Row> rows = m_data.db().query(QStringLiteral("SELECT NR, RECHTE FROM BENUTZER"));
+    bool isAdministrator = false;
+    int administrators = 0;
+    for (const fb::Row &row : rows) {
+        if (UserRights::fromText(row[1].toString()).value(kUsersModule) != kWriteRight)
+            continue;
+        ++administrators;
+        if (row[0].toInt() == nr)
+            isAdministrator = true;
+    }
+    return isAdministrator && administrators == 1;
+}
+
+QString UserStore::deleteRefusal(int nr, int currentUserNr)
+{
+    if (nr == currentUserNr)
+        return QStringLiteral("Sie können sich nicht selbst löschen.");
+    if (isLastUserAdministrator(nr))
+        return QStringLiteral("Der letzte Benutzer mit Schreibrecht auf \"BENUTZER\" kann nicht gelöscht "
+                              "werden, sonst könnte niemand mehr Benutzer verwalten.");
+    return {};
+}
+
+void UserStore::remove(int nr)
+{
+    m_data.db().execute(QStringLiteral("DELETE FROM BENUTZER WHERE NR = ?"), {nr});
+    m_data.CommitChanges();
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+namespace velmo {
+
+// The input boxes of the users window's page "Name" that a check can send the user back to.
+enum class UserField { None, LoginName, FullName, Password, PasswordConfirmation };
+
+struct UserInput {
+    QString loginName;
+    QString fullName;
+    QString password;
+    QString passwordConfirmation;
+};
+
+// The first failing check, or none.
+struct UserValidation {
+    UserField focus = UserField::None;
+    QString message;
+    bool passed() const { return focus == UserField::None; }
+};
+
+// Checks a user's input before it is stored, in this order: login name, full name, both password
+// boxes filled (the first, then the second), both boxes equal (letter case counts).
+UserValidation validateUser(const UserInput &input);
+
+}

@@ -1,0 +1,262 @@
+#include "common/dates.h"
+#include "common/defaults.h"
+#include "common/messages.h"
+#include "common/runvalues.h"
+#include "data/datamodule.h"
+#include "shell/listmodel.h"
+#include "shell/login.h"
+#include "shell/mainlists.h"
+#include "shell/ui/listpage.h"
+#include "shell/ui/mainwindow.h"
+#include "support/testdatabase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+QString insertDocument(TdmAllData &data, const QString &table, const QDate &created, int customer = 1)
+{
+    const qint64 guid = data.GetBelegGUID();
+    data.insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, ANGELEGTAM, NETTOSUMME, GUID) VALUES (?, ?, 10, ?)").arg(table),
+                                {customer, created, guid});
+    return data.GetBelegNrFromGuid(table, guid);
+}
+
+// A laboratory with a few customers, documents and cash-book entries, and a logged-in user.
+std::unique_ptr<TdmAllData> laboratory(const QString &name)
+{
+    auto data = test::freshInstallation(name).connect();
+    fb::Database &db = data->db();
+    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR) VALUES (1, 'ABEL', 'Dr. Abel', '123', '456')");
+    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR) VALUES (2, 'BERG', 'Dr. Berg', '789', '')");
+    const QDate today = QDate::currentDate();
+    insertDocument(*data, "ANGEBOT", today.addDays(-61));
+    insertDocument(*data, "ANGEBOT", today.addDays(-10));
+    for (int i = 0; i < 4; ++i)
+        insertDocument(*data, "RECHNUNG", today);
+    const QDate first = monthBounds(today).firstOfMonth;
+    db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (1, ?, 50, 'vorher')", {first.addDays(-3)});
+    db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (2, ?, 100, 'Bar')", {first});
+    db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (3, ?, -30, 'Porto')", {first.addDays(1)});
+    data->CommitChanges();
+    run().reset(today);
+    LoggedInUser user;
+    user.nr = 1;
+    user.krz = "chef";
+    user.name = "Chefin";
+    user.rights = fullRightsText();
+    applyLogin(user);
+    return data;
+}
+
+QStringList column(ListModel *model, int column)
+{
+    model->fetchAll();
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values << model->rowValues(row).value(column).toString();
+    return values;
+}
+
+}
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::prepareEmbeddedEngineForTests(); }
+    void moduleButtonIndex_data();
+    void moduleButtonIndex();
+    void recentDaysHideOldQuotes_data();
+    void recentDaysHideOldQuotes();
+    void cashBookFooterShowsThePeriodsFigures();
+    void todaysNumberRangeSelectsOnlyToday();
+    void newNeedsWriteRights();
+    void deleteRemovesTheSelectedInvoices();
+    void quoteToOrderShowsTheNewOrder();
+    void customersWithoutNumbersAreColoured();
+    void bigListsOpenWithTheFirstRowsOnly();
+    void screenshots();
+};
+
+void TestMainWindow::moduleButtonIndex_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first") << 1 << 1 << 0;
+    QTest::newRow("row 2, column 3") << 2 << 3 << 7;
+    QTest::newRow("last of row 3") << 3 << 5 << 14;
+}
+
+void TestMainWindow::moduleButtonIndex()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, index);
+    QCOMPARE(velmo::moduleButtonIndex(row, column), index);
+}
+
+void TestMainWindow::recentDaysHideOldQuotes_data()
+{
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("60 days") << "60" << 1;
+    QTest::newRow("0 shows all") << "0" << 2;
+}
+
+void TestMainWindow::recentDaysHideOldQuotes()
+{
+    QFETCH(QString, days);
+    QFETCH(int, listed);
+    auto data = laboratory("recent");
+    run().options.setValue("AAKTage", days);
+    TfrmMain window(*data, QString());
+    window.openLists();
+    ListModel *quotes = window.listPage(ListPage::Angebote)->model();
+    quotes->fetchAll();
+    QCOMPARE(quotes->rowCount(), listed);
+}
+
+void TestMainWindow::cashBookFooterShowsThePeriodsFigures()
+{
+    auto data = laboratory("cashbook");
+    TfrmMain window(*data, QString());
+    window.openLists();
+    auto text = [&](const char *name) { return window.findChild<QLabel *>(name)->text(); };
+    QCOMPARE(text("lblKassenbuchUebertrag"), QString::fromUtf8("50,00\u00a0€"));
+    QCOMPARE(text("lblKassenbuchEinnahmen"), QString::fromUtf8("100,00\u00a0€"));
+    QCOMPARE(text("lblKassenbuchAusgaben"), QString::fromUtf8("30,00\u00a0€"));
+    QCOMPARE(text("lblKassenbuchBestand"), QString::fromUtf8("120,00\u00a0€"));
+    QCOMPARE(column(window.listPage(ListPage::Kassenbuch)->model(), 7), (QStringList{"Bar", "Porto"}));
+}
+
+void TestMainWindow::todaysNumberRangeSelectsOnlyToday()
+{
+    auto data = laboratory("today");
+    data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)",
+                       {"R" + QDate::currentDate().addDays(-1).toString("yyyyMMdd") + "001"});
+    data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)",
+                       {"R" + QDate::currentDate().toString("yyyyMMdd") + "1000"});
+    const NumberRange today = dayNumberRange('R', QDate::currentDate());
+    QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE NR >= ? AND NR <= ?", {today.from, today.to}).toInt(), 5);
+}
+
+void TestMainWindow::newNeedsWriteRights()
+{
+    auto data = laboratory("rights");
+    run().rights.setValue("RECHNUNGEN", "10");
+    TfrmMain window(*data, QString());
+    window.openLists();
+    window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(5);
+    ScopedScriptedPrompter prompter;
+    window.runCommand(901);
+    QCOMPARE(prompter->texts(), QStringList{"Sie haben keinen Schreibzugriff auf diese Daten."});
+    QVERIFY(!TfrmMain::mayCreateOn(5));
+    QVERIFY(TfrmMain::mayCreateOn(1));
+}
+
+void TestMainWindow::deleteRemovesTheSelectedInvoices()
+{
+    auto data = laboratory("delete");
+    TfrmMain window(*data, QString());
+    window.openLists();
+    window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(5);
+    ListPageWidget *invoices = window.listPage(ListPage::Rechnungen);
+    QTableView *grid = invoices->grid();
+    grid->clearSelection();
+    grid->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (int row = 0; row < 3; ++row)
+        grid->selectRow(row);
+    const QStringList all = column(invoices->model(), 0);
+    ScopedScriptedPrompter prompter;
+    prompter->answerNext(Answer::Yes);
+    window.runCommand(904);
+    QCOMPARE(prompter->texts(), QStringList{"Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?"});
+    QCOMPARE(column(invoices->model(), 0), QStringList{all.last()});
+    QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+}
+
+void TestMainWindow::quoteToOrderShowsTheNewOrder()
+{
+    auto data = laboratory("convert");
+    run().options.setValue("AAKTage", "0");
+    TfrmMain window(*data, QString());
+    window.openLists();
+    auto *pages = window.findChild<QStackedWidget *>("pcModules");
+    pages->setCurrentIndex(3);
+    ScopedScriptedPrompter prompter;
+    window.runCommand(3001);
+    QCOMPARE(pages->currentIndex(), 4);
+    const QString order = window.listPage(ListPage::Auftraege)->currentKey().toString();
+    QVERIFY(order.startsWith('A'));
+    QVERIFY(prompter->texts().first().contains(order));
+}
+
+void TestMainWindow::customersWithoutNumbersAreColoured()
+{
+    auto data = laboratory("colours");
+    TfrmMain window(*data, QString());
+    window.openLists();
+    ListModel *customers = window.listPage(ListPage::Kunden)->model();
+    // ABEL has both numbers, BERG lacks the ZANR: both of BERG's number cells are coloured.
+    QVERIFY(!customers->data(customers->index(0, 9), Qt::BackgroundRole).isValid());
+    QCOMPARE(customers->data(customers->index(1, 9), Qt::BackgroundRole).value<QColor>(), QColor(0xFA, 0x80, 0x72));
+    QCOMPARE(customers->data(customers->index(1, 10), Qt::BackgroundRole).value<QColor>(), QColor(0xFA, 0x80, 0x72));
+    QVERIFY(!customers->data(customers->index(1, 4), Qt::BackgroundRole).isValid());
+}
+
+void TestMainWindow::bigListsOpenWithTheFirstRowsOnly()
+{
+    auto data = laboratory("biglist");
+    for (int i = 0; i < 600; ++i)
+        data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {QStringLiteral("R20000101%1").arg(i, 4, 10, QChar('0'))});
+    data->CommitChanges();
+    ListModel model(*data);
+    model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
+    QCOMPARE(model.rowCount(), ListModel::kBatchSize);
+    QVERIFY(model.canFetchMore({}));
+    // Sorting asks the database: the first row is then the smallest number.
+    model.sort(0, Qt::AscendingOrder);
+    QCOMPARE(model.key(0).toString(), QStringLiteral("R200001010000"));
+    QCOMPARE(model.findKey(QStringLiteral("R200001010599")), 599);
+    model.fetchAll();
+    QCOMPARE(model.rowCount(), 604);
+}
+
+void TestMainWindow::screenshots()
+{
+    auto data = laboratory("screens");
+    TfrmMain window(*data, QString());
+    window.resize(1200, 800);
+    window.openLists();
+    auto *pages = window.findChild<QStackedWidget *>("pcModules");
+    const QString folder = qEnvironmentVariable("VELMO_SCREENSHOTS");
+    for (int page : {0, 5, 8, 11}) {
+        pages->setCurrentIndex(page);
+        const QImage image = window.grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!folder.isEmpty())
+            image.save(QStringLiteral("%1/main-page-%2.png").arg(folder).arg(page));
+    }
+    // The start page offers the modules from the database.
+    QToolButton *invoices = nullptr;
+    for (QToolButton *b : window.findChild<QWidget *>("sbpModuleButtons")->findChildren<QToolButton *>())
+        if (b->property("value").toInt() == 5)
+            invoices = b;
+    QVERIFY(invoices);
+    QVERIFY(invoices->isEnabled());
+    invoices->click();
+    QCOMPARE(pages->currentIndex(), 5);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
