@@ -110,6 +110,34 @@ QString emptyListNounForDelete(ListPage page)
     return QString();
 }
 
+QList<PrintMenuItem> printMenuItems(ListPage page)
+{
+    const bool invoices = page == ListPage::Rechnungen;
+    QString only = QStringLiteral("Nur Rechnung");
+    QString shortForm = QStringLiteral("Nur Kurzrechnung");
+    if (page == ListPage::Angebote)
+        only = QStringLiteral("Nur Angebot");
+    else if (page == ListPage::Auftraege)
+        only = QStringLiteral("Nur Auftrag");
+    else if (page == ListPage::Kulanzen) {
+        only = QStringLiteral("Nur Kulanz");
+        shortForm = QStringLiteral("Nur Kurzkulanz");
+    }
+    return {
+        {QStringLiteral("Mit Konformitätserklärung und Materialnachweis"), invoices},
+        {QStringLiteral("Mit Konformitätserklärung, Materialnachweis und Kostennachweis"), invoices},
+        {QStringLiteral("Mit Kostennachweis"), true},
+        {only, true},
+        {shortForm, true},
+        {QStringLiteral("Nur Konformitätserklärung"), invoices},
+        {QStringLiteral("Nur Materialnachweis"), invoices},
+        {QStringLiteral("Nur Garantieerklärung"), invoices},
+        {QStringLiteral("Nur Kostennachweis"), true},
+        {QStringLiteral("Differenzblatt"), true},
+        {QStringLiteral("Patientenanteil"), true},
+    };
+}
+
 int moduleButtonIndex(int row, int column)
 {
     return row * 5 + column - 6;

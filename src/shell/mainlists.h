@@ -35,6 +35,13 @@ ListQuery listQuery(ListPage page, const ListFilter &filter);
 QString emptyListNounForOpen(ListPage page);
 QString emptyListNounForDelete(ListPage page);
 
+// The print menu of the document pages: its items as the page shows them.
+struct PrintMenuItem {
+    QString text;
+    bool enabledOnPage;  // some papers exist for invoices only
+};
+QList<PrintMenuItem> printMenuItems(ListPage page);
+
 // Index of a start-page button: five buttons a row, rows and columns counted from 1.
 int moduleButtonIndex(int row, int column);
 

@@ -1,9 +1,17 @@
 #include "common/sounds.h"
+#include "common/ui/clearcontrols.h"
+#include "common/versioninfo.h"
 #include "common/ui/progresswindow.h"
 #include "common/ui/stringinput.h"
 #include "common/ui/windowutils.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -21,7 +29,47 @@ private slots:
     void numberInputReturnsTheNumber();
     void progressWindowRunsItsActionAndCloses();
     void soundsAreValidWaveFiles();
+    void clearControlsEmptiesAllButTheExcluded();
+    void fileVersionIsField2() { QCOMPARE(versionField(2), QStringLiteral(VELMO_VERSION_TEXT)); }
 };
+
+void TestCommonWindows::clearControlsEmptiesAllButTheExcluded()
+{
+    QGroupBox group;
+    auto *layout = new QVBoxLayout(&group);
+    auto add = [&](QWidget *w, const char *name) {
+        w->setObjectName(name);
+        layout->addWidget(w);
+        return w;
+    };
+    auto *name = static_cast<QLineEdit *>(add(new QLineEdit("Meier"), "edtName"));
+    auto *kept = static_cast<QLineEdit *>(add(new QLineEdit("bleibt"), "edtNr"));
+    auto *memo = static_cast<QPlainTextEdit *>(add(new QPlainTextEdit("Text"), "memHinweis"));
+    auto *fixed = static_cast<QComboBox *>(add(new QComboBox, "cbArt"));
+    fixed->addItems({"a", "b"});
+    fixed->setCurrentIndex(1);
+    auto *editable = static_cast<QComboBox *>(add(new QComboBox, "cbOrt"));
+    editable->setEditable(true);
+    editable->setEditText("Berlin");
+    auto *check = static_cast<QCheckBox *>(add(new QCheckBox, "cbPrivat"));
+    check->setChecked(true);
+    auto *spin = static_cast<QSpinBox *>(add(new QSpinBox, "seMenge"));
+    spin->setValue(5);
+    auto *inner = static_cast<QGroupBox *>(add(new QGroupBox, "gbInner"));
+    auto *innerEdit = new QLineEdit("innen", inner);
+    innerEdit->setObjectName("edtNr");
+
+    clearControls(&group, "edtNr");
+
+    QVERIFY(name->text().isEmpty());
+    QCOMPARE(kept->text(), QStringLiteral("bleibt"));
+    QVERIFY(memo->toPlainText().isEmpty());
+    QCOMPARE(fixed->currentIndex(), -1);
+    QVERIFY(editable->currentText().isEmpty());
+    QVERIFY(!check->isChecked());
+    QCOMPARE(spin->value(), 0);
+    QVERIFY(innerEdit->text().isEmpty()); // nested groups exclude nothing
+}
 
 void TestCommonWindows::standardSize_data()
 {

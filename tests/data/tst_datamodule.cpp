@@ -27,7 +27,42 @@ private slots:
     void genScheinNrLooksAtNumbersAndScheinNumbers();
     void identifierHelpers();
     void sqlMonitorTracesTextOnly();
+    void printedLabels_data();
+    void printedLabels();
+    void printedDate();
 };
+
+void TestDataModule::printedLabels_data()
+{
+    QTest::addColumn<QString>("nr");
+    QTest::addColumn<QString>("scheinNr");
+    QTest::addColumn<bool>("creditNote");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("invoice") << "R20110307003" << "" << false << "Rechnung-Nr: R20110307003";
+    QTest::newRow("invoice with its own number") << "R20110307003" << "R20110301001" << false << "Rechnung-Nr: R20110301001";
+    QTest::newRow("credit note with its own number") << "R20110307003" << "R20110301001" << true << "Gutschrift-Nr: R20110301001";
+    QTest::newRow("quote") << "K20110307001" << "R1" << false << "Angebot-Nr: K20110307001";
+    QTest::newRow("order") << "A20110307001" << "" << false << "Auftrag-Nr: A20110307001";
+    QTest::newRow("goodwill") << "U20110307001" << "" << false << "Kulanz-Nr: U20110307001";
+    QTest::newRow("no number") << "" << "R1" << false << "";
+}
+
+void TestDataModule::printedLabels()
+{
+    QFETCH(QString, nr);
+    QFETCH(QString, scheinNr);
+    QFETCH(bool, creditNote);
+    QFETCH(QString, label);
+    QCOMPARE(documentLabel(nr, scheinNr, creditNote), label);
+}
+
+void TestDataModule::printedDate()
+{
+    const QDate today(2011, 3, 9);
+    QCOMPARE(documentDateToPrint("R20110301001", QDate(2011, 3, 8), QDate(2011, 3, 1), today), QDate(2011, 3, 1));
+    QCOMPARE(documentDateToPrint("", QDate(2011, 3, 8), QDate(2011, 3, 1), today), QDate(2011, 3, 8));
+    QCOMPARE(documentDateToPrint("", QDate(), QDate(), today), today);
+}
 
 void TestDataModule::firstStartWritesDbConfAndCreatesTheDatabase()
 {

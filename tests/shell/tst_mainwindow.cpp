@@ -84,8 +84,38 @@ private slots:
     void quoteToOrderShowsTheNewOrder();
     void customersWithoutNumbersAreColoured();
     void bigListsOpenWithTheFirstRowsOnly();
+    void printMenuAdaptsToThePage_data();
+    void printMenuAdaptsToThePage();
     void screenshots();
 };
+
+void TestMainWindow::printMenuAdaptsToThePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("fourth");
+    QTest::addColumn<QString>("fifth");
+    QTest::addColumn<bool>("conformity");
+    QTest::newRow("quotes") << int(ListPage::Angebote) << "Nur Angebot" << "Nur Kurzrechnung" << false;
+    QTest::newRow("orders") << int(ListPage::Auftraege) << "Nur Auftrag" << "Nur Kurzrechnung" << false;
+    QTest::newRow("invoices") << int(ListPage::Rechnungen) << "Nur Rechnung" << "Nur Kurzrechnung" << true;
+    QTest::newRow("goodwill") << int(ListPage::Kulanzen) << "Nur Kulanz" << "Nur Kurzkulanz" << false;
+}
+
+void TestMainWindow::printMenuAdaptsToThePage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, fourth);
+    QFETCH(QString, fifth);
+    QFETCH(bool, conformity);
+    const QList<PrintMenuItem> items = printMenuItems(ListPage(page));
+    QCOMPARE(items.size(), 11);
+    QCOMPARE(items.at(3).text, fourth);
+    QCOMPARE(items.at(4).text, fifth);
+    QCOMPARE(items.at(0).enabledOnPage, conformity);
+    QCOMPARE(items.at(5).text, QStringLiteral("Nur Konformitätserklärung"));
+    QCOMPARE(items.at(5).enabledOnPage, conformity);
+    QVERIFY(items.at(2).enabledOnPage);
+}
 
 void TestMainWindow::moduleButtonIndex_data()
 {

@@ -203,6 +203,25 @@ void TfrmMain::buildListPages()
         m_lists.insert(d.page, page);
     }
 
+    // The print menu of the four document pages adapts its items to the page in front.
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("popPrintRechnungen"));
+    connect(m_printMenu, &QMenu::aboutToShow, this, [this] {
+        m_printMenu->clear();
+        const ListPageWidget *list = currentList();
+        if (!list)
+            return;
+        for (const PrintMenuItem &item : printMenuItems(list->page())) {
+            QAction *a = m_printMenu->addAction(item.text);
+            // The papers are printed by the report engine; until it exists the items stay disabled.
+            a->setEnabled(item.enabledOnPage && isAvailable(905));
+        }
+    });
+    for (ListPage page : {ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen})
+        for (QAction *action : m_lists.value(page)->commandActions())
+            if (action->property("command").toInt() == 905)
+                action->setMenu(m_printMenu);
+
     // The invoice list's own menu.
     ListPageWidget *invoices = m_lists.value(ListPage::Rechnungen);
     m_invoiceMenu = new QMenu(invoices);

@@ -93,6 +93,7 @@ private:
     ModulePanel *m_systemPanel;
     QMap<ListPage, ListPageWidget *> m_lists;
     QMenu *m_invoiceMenu = nullptr;
+    QMenu *m_printMenu = nullptr;
     QAction *m_toCreditNote = nullptr;
     QAction *m_backToInvoice = nullptr;
     QAction *m_viewAll = nullptr;
