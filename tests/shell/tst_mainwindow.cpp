@@ -11,6 +11,8 @@
 #include "support/testdatabase.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTableView>
@@ -84,10 +86,43 @@ private slots:
     void quoteToOrderShowsTheNewOrder();
     void customersWithoutNumbersAreColoured();
     void bigListsOpenWithTheFirstRowsOnly();
+    void systemWindowsOpenFromTheirCommands_data();
+    void systemWindowsOpenFromTheirCommands();
     void printMenuAdaptsToThePage_data();
     void printMenuAdaptsToThePage();
     void screenshots();
 };
+
+void TestMainWindow::systemWindowsOpenFromTheirCommands_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("users") << 11001 << "TfrmBenutzer";
+    QTest::newRow("options") << 11002 << "TfrmOptionen";
+    QTest::newRow("laboratory") << 11003 << "TfrmLabordaten";
+}
+
+void TestMainWindow::systemWindowsOpenFromTheirCommands()
+{
+    QFETCH(int, command);
+    QFETCH(QString, window);
+    auto data = laboratory("systemwindows");
+    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, RECHTE) VALUES (1, 'chef', 'Chefin', ?)", {fullRightsText()});
+    data->CommitChanges();
+    TfrmMain main(*data, QString());
+    main.openLists();
+    QString opened;
+    QTimer::singleShot(200, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        opened = QString::fromLatin1(modal->metaObject()->className()).section("::", -1);
+        static_cast<QDialog *>(modal)->reject();
+    });
+    ScopedScriptedPrompter prompter;
+    main.runCommand(command);
+    QCOMPARE(opened, window);
+}
 
 void TestMainWindow::printMenuAdaptsToThePage_data()
 {
