@@ -1,4 +1,5 @@
 #include "common/ui/stringinput.h"
+#include "common/ui/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QIntValidator>
@@ -20,14 +21,8 @@ TfrmStringInput::TfrmStringInput(QWidget *parent, const QString &caption, const 
     m_label->setBuddy(m_edit);
     if (type == NumberInput)
         m_edit->setValidator(new QIntValidator(m_edit));
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto *cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = newOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("&Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addWidget(m_edit);

@@ -1,5 +1,6 @@
 #include "shell/ui/loginwindow.h"
 #include "common/messages.h"
+#include "common/ui/dialogbuttons.h"
 #include "shell/login.h"
 
 #include <QDialogButtonBox>
@@ -26,17 +27,6 @@ QLineEdit *addEdit(QFormLayout *form, QWidget *parent, const QString &name, cons
     return edit;
 }
 
-QDialogButtonBox *okCancel(QDialog *dialog)
-{
-    auto *buttons = new QDialogButtonBox(dialog);
-    auto *ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    auto *cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
 
 }
 
@@ -48,7 +38,7 @@ TfrmIdentifikation::TfrmIdentifikation(Login &login, bool serviceAccountOn, QWid
     auto *form = new QFormLayout;
     m_userName = addEdit(form, this, QStringLiteral("efUserName"), QStringLiteral("Benutzername:"), false);
     m_password = addEdit(form, this, QStringLiteral("efPassword"), QStringLiteral("Paßwort:"), true);
-    auto *buttons = okCancel(this);
+    auto *buttons = newOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("&Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmIdentifikation::btnOkClick);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -93,7 +83,7 @@ TfrmErsterBenutzer::TfrmErsterBenutzer(Login &login, QWidget *parent) : QDialog(
     m_name = addEdit(form, this, QStringLiteral("Name"), QStringLiteral("Vollständiger Name:"), false);
     m_password1 = addEdit(form, this, QStringLiteral("Passwort1"), QStringLiteral("Paßwort:"), true);
     m_password2 = addEdit(form, this, QStringLiteral("Passwort2"), QStringLiteral("Paßwortbestätigung:"), true);
-    auto *buttons = okCancel(this);
+    auto *buttons = newOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("&Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmErsterBenutzer::btnOkClick);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
