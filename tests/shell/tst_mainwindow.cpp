@@ -86,12 +86,49 @@ private slots:
     void quoteToOrderShowsTheNewOrder();
     void customersWithoutNumbersAreColoured();
     void bigListsOpenWithTheFirstRowsOnly();
+    void editorsOpenFromTheListPages_data();
+    void editorsOpenFromTheListPages();
     void systemWindowsOpenFromTheirCommands_data();
     void systemWindowsOpenFromTheirCommands();
     void printMenuAdaptsToThePage_data();
     void printMenuAdaptsToThePage();
     void screenshots();
 };
+
+void TestMainWindow::editorsOpenFromTheListPages_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("new customer") << 1 << 901 << "TfrmKunden";
+    QTest::newRow("open customer") << 1 << 902 << "TfrmKunden";
+    QTest::newRow("new technician") << 2 << 901 << "TfrmTechniker";
+    QTest::newRow("new letter") << 7 << 901 << "TfrmBriefe";
+    QTest::newRow("open cash-book entry") << 8 << 902 << "TfrmKassenbuch";
+    QTest::newRow("tooth shades") << 10 << 10007 << "TfrmLookupTable";
+}
+
+void TestMainWindow::editorsOpenFromTheListPages()
+{
+    QFETCH(int, page);
+    QFETCH(int, command);
+    QFETCH(QString, window);
+    auto data = laboratory("editors");
+    TfrmMain main(*data, QString());
+    main.openLists();
+    main.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(page);
+    QString opened;
+    QTimer::singleShot(300, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        opened = QString::fromLatin1(modal->metaObject()->className()).section("::", -1);
+        modal->close();
+    });
+    ScopedScriptedPrompter prompter;
+    main.runCommand(command);
+    QCOMPARE(opened, window);
+}
 
 void TestMainWindow::systemWindowsOpenFromTheirCommands_data()
 {

@@ -1,5 +1,7 @@
 #include "shell/ui/mainwindow.h"
+#include "books/ui/cashbookwindows.h"
 #include "common/colours.h"
+#include "common/entrystatus.h"
 #include "common/dates.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -13,6 +15,10 @@
 #include "data/documentoperations.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/rangedialogs.h"
+#include "letters/ui/letterwindows.h"
+#include "masterdata/customerstore.h"
+#include "masterdata/technicianstore.h"
+#include "masterdata/ui/masterdatawindows.h"
 #include "shell/backupcleanup.h"
 #include "shell/cashbook.h"
 #include "shell/login.h"
@@ -48,9 +54,12 @@ namespace velmo {
 namespace {
 
 // Commands whose windows exist; the others stay disabled until their windows are built.
-const QSet<int> kAvailableCommands{0,    1,    2,    3,    4,    5,    6,    7,    8,    10,   11,   101,  904,
-                                   990,  991,  999,  3001, 3002, 4001, 5005, 5006, 5007, 5010, 5011, 5012, 5013,
-                                   8001, 9001, 11001, 11002, 11003};
+const QSet<int> kAvailableCommands{0,     1,     2,     3,     4,     5,     6,     7,     8,     10,    11,
+                                   101,   904,   990,   991,   999,   3001,  3002,  4001,  5005,  5006,  5007,
+                                   5010,  5011,  5012,  5013,  8001,  9001,  10001, 10002, 10003, 10006, 10007,
+                                   10008, 10009, 11001, 11002, 11003};
+// New and Open, by the pages whose editors exist.
+const QSet<int> kPagesWithEditors{1, 2, 7, 8};
 
 struct PageRights {
     int page;
@@ -363,7 +372,7 @@ void TfrmMain::enableCommands()
 {
     for (ListPageWidget *list : m_lists)
         for (QAction *action : list->commandActions())
-            action->setEnabled(isAvailable(action->property("command").toInt()));
+            action->setEnabled(isAvailable(action->property("command").toInt(), int(list->page())));
     for (QAction *action : m_invoiceMenu->findChildren<QAction *>())
         if (action->property("command").isValid())
             action->setEnabled(isAvailable(action->property("command").toInt()));
@@ -507,8 +516,10 @@ void TfrmMain::showPage(int page)
     m_pages->setCurrentIndex(page);
 }
 
-bool TfrmMain::isAvailable(int command)
+bool TfrmMain::isAvailable(int command, int page)
 {
+    if (command == 901 || command == 902)
+        return kPagesWithEditors.contains(page);
     return kAvailableCommands.contains(command);
 }
 
@@ -533,7 +544,7 @@ void TfrmMain::openModule(int value)
 void TfrmMain::runCommand(int command)
 {
     playSound(Sound::Click);
-    if (!isAvailable(command) && command != 901)
+    if (!isAvailable(command, currentPage()) && command != 901)
         return;
     try {
         switch (command) {
@@ -547,6 +558,7 @@ void TfrmMain::runCommand(int command)
             break;
         }
         case 901: newRecord(); break;
+        case 902: openRecord(); break;
         case 904: deleteRecords(); break;
         case 990: refresh(); break;
         case 999: close(); break;
@@ -566,6 +578,11 @@ void TfrmMain::runCommand(int command)
         case 11002:
         case 11003: openSystemWindow(command); break;
         default:
+            if (isLookupTableCommand(command)) {
+                openLookupTable(this, m_data, command);
+                refresh();
+                break;
+            }
             if (command >= 1 && command <= 100)
                 openModule(command);
             break;
@@ -582,7 +599,34 @@ void TfrmMain::newRecord()
         showWarning(QStringLiteral("Sie haben keinen Schreibzugriff auf diese Daten."));
         return;
     }
-    // The editors open here once they exist.
+    switch (currentPage()) {
+    case 1: openCustomerEditor(this, m_data, TEntryStatus::estNew); break;
+    case 2: openTechnicianEditor(this, m_data, TEntryStatus::estNew); break;
+    case 7: openLetterEditor(this, m_data, false); break;
+    case 8: openCashBookEntry(this, m_data, TEntryStatus::estNew); break;
+    default: return;
+    }
+    refresh();
+}
+
+void TfrmMain::openRecord()
+{
+    ListPageWidget *list = currentList();
+    if (!list || !kPagesWithEditors.contains(int(list->page())))
+        return;
+    const QVariant key = list->currentKey();
+    if (!key.isValid()) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(list->page())));
+        return;
+    }
+    switch (list->page()) {
+    case ListPage::Kunden: openCustomerEditor(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
+    case ListPage::Techniker: openTechnicianEditor(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
+    case ListPage::Briefe: openLetterEditor(this, m_data, true, key.toInt()); break;
+    case ListPage::Kassenbuch: openCashBookEntry(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
+    default: return;
+    }
+    refresh();
 }
 
 void TfrmMain::deleteRecords()
@@ -604,10 +648,13 @@ void TfrmMain::deleteRecords()
     fb::Database &db = m_data.db();
     const QVariant current = list->currentKey();
     switch (list->page()) {
-    case ListPage::Kunden: db.execute(QStringLiteral("DELETE FROM KUNDEN WHERE NR = ?"), {current}); break;
-    case ListPage::Techniker: db.execute(QStringLiteral("DELETE FROM TECHNIKER WHERE NR = ?"), {current}); break;
+    case ListPage::Kunden: CustomerStore(m_data).remove(current.toInt()); break;
+    case ListPage::Techniker: TechnicianStore(m_data).remove(current.toInt()); break;
     case ListPage::Briefe: db.execute(QStringLiteral("DELETE FROM BRIEFE WHERE NR = ?"), {current}); break;
-    case ListPage::Kassenbuch: db.execute(QStringLiteral("DELETE FROM KASSENBUCH WHERE SATZNR = ?"), {current}); break;
+    case ListPage::Kassenbuch:
+        if (!deleteCashBookEntry(m_data, current.toInt()))
+            showError(QStringLiteral("Der Kassenbuch-Eintrag konnte nicht gelöscht werden."));
+        break;
     default: {
         QStringList numbers;
         for (const QVariant &k : keys)

@@ -40,7 +40,7 @@ public:
 
     // Every toolbar button, menu item and module button ends here.
     void runCommand(int command);
-    static bool isAvailable(int command);
+    static bool isAvailable(int command, int page = -1);
     // The user may create records on the page (rights "11").
     static bool mayCreateOn(int page);
 
@@ -74,6 +74,7 @@ private:
 
     ListPageWidget *currentList() const;
     void newRecord();
+    void openRecord();
     void deleteRecords();
     void convert(int command);
     void showInvoiceView(bool onlyOutsideCollectiveInvoices);

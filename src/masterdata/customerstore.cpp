@@ -1,0 +1,100 @@
+#include "masterdata/customerstore.h"
+#include "data/datamodule.h"
+#include "data/fb/savepointguard.h"
+#include "masterdata/stampedtable.h"
+
+namespace velmo {
+
+namespace {
+
+// KUNDEN with the edited columns, in the order of editedValues().
+const StampedTable &customers()
+{
+    static const StampedTable table{QStringLiteral("KUNDEN"), QStringLiteral("GEN_KUNDENNR"), {
+        QStringLiteral("KRZ"),     QStringLiteral("ANREDE"),       QStringLiteral("TITEL"),
+        QStringLiteral("NAME"),    QStringLiteral("STRASSE"),      QStringLiteral("PLZ"),
+        QStringLiteral("ORT"),     QStringLiteral("LAND"),         QStringLiteral("TEL1"),
+        QStringLiteral("TEL2"),    QStringLiteral("TEL3"),         QStringLiteral("TEL4"),
+        QStringLiteral("FAX"),     QStringLiteral("EMAIL"),        QStringLiteral("KZVNR"),
+        QStringLiteral("ZANR"),    QStringLiteral("ABRBEREICH"),   QStringLiteral("BLZ"),
+        QStringLiteral("KONTONR"), QStringLiteral("BANK"),         QStringLiteral("PLGESETZLICH"),
+        QStringLiteral("SKONTO"),  QStringLiteral("ZAHLUNGSZIEL"), QStringLiteral("GEBURTSTAG"),
+        QStringLiteral("INFOTEXT"), QStringLiteral("PHOTO")},
+        "Der Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."};
+    return table;
+}
+
+QVariantList editedValues(const CustomerRecord &r)
+{
+    return {nullIfEmpty(r.krz),     nullIfNone(r.anrede),  nullIfNone(r.titel),   nullIfEmpty(r.name),
+            nullIfEmpty(r.strasse), nullIfEmpty(r.plz),    nullIfEmpty(r.ort),    nullIfEmpty(r.land),
+            nullIfEmpty(r.tel1),    nullIfEmpty(r.tel2),   nullIfEmpty(r.tel3),   nullIfEmpty(r.tel4),
+            nullIfEmpty(r.fax),     nullIfEmpty(r.email),  nullIfEmpty(r.kzvnr),  nullIfEmpty(r.zanr),
+            nullIfEmpty(r.abrbereich), nullIfEmpty(r.blz), nullIfEmpty(r.kontonr), nullIfEmpty(r.bank),
+            nullIfNone(r.plGesetzlich), r.skonto,          r.zahlungsziel,        nullIfInvalid(r.geburtstag),
+            nullIfEmpty(r.infotext), nullIfEmpty(r.photo)};
+}
+
+}
+
+std::optional<MissingField> firstMissingCustomerField(const CustomerRecord &record)
+{
+    return firstMissingField({{QStringLiteral("Krz"), QStringLiteral("Kürzel"), record.krz},
+                              {QStringLiteral("Name"), QStringLiteral("Name"), record.name}});
+}
+
+std::optional<CustomerRecord> CustomerStore::load(int nr)
+{
+    const std::optional<fb::Row> found = loadRow(m_data, customers(), nr);
+    if (!found)
+        return std::nullopt;
+    const fb::Row &row = *found;
+    auto text = [&row](const char *column) { return row[QLatin1String(column)].toString(); };
+    CustomerRecord r;
+    r.nr = row[QStringLiteral("NR")].toInt();
+    r.krz = text("KRZ");
+    r.anrede = optionalNumber(row[QStringLiteral("ANREDE")]);
+    r.titel = optionalNumber(row[QStringLiteral("TITEL")]);
+    r.name = text("NAME");
+    r.strasse = text("STRASSE");
+    r.plz = text("PLZ");
+    r.ort = text("ORT");
+    r.land = text("LAND");
+    r.tel1 = text("TEL1");
+    r.tel2 = text("TEL2");
+    r.tel3 = text("TEL3");
+    r.tel4 = text("TEL4");
+    r.fax = text("FAX");
+    r.email = text("EMAIL");
+    r.kzvnr = text("KZVNR");
+    r.zanr = text("ZANR");
+    r.abrbereich = text("ABRBEREICH");
+    r.blz = text("BLZ");
+    r.kontonr = text("KONTONR");
+    r.bank = text("BANK");
+    r.plGesetzlich = optionalNumber(row[QStringLiteral("PLGESETZLICH")]);
+    r.skonto = row[QStringLiteral("SKONTO")].toDouble();
+    r.zahlungsziel = row[QStringLiteral("ZAHLUNGSZIEL")].toInt();
+    r.geburtstag = row[QStringLiteral("GEBURTSTAG")].toDate();
+    r.infotext = text("INFOTEXT");
+    r.photo = row[QStringLiteral("PHOTO")].toByteArray();
+    r.stamps = stampsOf(row);
+    return r;
+}
+
+void CustomerStore::save(CustomerRecord &record)
+{
+    record.nr = saveRow(m_data, customers(), record.nr, editedValues(record));
+}
+
+void CustomerStore::remove(int nr)
+{
+    fb::Database &db = m_data.db();
+    fb::SavepointGuard guard(db);
+    db.execute(QStringLiteral("DELETE FROM PREISE WHERE KUNDENNR = ?"), {nr});
+    db.execute(QStringLiteral("DELETE FROM KUNDEN WHERE NR = ?"), {nr});
+    guard.release();
+    m_data.CommitChanges();
+}
+
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include "masterdata/recordvalues.h"
+#include "masterdata/requiredfields.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace velmo {
+
+class TdmAllData;
+
+// One row of KUNDEN as the customer editor edits it. The columns no operation reads (PLPRIVAT,
+// PREISREGULIERUNG, PATANTEILDRUCKEN and the IST… flags) are not part of it and are never written.
+struct CustomerRecord
+{
+    int nr = 0;  // 0 until the customer is stored
+    QString krz;
+    std::optional<int> anrede;  // ANREDEN.NR
+    std::optional<int> titel;   // TITEL.NR
+    QString name;
+    QString strasse;
+    QString plz;
+    QString ort;
+    QString land;
+    QString tel1;  // office
+    QString tel2;  // mobile
+    QString tel3;  // private
+    QString tel4;  // other
+    QString fax;
+    QString email;
+    QString kzvnr;
+    QString zanr;
+    QString abrbereich;  // code of billingRegions()
+    QString blz;
+    QString kontonr;
+    QString bank;
+    std::optional<int> plGesetzlich;  // PREISLST.NR
+    double skonto = 0;
+    int zahlungsziel = 0;
+    QDate geburtstag;
+    QString infotext;
+    QByteArray photo;
+    RecordStamps stamps;  // read only: filled by the store
+};
+
+// Widths of the KUNDEN columns the editor limits its fields to.
+namespace customerwidth {
+inline constexpr int krz = 30, name = 30, strasse = 30, plz = 10, ort = 30, land = 20, tel = 20, email = 100,
+                     kzvnr = 10, zanr = 50, blz = 10, kontonr = 12, bank = 30, infotext = 100;
+}
+
+// The short name and the name must be given, in this order (controls `Krz`, `Name`).
+std::optional<MissingField> firstMissingCustomerField(const CustomerRecord &record);
+
+// Reads, writes and deletes customers.
+class CustomerStore
+{
+public:
+    explicit CustomerStore(TdmAllData &data) : m_data(data) {}
+
+    std::optional<CustomerRecord> load(int nr);
+
+    // Stores and commits. A new record (nr 0) gets the next number of GEN_KUNDENNR, which it keeps when it
+    // is stored again; its number is set only once the row is written. Stamps: a new row gets
+    // ANGELEGTAM/ANGELEGTVON, a changed one GEAENDERTAM/GEAENDERTVON (today, the logged-in user).
+    // Throws fb::Error (e.g. a character outside Latin-1) or std::runtime_error when the row was deleted
+    // at another workstation meanwhile; nothing is written then.
+    void save(CustomerRecord &record);
+
+    // Deletes the customer's own prices (PREISE.KUNDENNR) and the customer, all or nothing, and commits.
+    // Documents of the customer are left as they are and keep the number.
+    void remove(int nr);
+
+private:
+    TdmAllData &m_data;
+};
+
+}

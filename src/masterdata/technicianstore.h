@@ -1,0 +1,71 @@
+#pragma once
+#include "masterdata/recordvalues.h"
+#include "masterdata/requiredfields.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace velmo {
+
+class TdmAllData;
+
+// One row of TECHNIKER as the technician editor edits it. PRODUKTIVITAET has no control and is never
+// written.
+struct TechnicianRecord
+{
+    int nr = 0;  // 0 until the technician is stored
+    QString krz;
+    QString name;
+    QString vorname;
+    std::optional<int> anredeNr;     // ANREDEN.NR
+    QString strasse;
+    QString plz;
+    QString ort;
+    QString tel1;
+    QString tel2;
+    QString fax;
+    std::optional<int> abteilungsNr;  // BEBGRP.NR
+    double sollUmsatzProMonat = 0;
+    double provisionsfaktor = 0;      // percent
+    int sollzeitMinProTag = 0;
+    int urlaubstage = 0;
+    int fehlstunden = 0;
+    QDate eintritt;
+    QDate austritt;
+    QString bankname;
+    QString blz;
+    QString bankkontonr;
+    QDate geburtstag;
+    QString infotext;
+    RecordStamps stamps;  // read only: filled by the store
+};
+
+// Widths of the TECHNIKER columns the editor limits its fields to.
+namespace technicianwidth {
+inline constexpr int krz = 30, name = 30, vorname = 30, strasse = 30, plz = 10, ort = 30, tel = 20,
+                     bankname = 30, blz = 10, bankkontonr = 12, infotext = 8192;
+}
+
+// The short name must be given (control `Krz`).
+std::optional<MissingField> firstMissingTechnicianField(const TechnicianRecord &record);
+
+// Reads, writes and deletes technicians.
+class TechnicianStore
+{
+public:
+    explicit TechnicianStore(TdmAllData &data) : m_data(data) {}
+
+    std::optional<TechnicianRecord> load(int nr);
+
+    // As CustomerStore::save, with the generator GEN_TECHNIKERNR.
+    void save(TechnicianRecord &record);
+
+    // Deletes the technician and commits. Positions keep his number.
+    void remove(int nr);
+
+private:
+    TdmAllData &m_data;
+};
+
+}
