@@ -12,11 +12,12 @@ QString ListQuery::sql(int sortColumn, bool descending) const
 namespace {
 
 // The quote, order and goodwill lists look alike; `link` is the column naming the source document.
+// Documents stay listed when their customer was deleted (the customer columns are then empty).
 ListQuery documentList(const QString &table, const QString &alias, const QString &link, const ListFilter &filter)
 {
     ListQuery q;
     q.select = QStringLiteral("SELECT %1.NR, %2K.KRZ AS KUNDENKRZ, K.NAME AS KUNDENNAME, %1.PATIENTENNAME AS PATIENT, "
-                              "%1.GEDRUCKTAM, %1.NETTOSUMME FROM %3 %1 JOIN KUNDEN K ON (%1.KUNDENNR = K.NR)")
+                              "%1.GEDRUCKTAM, %1.NETTOSUMME FROM %3 %1 LEFT JOIN KUNDEN K ON (%1.KUNDENNR = K.NR)")
                    .arg(alias, link.isEmpty() ? QString() : alias + QLatin1Char('.') + link + QStringLiteral(", "), table);
     if (filter.recentDays > 0) {
         q.select += QStringLiteral(" WHERE (%1.ANGELEGTAM > ?)").arg(alias);
@@ -57,7 +58,7 @@ ListQuery listQuery(ListPage page, const ListFilter &filter)
         q.select = QStringLiteral(
             "SELECT R.NR, R.AUFTRAGSNR AS AUFTRAG, K.KRZ AS KUNDENKRZ, K.NAME AS KUNDENNAME, R.PATIENTENNAME AS PATIENT, "
             "R.GEDRUCKTAM, R.SRGEDRUCKTAMUM, R.CONVERTIERTAM, R.NETTOSUMME "
-            "FROM RECHNUNG R JOIN KUNDEN K ON (R.KUNDENNR = K.NR)");
+            "FROM RECHNUNG R LEFT JOIN KUNDEN K ON (R.KUNDENNR = K.NR)");
         if (filter.hideCollectiveInvoices)
             q.select += QStringLiteral(" WHERE (R.SRGEDRUCKTAMUM IS NULL)");
         q.defaultOrder = QStringLiteral("R.NR DESCENDING");

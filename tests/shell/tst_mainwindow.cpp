@@ -85,6 +85,7 @@ private slots:
     void deleteRemovesTheSelectedInvoices();
     void quoteToOrderShowsTheNewOrder();
     void customersWithoutNumbersAreColoured();
+    void documentsOfADeletedCustomerStayListed();
     void bigListsOpenWithTheFirstRowsOnly();
     void editorsOpenFromTheListPages_data();
     void editorsOpenFromTheListPages();
@@ -314,6 +315,17 @@ void TestMainWindow::customersWithoutNumbersAreColoured()
     QCOMPARE(customers->data(customers->index(1, 9), Qt::BackgroundRole).value<QColor>(), QColor(0xFA, 0x80, 0x72));
     QCOMPARE(customers->data(customers->index(1, 10), Qt::BackgroundRole).value<QColor>(), QColor(0xFA, 0x80, 0x72));
     QVERIFY(!customers->data(customers->index(1, 4), Qt::BackgroundRole).isValid());
+}
+
+void TestMainWindow::documentsOfADeletedCustomerStayListed()
+{
+    auto data = laboratory("deletedcustomer");
+    insertDocument(*data, "RECHNUNG", QDate::currentDate(), 2);
+    data->db().execute("DELETE FROM KUNDEN WHERE NR = 2");
+    ListModel model(*data);
+    model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
+    model.fetchAll();
+    QCOMPARE(model.rowCount(), 5);
 }
 
 void TestMainWindow::bigListsOpenWithTheFirstRowsOnly()
