@@ -1,0 +1,63 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace velmo {
+
+// The content of one electronic invoice in the KZBV-VDZI laboratory billing data format, as plain
+// values; writeXmlInvoiceDocument turns it into the file's bytes.
+
+// How the format names a position, from its catalogue entry.
+enum class XmlPositionKind {
+    PreciousMetal,   // "EDM": material (group 1) of material type 0, alloy
+    Material,        // "MAT": any other material
+    Service,         // "BEL": statutory service
+    PrivateService,  // "NBL": private service, written without its catalogue number
+};
+
+// Catalogue group 1 is material; a service is private when ISTPRIVAT is "T".
+XmlPositionKind xmlPositionKind(int groupNr, int materialType, const QString &istPrivat);
+QString xmlPositionArt(XmlPositionKind kind);
+
+struct XmlInvoicePosition
+{
+    XmlPositionKind kind = XmlPositionKind::Service;
+    QString nummer;         // catalogue number
+    QString beschreibung;   // catalogue description
+    double einzelpreis = 0; // unit price
+    double menge = 0;       // quantity
+};
+
+// The positions of one VAT rate with their sums.
+struct XmlVatGroup
+{
+    double rate = 0;        // percent
+    double netto = 0;       // sum of the line totals
+    double mwst = 0;        // sum of the VAT amounts
+    QList<XmlInvoicePosition> positions;
+};
+
+struct XmlInvoice
+{
+    // The laboratory.
+    QString laborname;
+    QString laborId;
+    QString herstellungsort;
+    QString abrechnungsbereich;
+
+    // The invoice.
+    QString rechnungsdatum;   // print date as displayed; empty when never printed
+    QString rechnungsnummer;
+    QString auftragsnummer;   // with check digit
+    double gesamtNetto = 0;
+    double mwstGesamt = 0;
+    double gesamtBrutto = 0;
+
+    QList<XmlVatGroup> groups;  // ascending rate
+};
+
+// The whole file: XML 1.0, UTF-8, one tab per level, elements and attributes in the format's order.
+QByteArray writeXmlInvoiceDocument(const XmlInvoice &invoice);
+
+}
