@@ -308,13 +308,15 @@ void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &number
     });
 }
 
+void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type)
+{
+    db.execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)")
+                   .arg(belegAttributes(type).TableName));
+}
+
 void DocumentOperations::deleteWithoutPositions(TBelegType type)
 {
-    const QString table = belegAttributes(type).TableName;
-    allOrNothing([&] {
-        m_data.db().execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS "
-                                           "(SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)").arg(table));
-    });
+    allOrNothing([&] { deleteDocumentsWithoutPositions(m_data.db(), type); });
 }
 
 void DocumentOperations::DelRechnungenOhnePos() { deleteWithoutPositions(TBelegType::btRechnung); }

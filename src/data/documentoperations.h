@@ -8,6 +8,12 @@
 namespace velmo {
 
 class TdmAllData;
+namespace fb {
+class Database;
+}
+
+// Deletes the documents of a kind that have no positions left; the caller commits.
+void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type);
 
 // Operations on whole documents: conversions between quotes, orders, invoices and credit notes,
 // copies, deletions, printed marks and totals. Each one is all or nothing: when a statement fails,

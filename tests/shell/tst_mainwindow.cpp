@@ -107,6 +107,8 @@ void TestMainWindow::editorsOpenFromTheListPages_data()
     QTest::newRow("new letter") << 7 << 901 << "TfrmBriefe";
     QTest::newRow("open cash-book entry") << 8 << 902 << "TfrmKassenbuch";
     QTest::newRow("tooth shades") << 10 << 10007 << "TfrmLookupTable";
+    QTest::newRow("price lists") << 10 << 10011 << "TfrmPreislisten";
+    QTest::newRow("catalogue") << 10 << 10013 << "TfrmBEBTabelle";
 }
 
 void TestMainWindow::editorsOpenFromTheListPages()

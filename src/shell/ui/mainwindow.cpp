@@ -1,5 +1,7 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
+#include "catalogue/ui/bebwindows.h"
+#include "catalogue/ui/pricewindows.h"
 #include "common/colours.h"
 #include "common/entrystatus.h"
 #include "common/dates.h"
@@ -15,6 +17,8 @@
 #include "data/documentoperations.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/rangedialogs.h"
+#include "exchange/pruefziffer.h"
+#include "exchange/xmlinvoiceexport.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
 #include "masterdata/technicianstore.h"
@@ -38,6 +42,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -57,7 +62,7 @@ namespace {
 const QSet<int> kAvailableCommands{0,     1,     2,     3,     4,     5,     6,     7,     8,     10,    11,
                                    101,   904,   990,   991,   999,   3001,  3002,  4001,  5005,  5006,  5007,
                                    5010,  5011,  5012,  5013,  8001,  9001,  10001, 10002, 10003, 10006, 10007,
-                                   10008, 10009, 11001, 11002, 11003};
+                                   10008, 10009, 10011, 10013, 11001, 11002, 11003};
 // New and Open, by the pages whose editors exist.
 const QSet<int> kPagesWithEditors{1, 2, 7, 8};
 
@@ -303,9 +308,36 @@ void TfrmMain::buildInternalPage()
     auto *decipher = new QPushButton(QStringLiteral("C -> P"), page);
     decipher->setObjectName(QStringLiteral("btnCipherToPlain"));
     auto *back = new QPushButton(QStringLiteral("Zurück"), page);
+    auto *xmlFile = new QPushButton(QStringLiteral("Zip file"), page);
+    xmlFile->setObjectName(QStringLiteral("btnZipFile"));
+    auto *checkDigit = new QPushButton(QStringLiteral("Prüfziffer"), page);
+    checkDigit->setObjectName(QStringLiteral("btnPruefziffer"));
+    auto *checkInput = new QLineEdit(page);
+    checkInput->setObjectName(QStringLiteral("edtPruef1"));
+    auto *checkOutput = new QLineEdit(page);
+    checkOutput->setObjectName(QStringLiteral("edtPruef2"));
+    checkOutput->setReadOnly(true);
     layout->addWidget(encipher, 1, 0);
     layout->addWidget(decipher, 1, 1);
+    layout->addWidget(xmlFile, 1, 2);
     layout->addWidget(back, 1, 3);
+    layout->addWidget(checkInput, 2, 0);
+    layout->addWidget(checkDigit, 2, 1);
+    layout->addWidget(checkOutput, 2, 2);
+    connect(checkDigit, &QPushButton::clicked, this, [checkInput, checkOutput] {
+        checkOutput->setText(QString(CalcPruefZiffer(checkInput->text())));
+    });
+    connect(xmlFile, &QPushButton::clicked, this, [this] {
+        const QString nr = m_lists.value(ListPage::Rechnungen)->currentKey().toString();
+        if (nr.isEmpty())
+            return;
+        try {
+            const QString file = XmlInvoiceExport(m_data).CreateXML4Rechnung(nr);
+            m_internalMemo->setPlainText(file.isEmpty() ? QStringLiteral("Keine Datei geschrieben.") : file);
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+    });
     connect(encipher, &QPushButton::clicked, this, [this] {
         m_internalMemo->setPlainText(encipherText(run().cipherKey, m_internalMemo->toPlainText()));
     });
@@ -577,6 +609,16 @@ void TfrmMain::runCommand(int command)
         case 11001:
         case 11002:
         case 11003: openSystemWindow(command); break;
+        case 10011:
+            if (run().readRights(QStringLiteral("PREISLISTEN")) > QLatin1String("00"))
+                openPriceLists(this, m_data);
+            refresh();
+            break;
+        case 10013:
+            if (run().readRights(QStringLiteral("LEISTUNGEN")) > QLatin1String("00"))
+                openCatalogue(this, m_data);
+            refresh();
+            break;
         default:
             if (isLookupTableCommand(command)) {
                 openLookupTable(this, m_data, command);

@@ -1,0 +1,144 @@
+#include "catalogue/bebdeletion.h"
+#include "catalogue/bebcatalogue.h"
+#include "common/progress.h"
+#include "common/runvalues.h"
+#include "data/datamodule.h"
+#include "data/documentoperations.h"
+#include "data/fb/savepointguard.h"
+#include "data/identifiers.h"
+
+namespace velmo {
+
+namespace {
+
+// Firebird takes at most 1500 values in an IN list; smaller chunks keep the statements short.
+constexpr qsizetype kChunkSize = 500;
+
+// Calls `work` with the statement for each chunk of the values: `sql` with its "%1" replaced by as many
+// places as the chunk has values.
+template <class Work>
+void forEachChunk(const QString &sql, const QVariantList &values, Work work)
+{
+    for (qsizetype start = 0; start < values.size(); start += kChunkSize) {
+        const QVariantList chunk = values.mid(start, kChunkSize);
+        work(sql.arg(QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))), chunk);
+    }
+}
+
+void executeForChunks(fb::Database &db, const QString &sql, const QVariantList &values)
+{
+    forEachChunk(sql, values, [&](const QString &statement, const QVariantList &chunk) { db.execute(statement, chunk); });
+}
+
+}
+
+bool BebDeletion::isUsedInDocuments(int satzNr) { return BebCatalogue(m_data).GetBEBCountInPos(satzNr) > 0; }
+
+void BebDeletion::deleteService(int satzNr, Progress &progress)
+{
+    fb::Database &db = m_data.db();
+    fb::SavepointGuard guard(db);
+    progress.setMaximum(kServiceSteps);
+    for (const char *sql : {"DELETE FROM POSITIONEN WHERE BEBSATZNR = ?", "DELETE FROM PREISE WHERE BEBSATZNR = ?",
+                            "DELETE FROM JPOSITIONEN WHERE BEBSATZNR = ?", "DELETE FROM BEBKOMBI WHERE BEBSATZNR = ?",
+                            "DELETE FROM BEBKNKOMBI WHERE BEBSATZNR = ?", "DELETE FROM BEB WHERE SATZNR = ?"}) {
+        db.execute(QLatin1String(sql), {satzNr});
+        progress.step();
+    }
+    deleteEmptyDocuments(progress);
+    deleteLeftoversOfVanishedItems(progress);
+    guard.release();
+    m_data.CommitChanges();
+}
+
+void BebDeletion::deleteAllServices(Progress &progress)
+{
+    fb::Database &db = m_data.db();
+    fb::SavepointGuard guard(db);
+    progress.setMaximum(kAllServicesSteps);
+    QVariantList services;
+    for (const fb::Row &row : db.query(QStringLiteral("SELECT BEB.SATZNR FROM BEB, BEBGRP "
+                                                      "WHERE (BEB.GRPNR = BEBGRP.NR) AND (BEBGRP.NR <> ?)"),
+                                       {kBebMaterialGroup}))
+        services << row[0];
+    progress.step();
+    if (!services.isEmpty()) {
+        const QStringList touched = documentsUsing(services);
+        executeForChunks(db, QStringLiteral("DELETE FROM POSITIONEN WHERE BEBSATZNR IN (%1)"), services);
+        updateTotals(touched);
+        progress.step();
+        deleteEmptyDocuments(progress);
+        executeForChunks(db, QStringLiteral("DELETE FROM BEB WHERE SATZNR IN (%1)"), services);
+        progress.step();
+        deleteLeftoversOfVanishedItems(progress);
+    }
+    guard.release();
+    m_data.CommitChanges();
+}
+
+// The documents that have positions of these items.
+QStringList BebDeletion::documentsUsing(const QVariantList &items)
+{
+    QStringList numbers;
+    forEachChunk(QStringLiteral("SELECT DISTINCT BELEGNR FROM POSITIONEN WHERE BEBSATZNR IN (%1)"), items,
+                 [&](const QString &statement, const QVariantList &chunk) {
+                     for (const fb::Row &row : m_data.db().query(statement, chunk))
+                         numbers << row[0].toString();
+                 });
+    numbers.removeDuplicates();
+    return numbers;
+}
+
+// Documents that lost positions but keep others must not show the old totals.
+void BebDeletion::updateTotals(const QStringList &documents)
+{
+    DocumentOperations operations(m_data, run().userNr, false);
+    for (const QString &nr : documents) {
+        TBelegType type;
+        if (belegTypeOfNumber(nr, &type))
+            operations.updateTotalsByProcedure(type, nr);
+    }
+}
+
+void BebDeletion::deleteRow(int satzNr, const QString &nr)
+{
+    fb::Database &db = m_data.db();
+    fb::SavepointGuard guard(db);
+    db.execute(QStringLiteral("DELETE FROM JPOSITIONEN WHERE BEBNR = ?"), {nr});
+    db.execute(QStringLiteral("DELETE FROM PREISE WHERE BEBSATZNR = ?"), {satzNr});
+    db.execute(QStringLiteral("DELETE FROM BEB WHERE SATZNR = ?"), {satzNr});
+    guard.release();
+    m_data.CommitChanges();
+}
+
+void BebDeletion::cleanUp(Progress &progress)
+{
+    fb::SavepointGuard guard(m_data.db());
+    deleteEmptyDocuments(progress);
+    deleteLeftoversOfVanishedItems(progress);
+    guard.release();
+    m_data.CommitChanges();
+}
+
+// The same rule as DocumentOperations::Del…OhnePos, which commit on their own and so cannot be a step of
+// an all-or-nothing deletion.
+void BebDeletion::deleteEmptyDocuments(Progress &progress)
+{
+    for (TBelegType type : {TBelegType::btRechnung, TBelegType::btAuftrag, TBelegType::btAngebot, TBelegType::btKulanz}) {
+        deleteDocumentsWithoutPositions(m_data.db(), type);
+        progress.step();
+    }
+}
+
+void BebDeletion::deleteLeftoversOfVanishedItems(Progress &progress)
+{
+    BebCatalogue catalogue(m_data);
+    catalogue.DelBEBFromPreise();
+    progress.step();
+    catalogue.DelBEBFromJumboPos();
+    progress.step();
+    catalogue.DelJumbosOhnePos();
+    progress.step();
+}
+
+}

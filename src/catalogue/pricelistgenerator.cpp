@@ -1,0 +1,205 @@
+#include "catalogue/pricelistgenerator.h"
+#include "common/progress.h"
+#include "common/textutils.h"
+#include "data/datamodule.h"
+#include "data/fb/savepointguard.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace velmo {
+
+namespace {
+
+constexpr TBEBType kSections[] = {TBEBType::btBEL, TBEBType::btPrivat, TBEBType::btMaterial};
+
+// A price of a downloaded file: a decimal comma is read as a point; anything else that is not a
+// number counts as 0.
+double downloadedPrice(const QString &text)
+{
+    QString number = text.trimmed();
+    const qsizetype comma = number.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        number[comma] = QLatin1Char('.');
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    return ok ? value : 0.0;
+}
+
+// The kind of a catalogue item, and so the section that prices it, from BEB.GRPNR and BEB.ISTPRIVAT.
+TBEBType kindOf(const QVariant &grpNr, const QVariant &istPrivat)
+{
+    return bebTypeOf(grpNr.isValid() ? std::optional<int>(grpNr.toInt()) : std::nullopt, istPrivat.toString());
+}
+
+// A source price times the multiplier, rounded to cents; no price stays no price.
+QVariant pricedFrom(const QVariant &sourcePrice, double multiplier)
+{
+    if (!sourcePrice.isValid())
+        return {};
+    return roundCents(sourcePrice.toDouble() * multiplier);
+}
+
+}
+
+// A row of a list with what the generation needs of its catalogue item.
+struct PriceListGenerator::ListItem
+{
+    int bebSatzNr = 0;
+    TBEBType section = TBEBType::btBEL;
+    QVariant basePrice;  // BEB.PREIS, invalid when empty
+};
+
+int PriceListGenerator::createList(const TPreislisteData &settings, const QStringList &downloadLines,
+                                   Progress &progress)
+{
+    fb::Database &db = m_data.db();
+    progress.setMaximum(4);
+    const int nr = int(m_data.GetGenID(QStringLiteral("GEN_PREISLSTNR")));
+    fb::SavepointGuard guard(db);
+    db.execute(QStringLiteral("INSERT INTO PREISLST (NR, BEZEICHNUNG, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, "
+                              "MATERIALPL, MATERIALFAKTOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {nr, settings.Bez, settings.iBELPLNr, settings.dBELFaktor, settings.iPrivatPLNr,
+                settings.dPrivatFaktor, settings.iMaterialPLNr, settings.dMaterialFaktor});
+    db.execute(QStringLiteral("DELETE FROM PREISE WHERE PREISLISTENNR = ?"), {nr});  // rows an old list left
+    db.execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR) "
+                              "SELECT CAST(? AS INTEGER), SATZNR, NR FROM BEB"),
+               {nr});
+    progress.step();
+    generateList(nr, downloadLines, progress);
+    guard.release();
+    m_data.CommitChanges();
+    return nr;
+}
+
+void PriceListGenerator::refreshLists(int listNr, Progress &progress)
+{
+    PriceListStore store(m_data);
+    QList<int> numbers;
+    if (listNr == kAllLists) {
+        for (const StoredPriceList &list : store.lists(PriceListStore::Order::ByNumber))
+            numbers.append(list.nr);
+    } else if (store.list(listNr)) {
+        numbers.append(listNr);
+    }
+    progress.setMaximum(3 * int(numbers.size()));
+    fb::SavepointGuard guard(m_data.db());
+    for (int nr : numbers)
+        generateList(nr, {}, progress);
+    guard.release();
+    m_data.CommitChanges();
+}
+
+void PriceListGenerator::generateList(int listNr, const QStringList &downloadLines, Progress &progress)
+{
+    const std::optional<StoredPriceList> list = PriceListStore(m_data).list(listNr);
+    if (!list)
+        return;
+    const QList<ListItem> items = itemsOf(listNr);
+    for (TBEBType section : kSections) {
+        const SectionSource source = list->sourceOf(section);
+        if (section == TBEBType::btBEL && source.list == kSourceDownload && !downloadLines.isEmpty())
+            applyDownloadedPrices(listNr, downloadLines);
+        else
+            generateSection(listNr, section, source, items);
+        progress.step();
+    }
+}
+
+QList<PriceListGenerator::ListItem> PriceListGenerator::itemsOf(int listNr)
+{
+    QList<ListItem> items;
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT PR.BEBSATZNR, B.GRPNR, B.ISTPRIVAT, B.PREIS "
+                       "FROM PREISE PR JOIN BEB B ON B.SATZNR = PR.BEBSATZNR WHERE PR.PREISLISTENNR = ?"),
+        {listNr});
+    for (const fb::Row &row : rows)
+        items.append({row[0].toInt(), kindOf(row[1], row[2]), row[3]});
+    return items;
+}
+
+void PriceListGenerator::generateSection(int listNr, TBEBType section, const SectionSource &source,
+                                         const QList<ListItem> &items)
+{
+    fb::Database &db = m_data.db();
+    // A downloaded file's section without the file's lines takes the base prices.
+    const bool fromBasePrices = source.list == kSourceBasePrices || source.list == kSourceDownload;
+    QHash<int, QVariant> sourcePrices;
+    if (!fromBasePrices) {
+        const QList<fb::Row> rows = db.query(
+            QStringLiteral("SELECT BEBSATZNR, PREIS FROM PREISE WHERE PREISLISTENNR = ?"), {source.list});
+        for (const fb::Row &row : rows)
+            sourcePrices.insert(row[0].toInt(), row[1]);
+    }
+    const double multiplier = multiplierOf(source.percent);
+    fb::Statement update =
+        db.prepare(QStringLiteral("UPDATE PREISE SET PREIS = ? WHERE PREISLISTENNR = ? AND BEBSATZNR = ?"));
+    for (const ListItem &item : items) {
+        if (item.section != section)
+            continue;
+        const QVariant sourcePrice = fromBasePrices ? item.basePrice : sourcePrices.value(item.bebSatzNr);
+        update.execute({pricedFrom(sourcePrice, multiplier), listNr, item.bebSatzNr});
+    }
+}
+
+void PriceListGenerator::applyDownloadedPrices(int listNr, const QStringList &lines)
+{
+    fb::Statement update =
+        m_data.db().prepare(QStringLiteral("UPDATE PREISE SET PREIS = ? WHERE PREISLISTENNR = ? AND BEBNR = ?"));
+    for (const QString &line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString bebNr = line.left(equals).trimmed();
+        if (!fitsBebNr(bebNr))
+            continue;
+        update.execute({roundCents(downloadedPrice(line.mid(equals + 1))), listNr, bebNr});
+    }
+}
+
+void PriceListGenerator::repriceItem(const QString &bebNr)
+{
+    if (!fitsBebNr(bebNr))
+        return;
+    const QVariant satzNr = m_data.db().scalar(QStringLiteral("SELECT SATZNR FROM BEB WHERE NR = ?"), {bebNr});
+    if (satzNr.isValid())
+        repriceItem(satzNr.toInt());
+}
+
+void PriceListGenerator::repriceItem(int bebSatzNr)
+{
+    fb::Database &db = m_data.db();
+    const QList<fb::Row> found = db.query(
+        QStringLiteral("SELECT SATZNR, NR, PREIS, GRPNR, ISTPRIVAT FROM BEB WHERE SATZNR = ?"), {bebSatzNr});
+    if (found.isEmpty())
+        return;
+    const fb::Row &item = found.first();
+    const QString bebNr = item[QStringLiteral("NR")].toString();
+    const double basePrice = item[QStringLiteral("PREIS")].toDouble();
+    const TBEBType section = kindOf(item[QStringLiteral("GRPNR")], item[QStringLiteral("ISTPRIVAT")]);
+
+    const QList<StoredPriceList> lists = PriceListStore(m_data).lists(PriceListStore::Order::ByName);
+    fb::SavepointGuard guard(db);
+    db.execute(QStringLiteral("DELETE FROM PREISE WHERE BEBSATZNR = ?"), {bebSatzNr});
+    fb::Statement readSourcePrice =
+        db.prepare(QStringLiteral("SELECT PREIS FROM PREISE WHERE PREISLISTENNR = ? AND BEBSATZNR = ?"));
+    fb::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PLANZEIT, PREIS) VALUES (?, ?, ?, 0, ?)"));
+    for (const StoredPriceList &list : lists) {
+        const SectionSource source = list.sourceOf(section);
+        const double multiplier =
+            source.percent != 0 ? multiplierOf(source.percent) : (list.faktor != 0 ? list.faktor : 1.0);
+        double price = basePrice;
+        if (source.list != kSourceBasePrices) {
+            const QList<fb::Row> rows = readSourcePrice.query({source.list, bebSatzNr});
+            const double sourcePrice = rows.isEmpty() ? 0.0 : rows.first()[0].toDouble();
+            if (sourcePrice != 0)
+                price = sourcePrice;
+        }
+        insert.execute({list.nr, bebSatzNr, bebNr, roundCents(price * multiplier)});
+    }
+    guard.release();
+    m_data.CommitChanges();
+}
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QStyledItemDelegate>
+
+namespace velmo {
+
+// Cell editors and painting of the service grid (over a BebTableModel):
+// - texts in line edits limited to the column's width, numbers in line edits that take the locale's
+//   decimal comma and give the model numbers (an emptied cell gives NULL), the group in a drop-down;
+//   every keystroke reaches the model at once, so "Speichern" follows the typing;
+// - a selected row of a private item shows its colour as text colour (unselected rows have it as
+//   background);
+// - "M-Kombi" and "KN-Kombi" carry an ellipsis button, disabled: the combination editor is not part of
+//   the program yet.
+class BebGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+};
+
+}

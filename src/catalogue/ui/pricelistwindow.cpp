@@ -1,0 +1,228 @@
+#include "catalogue/ui/pricelistwindow.h"
+#include "catalogue/pricetablemodels.h"
+#include "catalogue/ui/pricelistdialog.h"
+#include "catalogue/ui/pricewindows.h"
+#include "common/messages.h"
+#include "common/runvalues.h"
+#include "common/sounds.h"
+#include "common/ui/windowutils.h"
+#include "data/datamodule.h"
+
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+
+namespace velmo {
+
+namespace {
+
+// The price editor: a number with two decimals that hands every change to the model at once, so that
+// "Speichern" follows the typing.
+class PriceDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new QDoubleSpinBox(parent);
+        editor->setFrame(false);
+        editor->setDecimals(2);
+        editor->setRange(-9999999.99, 9999999.99);
+        editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        connect(editor, &QDoubleSpinBox::valueChanged, this, [this, editor] {
+            if (editor->hasFocus())  // typed, not the editor being filled or closed
+                emit const_cast<PriceDelegate *>(this)->commitData(editor);
+        });
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *spin = static_cast<QDoubleSpinBox *>(editor);
+        const double price = index.data(Qt::EditRole).toDouble();
+        if (spin->value() != price)  // the value the user is typing comes back: leave the text alone
+            spin->setValue(price);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QDoubleSpinBox *>(editor)->value(), Qt::EditRole);
+    }
+};
+
+const QString kDeleteQuestion = QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
+const QString kListInUse = QStringLiteral("Die Preisliste wird von Kunden benutzt.\rSie kann nicht gelöscht werden.");
+
+}
+
+TfrmPreislisten::TfrmPreislisten(TdmAllData &data, QWidget *parent)
+    : EditorWindow(parent), m_data(data), m_store(data)
+{
+    setObjectName(QStringLiteral("frmPreislisten"));
+    setWindowTitle(QStringLiteral("Preislisten"));
+    m_readOnly = run().readRights(QStringLiteral("PREISLISTEN")) != QLatin1String("11");
+
+    // Price files are not downloaded yet, the price-list report not printed yet.
+    addToolButton(QStringLiteral("tbtnDownload"), QStringLiteral("Herunterladen"),
+                  QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)))
+        ->setEnabled(false);
+    setCommandEnabled(Open, false);
+    setCommandEnabled(Find, false);
+    setCommandEnabled(Print, false);
+    if (m_readOnly) {
+        setCommandEnabled(New, false);
+        setCommandEnabled(Save, false);
+        setCommandEnabled(Delete, false);
+    }
+
+    m_listModel = new PriceListTableModel(this);
+    m_lists = new QTableView(this);
+    m_lists->setObjectName(QStringLiteral("gridPreislisten"));
+    m_lists->setModel(m_listModel);
+    m_lists->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lists->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lists->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lists->verticalHeader()->hide();
+    m_lists->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_lists->horizontalHeader()->setSectionResizeMode(PriceListTableModel::Bezeichnung, QHeaderView::Stretch);
+    connect(m_lists->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmPreislisten::listChanged);
+
+    m_priceModel = new PriceTableModel(m_store, this);
+    m_priceModel->setReadOnly(m_readOnly);
+    m_prices = new QTableView(this);
+    m_prices->setObjectName(QStringLiteral("gridPreise"));
+    m_prices->setModel(m_priceModel);
+    m_prices->setItemDelegateForColumn(PriceTableModel::Preis, new PriceDelegate(m_prices));
+    m_prices->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_prices->setSelectionBehavior(m_readOnly ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m_prices->setEditTriggers(m_readOnly ? QAbstractItemView::NoEditTriggers
+                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                               | QAbstractItemView::AnyKeyPressed);
+    m_prices->verticalHeader()->hide();
+    m_prices->horizontalHeader()->setSectionResizeMode(PriceTableModel::Bezeichnung, QHeaderView::Stretch);
+    m_prices->setColumnWidth(PriceTableModel::Nr, 110);
+    m_prices->setColumnWidth(PriceTableModel::Preis, 130);
+    connect(m_prices->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmPreislisten::priceCellChanged);
+    connect(m_priceModel, &PriceTableModel::editChanged, this,
+            [this] { setModified(m_priceModel->editedRow() >= 0); });
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(m_lists);
+    splitter->addWidget(m_prices);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+    setContent(splitter);
+
+    applyStandardSize(this);
+    reloadLists(0);
+    m_lists->setFocus();
+}
+
+int TfrmPreislisten::currentListNr() const
+{
+    const QModelIndex current = m_lists->currentIndex();
+    return current.isValid() ? m_listModel->nrOf(current.row()) : 0;
+}
+
+void TfrmPreislisten::reloadLists(int selectNr)
+{
+    {
+        QScopedValueRollback guard(m_moving, true);
+        m_listModel->setLists(m_store.lists());
+        int row = selectNr > 0 ? m_listModel->rowOf(selectNr) : -1;
+        if (row < 0 && m_listModel->rowCount() > 0)
+            row = 0;
+        if (row >= 0)
+            m_lists->setCurrentIndex(m_listModel->index(row, 0));
+    }
+    showPricesOfCurrentList();
+}
+
+void TfrmPreislisten::showPricesOfCurrentList()
+{
+    QScopedValueRollback guard(m_moving, true);
+    m_priceModel->load(currentListNr());
+    if (m_priceModel->rowCount() > 0)
+        m_prices->setCurrentIndex(m_priceModel->index(0, m_readOnly ? 0 : int(PriceTableModel::Preis)));
+}
+
+bool TfrmPreislisten::writeEditedPrice()
+{
+    try {
+        m_priceModel->writeEdit();
+        return true;
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TfrmPreislisten::listChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_moving || (previous.isValid() && current.row() == previous.row()))
+        return;
+    if (!writeEditedPrice()) {
+        QScopedValueRollback guard(m_moving, true);
+        m_lists->setCurrentIndex(previous);
+        return;
+    }
+    showPricesOfCurrentList();
+}
+
+void TfrmPreislisten::priceCellChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_moving)
+        return;
+    QScopedValueRollback guard(m_moving, true);
+    if (previous.isValid() && current.row() != previous.row() && !writeEditedPrice()) {
+        m_prices->setCurrentIndex(previous);
+        return;
+    }
+    // Only the price can be edited: the cursor does not stay left of it.
+    if (!m_readOnly && current.isValid() && current.column() < PriceTableModel::Preis)
+        m_prices->setCurrentIndex(current.siblingAtColumn(PriceTableModel::Preis));
+}
+
+void TfrmPreislisten::newRecord()
+{
+    if (!writeEditedPrice())
+        return;
+    TPreislisteData settings;
+    settings.Modus = TEntryStatus::estNew;
+    const PriceListInput input = askPriceListSettings(this, m_data, settings);
+    if (input.modalResult != 1)
+        return;
+    createPriceListWithProgress(this, m_data, input.settings);
+    m_data.CommitChanges();
+    reloadLists(0);
+}
+
+bool TfrmPreislisten::saveRecord()
+{
+    m_priceModel->writeEdit();
+    return true;
+}
+
+void TfrmPreislisten::deleteRecord()
+{
+    const int nr = currentListNr();
+    if (nr == 0 || !writeEditedPrice())
+        return;
+    playSound(Sound::Siren);
+    if (showMessage(MessageKind::Warning, kDeleteQuestion, BtnYes | BtnNo) != Answer::Yes)
+        return;
+    if (!m_store.removeUnlessUsed(nr))
+        showError(kListInUse);
+    reloadLists(nr);
+}
+
+}

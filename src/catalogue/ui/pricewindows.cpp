@@ -1,0 +1,62 @@
+#include "catalogue/ui/pricewindows.h"
+#include "catalogue/pricelistgenerator.h"
+#include "catalogue/ui/pricelistwindow.h"
+#include "common/messages.h"
+#include "common/runvalues.h"
+#include "common/ui/progresswindow.h"
+
+#include <exception>
+
+namespace velmo {
+
+namespace {
+
+// Runs the work in the progress window. An error must not leave the window's event handling: it is
+// kept and thrown again once the window has closed.
+void runInProgressWindow(QWidget *owner, const QString &caption, const std::function<void(Progress &)> &work)
+{
+    std::exception_ptr failure;
+    runWithProgress(owner, caption, [&](Progress &progress) {
+        try {
+            work(progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+}
+
+void openPriceLists(QWidget *owner, TdmAllData &data)
+{
+    const QString right = run().readRights(QStringLiteral("PREISLISTEN"));
+    if (right.isEmpty() || right == QLatin1String("00"))
+        return;
+    try {
+        TfrmPreislisten window(data, owner);
+        window.exec();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+int createPriceListWithProgress(QWidget *owner, TdmAllData &data, const TPreislisteData &settings,
+                                const QStringList &downloadLines)
+{
+    int nr = 0;
+    runInProgressWindow(owner, QStringLiteral("Preisliste(n) werden erstellt..."), [&](Progress &progress) {
+        nr = PriceListGenerator(data).createList(settings, downloadLines, progress);
+    });
+    return nr;
+}
+
+void refreshAllPriceListsWithProgress(QWidget *owner, TdmAllData &data)
+{
+    runInProgressWindow(owner, QStringLiteral("Preisliste(n) werden aktualisiert..."), [&](Progress &progress) {
+        PriceListGenerator(data).refreshLists(PriceListGenerator::kAllLists, progress);
+    });
+}
+
+}
