@@ -2,10 +2,14 @@
 
 #include "data/fb/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace velmo::fb {
 
@@ -36,17 +40,33 @@ static void writeConfig(const QString &path)
         throw setupError(QStringLiteral("%1 (%2)").arg(path, file.errorString()));
 }
 
+// Several processes may set up the same folder at once (test runs, program and updater): every file is
+// made under a name of this process's own and then renamed into place, which replaces atomically.
+static QString temporaryNameFor(const QString &path)
+{
+    return path + QStringLiteral(".tmp-%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+}
+
+static void moveIntoPlace(const QString &temporary, const QString &path, const QString &what)
+{
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        throw setupError(what);
+    }
+}
+
 static void linkTo(const QString &target, const QString &link)
 {
     const QFileInfo info(link);
     if (info.isSymLink() && info.symLinkTarget() == target)
         return;
-    if (info.isSymLink() || info.isFile())
-        QFile::remove(link);
-    else if (info.isDir())
+    if (info.isDir() && !info.isSymLink())
         QDir(link).removeRecursively();
-    if (!QFile::link(target, link))
+    const QString temporary = temporaryNameFor(link);
+    QFile::remove(temporary);
+    if (!QFile::link(target, temporary))
         throw setupError(QStringLiteral("Verweis %1 → %2").arg(link, target));
+    moveIntoPlace(temporary, link, QStringLiteral("Verweis %1 → %2").arg(link, target));
 }
 
 // Copies the content (following links) unless an equal-sized copy is already there.
@@ -56,9 +76,11 @@ static void copyFile(const QString &source, const QString &copy)
     const QFileInfo copyInfo(copy);
     if (copyInfo.isFile() && !copyInfo.isSymLink() && copyInfo.size() == sourceInfo.size())
         return;
-    QFile::remove(copy);
-    if (!QFile::copy(source, copy))
+    const QString temporary = temporaryNameFor(copy);
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary))
         throw setupError(QStringLiteral("Kopie %1 → %2").arg(source, copy));
+    moveIntoPlace(temporary, copy, QStringLiteral("Kopie %1 → %2").arg(source, copy));
 }
 
 void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFolder)
