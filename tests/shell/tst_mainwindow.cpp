@@ -107,7 +107,10 @@ void TestMainWindow::editorsOpenFromTheListPages_data()
     QTest::newRow("new letter") << 7 << 901 << "TfrmBriefe";
     QTest::newRow("open cash-book entry") << 8 << 902 << "TfrmKassenbuch";
     QTest::newRow("tooth shades") << 10 << 10007 << "TfrmLookupTable";
+    QTest::newRow("new invoice") << 5 << 901 << "TfrmBelege";
+    QTest::newRow("open quote") << 3 << 902 << "TfrmBelege";
     QTest::newRow("price lists") << 10 << 10011 << "TfrmPreislisten";
+    QTest::newRow("bundles") << 10 << 10010 << "TfrmJumbos";
     QTest::newRow("catalogue") << 10 << 10013 << "TfrmBEBTabelle";
 }
 

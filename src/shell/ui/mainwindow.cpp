@@ -1,6 +1,7 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
 #include "catalogue/ui/bebwindows.h"
+#include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
 #include "common/colours.h"
 #include "common/entrystatus.h"
@@ -15,6 +16,7 @@
 #include "common/ui/progresswindow.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
+#include "documents/ui/belegwindows.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/rangedialogs.h"
 #include "exchange/pruefziffer.h"
@@ -62,9 +64,10 @@ namespace {
 const QSet<int> kAvailableCommands{0,     1,     2,     3,     4,     5,     6,     7,     8,     10,    11,
                                    101,   904,   990,   991,   999,   3001,  3002,  4001,  5005,  5006,  5007,
                                    5010,  5011,  5012,  5013,  8001,  9001,  10001, 10002, 10003, 10006, 10007,
-                                   10008, 10009, 10011, 10013, 11001, 11002, 11003};
-// New and Open, by the pages whose editors exist.
-const QSet<int> kPagesWithEditors{1, 2, 7, 8};
+                                   10008, 10009, 10010, 10011, 10013, 11001, 11002, 11003};
+// New and Open, by the pages whose editors exist; Find, by the document pages.
+const QSet<int> kPagesWithEditors{1, 2, 3, 4, 5, 6, 7, 8};
+const QSet<int> kDocumentPages{3, 4, 5, 6};
 
 struct PageRights {
     int page;
@@ -552,6 +555,8 @@ bool TfrmMain::isAvailable(int command, int page)
 {
     if (command == 901 || command == 902)
         return kPagesWithEditors.contains(page);
+    if (command == 903)
+        return kDocumentPages.contains(page);
     return kAvailableCommands.contains(command);
 }
 
@@ -591,6 +596,7 @@ void TfrmMain::runCommand(int command)
         }
         case 901: newRecord(); break;
         case 902: openRecord(); break;
+        case 903: findRecord(); break;
         case 904: deleteRecords(); break;
         case 990: refresh(); break;
         case 999: close(); break;
@@ -609,6 +615,11 @@ void TfrmMain::runCommand(int command)
         case 11001:
         case 11002:
         case 11003: openSystemWindow(command); break;
+        case 10010:
+            if (run().readRights(QStringLiteral("JUMBOS")) > QLatin1String("00"))
+                openJumbos(this, m_data);
+            refresh();
+            break;
         case 10011:
             if (run().readRights(QStringLiteral("PREISLISTEN")) > QLatin1String("00"))
                 openPriceLists(this, m_data);
@@ -646,9 +657,32 @@ void TfrmMain::newRecord()
     case 2: openTechnicianEditor(this, m_data, TEntryStatus::estNew); break;
     case 7: openLetterEditor(this, m_data, false); break;
     case 8: openCashBookEntry(this, m_data, TEntryStatus::estNew); break;
-    default: return;
+    default:
+        if (kDocumentPages.contains(currentPage())) {
+            const ListPage page = ListPage(currentPage());
+            afterEditing(page, openDocumentEditor(this, m_data, belegTypeOf(page), TEntryStatus::estNew));
+        }
+        return;
     }
     refresh();
+}
+
+void TfrmMain::afterEditing(ListPage page, const QString &number)
+{
+    refresh();
+    if (!number.isEmpty())
+        m_lists.value(page)->selectKey(number);
+}
+
+void TfrmMain::findRecord()
+{
+    ListPageWidget *list = currentList();
+    if (!list || !kDocumentPages.contains(int(list->page())))
+        return;
+    const TBelegType type = belegTypeOf(list->page());
+    const BelegSelection chosen = SelectBeleg(this, m_data, type);
+    if (chosen.modalResult == 1 && !chosen.nr.isEmpty())
+        afterEditing(list->page(), openDocumentEditor(this, m_data, type, TEntryStatus::estOpen, chosen.nr));
 }
 
 void TfrmMain::openRecord()
@@ -666,7 +700,9 @@ void TfrmMain::openRecord()
     case ListPage::Techniker: openTechnicianEditor(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
     case ListPage::Briefe: openLetterEditor(this, m_data, true, key.toInt()); break;
     case ListPage::Kassenbuch: openCashBookEntry(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
-    default: return;
+    default:
+        afterEditing(list->page(), openDocumentEditor(this, m_data, belegTypeOf(list->page()), TEntryStatus::estOpen, key.toString()));
+        return;
     }
     refresh();
 }
@@ -886,6 +922,10 @@ void TfrmMain::FormActivate()
             showMaximized();
         SetVisibleProperties();
         DoDailyStartUpEvents();
+        if (run().readSwitch(QStringLiteral("StartMitRechnung"))) {
+            showPage(int(ListPage::Rechnungen));
+            runCommand(901);
+        }
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
         QApplication::exit(1);

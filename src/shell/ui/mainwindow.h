@@ -75,6 +75,8 @@ private:
     ListPageWidget *currentList() const;
     void newRecord();
     void openRecord();
+    void findRecord();
+    void afterEditing(ListPage page, const QString &number);
     void deleteRecords();
     void convert(int command);
     void showInvoiceView(bool onlyOutsideCollectiveInvoices);

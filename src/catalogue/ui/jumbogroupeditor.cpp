@@ -1,0 +1,155 @@
+#include "catalogue/ui/jumbogroupeditor.h"
+#include "common/asktosave.h"
+#include "common/messages.h"
+#include "common/runvalues.h"
+#include "common/sounds.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+namespace {
+constexpr int NrRole = Qt::UserRole + 1;  // 0 for a row not stored yet
+}
+
+TfrmJumbogruppen::TfrmJumbogruppen(TdmAllData &data, QWidget *parent)
+    : EditorWindow(parent), m_store(data), m_model(new QStandardItemModel(this))
+{
+    setObjectName(QStringLiteral("frmJumbogruppen"));
+    setWindowTitle(QStringLiteral("Jumbogruppen"));
+    resize(500, 400);
+    m_readOnly = run().readRights(QStringLiteral("JUMBOS")) != QLatin1String("11");
+    setCommandEnabled(Open, false);
+    setCommandEnabled(Find, false);
+
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    m_grid = new QTableView(content);
+    m_grid->setObjectName(QStringLiteral("gridJumboGrp"));
+    m_grid->setModel(m_model);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_status = new QLabel(content);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_status);
+    setContent(content);
+
+    if (m_readOnly) {
+        for (Command c : {New, Save, Delete})
+            setCommandEnabled(c, false);
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    reload();
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
+        m_changedRows.insert(item->row());
+        markModified();
+    });
+}
+
+QString TfrmJumbogruppen::statusText() const
+{
+    return m_status->text();
+}
+
+void TfrmJumbogruppen::reload()
+{
+    const QSignalBlocker blocker(m_model);
+    m_model->clear();
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Bezeichnung")});
+    for (const JumboGroup &g : m_store.groups()) {
+        auto *item = new QStandardItem(g.bezeichnung);
+        item->setData(g.nr, NrRole);
+        m_model->appendRow(item);
+    }
+    m_changedRows.clear();
+    m_grid->reset();
+}
+
+void TfrmJumbogruppen::newRecord()
+{
+    const CloseDecision decision = askToSave(isModified());
+    if (decision == CloseDecision::StayOpen)
+        return;
+    if (decision == CloseDecision::SaveAndClose) {
+        if (!saveRecord())
+            return;
+        setModified(false);
+    }
+    auto *item = new QStandardItem;
+    item->setData(0, NrRole);
+    {
+        const QSignalBlocker blocker(m_model);
+        m_model->appendRow(item);
+    }
+    m_grid->reset();
+    m_grid->setCurrentIndex(item->index());
+    m_grid->edit(item->index());
+}
+
+bool TfrmJumbogruppen::saveRecord()
+{
+    for (int row : std::as_const(m_changedRows)) {
+        QStandardItem *item = m_model->item(row);
+        if (!item)
+            continue;
+        const int nr = item->data(NrRole).toInt();
+        if (nr == 0)
+            item->setData(m_store.addGroup(item->text()), NrRole);
+        else
+            m_store.renameGroup(nr, item->text());
+    }
+    m_changedRows.clear();
+    m_status->setText(QStringLiteral("Daten gespeichert."));
+    return true;
+}
+
+void TfrmJumbogruppen::printRecord()
+{
+    m_status->clear();
+}
+
+void TfrmJumbogruppen::deleteRecord()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    playSound(Sound::Siren);
+    if (showMessage(MessageKind::Warning,
+                    QStringLiteral("Wenn Sie diese Jumbogruppe löschen, \rwerden alle Jumbos, die zu diser Gruppe "
+                                   "angehören,\rauch gelöscht\r\rSind Sie sicher, daß Sie diese Jumbogruppe löschen "
+                                   "wollen?"),
+                    BtnYes | BtnNo)
+        != Answer::Yes)
+        return;
+    const int nr = m_model->item(current.row())->data(NrRole).toInt();
+    if (nr > 0)
+        m_store.deleteGroup(nr);
+    const QSet<int> changed = m_changedRows;
+    m_changedRows.clear();
+    for (int row : changed)  // rows below the deleted one move up
+        if (row != current.row())
+            m_changedRows.insert(row > current.row() ? row - 1 : row);
+    {
+        const QSignalBlocker blocker(m_model);
+        m_model->removeRow(current.row());
+    }
+    m_grid->reset();
+    setModified(!m_changedRows.isEmpty());
+}
+
+void openJumboGroups(QWidget *owner, TdmAllData &data)
+{
+    try {
+        TfrmJumbogruppen window(data, owner);
+        window.exec();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+}

@@ -1,0 +1,1123 @@
+#include "documents/ui/belegwindow.h"
+
+#include "catalogue/pricelookup.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/runvalues.h"
+#include "common/sounds.h"
+#include "common/ui/windowutils.h"
+#include "data/datamodule.h"
+#include "data/documentoperations.h"
+#include "documents/positionstore.h"
+#include "documents/ui/documentlist.h"
+#include "documents/ui/enhancedsearch.h"
+#include "documents/searchdefinitions.h"
+#include "documents/ui/positiontablemodel.h"
+#include "documents/ui/simplesearch.h"
+#include "documents/ui/textdialogs.h"
+#include "masterdata/ui/recordfields.h"
+#include "shell/gridsettings.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmo {
+
+namespace {
+
+QLineEdit *readOnlyField(QWidget *parent, const QString &objectName)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+QLineEdit *textField(QWidget *parent, const QString &objectName, int maxLength)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setMaxLength(maxLength);
+    return field;
+}
+
+QWidget *row(QWidget *parent, const QList<QWidget *> &widgets)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    return box;
+}
+
+QString shortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(run().shortDateFormat) : QString();
+}
+
+QString amount(double value)
+{
+    return QLocale().toString(value, 'f', 2) + QLatin1Char(' ') + QLocale().currencySymbol();
+}
+
+QString helpStem(TBelegType kind)
+{
+    switch (kind) {
+    case TBelegType::btRechnung: return QStringLiteral("rechnungen");
+    case TBelegType::btAngebot: return QStringLiteral("angebote");
+    case TBelegType::btAuftrag: return QStringLiteral("auftraege");
+    case TBelegType::btKulanz: return QStringLiteral("kulanzen");
+    }
+    return {};
+}
+
+}
+
+TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
+    : EditorWindow(parent), m_data(data), m_kind(belegAttributes(kind)), m_store(data, kind, run().userNr),
+      m_lookup(std::make_unique<PriceLookup>(data))
+{
+    setObjectName(QStringLiteral("frmBelege"));
+    setWindowTitle(m_kind.Caption);
+    // Printing, conversion and the catalogue, material, bundle and customer windows are not offered here.
+    setCommandEnabled(Print, false);
+    const QIcon none;
+    m_convertButton = addToolButton(QStringLiteral("tbtnConvert"), QStringLiteral("Gutschrift"), none);
+    m_convertButton->setToolTip(QStringLiteral("In Gutschrift konvertieren"));
+    connect(m_convertButton, &QToolButton::clicked, this, [this] {
+        playSound(Sound::Click);
+        convertToCreditNote();
+    });
+    for (const auto &[name, caption] : {std::pair{"tbtnKunden", "Kunden"}, {"tbtnBEBTab", "Leistungen"},
+                                        {"tbtnMaterial", "Material"}, {"tbtnJumbos", "Jumbos"}})
+        addToolButton(QLatin1String(name), QString::fromUtf8(caption), none)->setEnabled(false);
+
+    auto *deleteMenu = new QMenu(this);
+    deleteMenu->setObjectName(QStringLiteral("popDelete"));
+    deleteMenu->addAction(QStringLiteral("&Löschen"), this, [this] { runCommand(Delete); });
+    m_deleteAllAction = deleteMenu->addAction(QStringLiteral("&Alles löschen"), this, [this] {
+        playSound(Sound::Click);
+        deleteAllPositions();
+    });
+    commandButton(Delete)->setMenu(deleteMenu);
+    commandButton(Delete)->setPopupMode(QToolButton::MenuButtonPopup);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pcBeleg"));
+    m_pages->addTab(makeHeaderPage(), QStringLiteral("Kopfdaten"));
+    m_pages->addTab(makePositionsPage(), QStringLiteral("Positionen"));
+    m_pages->addTab(makeInfoPage(), QStringLiteral("Info"));
+    m_pages->addTab(makePicturePage(), QStringLiteral("Bild"));
+    m_pages->addTab(makeShortTextPage(), QStringLiteral("Kurztext"));
+    setPages(m_pages);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("sbBeleg"));
+    m_statusBar->setSizeGripEnabled(false);
+    for (QLabel *&panel : m_panels) {
+        panel = new QLabel(m_statusBar);
+        m_statusBar->addWidget(panel, 1);
+    }
+
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_statusBar);
+    setContent(content);
+
+    fillLists();
+    connectChanges();
+    loadColumnWidths();
+    applyStandardSize(this);
+    if (run().readRights(m_kind.UserRights) == QLatin1String("10"))
+        setReadOnly(true, m_kind.Caption);
+    startNew();
+}
+
+TfrmBelege::~TfrmBelege() = default;
+
+void TfrmBelege::loadColumnWidths()
+{
+    if (!GridSettings::inUse(run().optionReader()))
+        return;
+    m_gridPos->horizontalHeader()->setSectionResizeMode(PositionTableModel::Bezeichnung, QHeaderView::Interactive);
+    const QList<int> widths =
+        GridSettings(paths().gridSettingsFile()).columnWidths(GridSettings::kDocumentEditorSection);
+    for (int column = 0; column < widths.size() && column < PositionTableModel::BEBSatzNr; ++column)
+        m_gridPos->setColumnWidth(column, widths.at(column));
+    m_gridPos->setColumnWidth(PositionTableModel::Pos, 40);
+}
+
+void TfrmBelege::done(int result)
+{
+    if (GridSettings::inUse(run().optionReader())) {
+        QList<int> widths;
+        for (int column = 0; column < PositionTableModel::BEBSatzNr; ++column)
+            widths << m_gridPos->columnWidth(column);
+        GridSettings(paths().gridSettingsFile()).setColumnWidths(GridSettings::kDocumentEditorSection, widths);
+    }
+    EditorWindow::done(result);
+}
+
+QWidget *TfrmBelege::makeHeaderPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsKopfdaten"));
+    m_headerGroup = new QGroupBox(page);
+    m_headerGroup->setObjectName(QStringLiteral("gbHeader"));
+    m_belegNr = readOnlyField(m_headerGroup, QStringLiteral("BelegNr"));
+    m_vonBeleg = readOnlyField(m_headerGroup, QStringLiteral("VonBeleg"));
+    m_angelegtAm = readOnlyField(m_headerGroup, QStringLiteral("AngelegtAm"));
+    m_angelegtVon = readOnlyField(m_headerGroup, QStringLiteral("AngelegtVon"));
+    m_geaendertAm = readOnlyField(m_headerGroup, QStringLiteral("GeaendertAm"));
+    m_geaendertVon = readOnlyField(m_headerGroup, QStringLiteral("GeaendertVon"));
+    m_gedrucktAm = readOnlyField(m_headerGroup, QStringLiteral("GedrucktAm"));
+    m_gedrucktVon = readOnlyField(m_headerGroup, QStringLiteral("GedrucktVon"));
+    m_konvertiertAm = readOnlyField(m_headerGroup, QStringLiteral("KonvertiertAm"));
+    m_konvertiertVon = readOnlyField(m_headerGroup, QStringLiteral("KonvertiertVon"));
+    m_sammelrechnung = readOnlyField(m_headerGroup, QStringLiteral("SammelrechnungAmUm"));
+    m_scheinNr = readOnlyField(m_headerGroup, QStringLiteral("ScheinNr"));
+    m_scheinButton = new QPushButton(QStringLiteral("..."), m_headerGroup);
+    m_scheinButton->setObjectName(QStringLiteral("btnScheindatum"));
+    auto *headerForm = new QFormLayout(m_headerGroup);
+    headerForm->addRow(m_kind.label, m_belegNr);
+    headerForm->addRow(QStringLiteral("Übernommen von:"), m_vonBeleg);
+    headerForm->addRow(QStringLiteral("Angelegt:"), row(m_headerGroup, {m_angelegtAm, m_angelegtVon}));
+    headerForm->addRow(QStringLiteral("Geändert:"), row(m_headerGroup, {m_geaendertAm, m_geaendertVon}));
+    headerForm->addRow(QStringLiteral("Gedruckt:"), row(m_headerGroup, {m_gedrucktAm, m_gedrucktVon}));
+    headerForm->addRow(QStringLiteral("Konvertiert:"), row(m_headerGroup, {m_konvertiertAm, m_konvertiertVon}));
+    headerForm->addRow(QStringLiteral("Sammelrechnung:"), m_sammelrechnung);
+    headerForm->addRow(QStringLiteral("Scheinnummer:"), row(m_headerGroup, {m_scheinNr, m_scheinButton}));
+    if (m_kind.BelegType != TBelegType::btRechnung) {
+        for (QWidget *w : {static_cast<QWidget *>(m_sammelrechnung), static_cast<QWidget *>(m_scheinNr)})
+            headerForm->setRowVisible(w->parentWidget() == m_headerGroup ? w : w->parentWidget(), false);
+        m_scheinButton->hide();
+    }
+
+    auto *customer = new QGroupBox(QStringLiteral("Kunde"), page);
+    customer->setObjectName(QStringLiteral("gbKunde"));
+    m_kunde = new ChoiceBox(customer, QStringLiteral("KundenKrz"));
+    const QStringList customerFields = {QStringLiteral("KundenAnredeTitel"), QStringLiteral("KundenName"),
+                                        QStringLiteral("KundenStrasse"), QStringLiteral("KundenPLZ"),
+                                        QStringLiteral("KundenOrt"), QStringLiteral("KundenKZVNr"),
+                                        QStringLiteral("KundenZANr")};
+    for (int i = 0; i < 7; ++i)
+        m_kundeFields[i] = readOnlyField(customer, customerFields.at(i));
+    auto *customerForm = new QFormLayout(customer);
+    customerForm->addRow(QStringLiteral("Kürzel:"), m_kunde);
+    customerForm->addRow(QStringLiteral("Anrede/Titel:"), m_kundeFields[0]);
+    customerForm->addRow(QStringLiteral("Name:"), m_kundeFields[1]);
+    customerForm->addRow(QStringLiteral("Straße:"), m_kundeFields[2]);
+    customerForm->addRow(QStringLiteral("PLZ / Ort:"), row(customer, {m_kundeFields[3], m_kundeFields[4]}));
+    customerForm->addRow(QStringLiteral("KZV-Nr / ZA-Nr:"), row(customer, {m_kundeFields[5], m_kundeFields[6]}));
+
+    auto *priceList = new QGroupBox(QStringLiteral("Preisliste"), page);
+    priceList->setObjectName(QStringLiteral("gbPreisliste"));
+    m_preisliste = new ChoiceBox(priceList, QStringLiteral("Preisliste"));
+    (new QVBoxLayout(priceList))->addWidget(m_preisliste);
+
+    auto *patient = new QGroupBox(QStringLiteral("Patient"), page);
+    patient->setObjectName(QStringLiteral("gbPatient"));
+    m_patientenName = new QComboBox(patient);
+    m_patientenName->setObjectName(QStringLiteral("PatientenName"));
+    m_patientenName->setEditable(true);
+    m_patientenNr = textField(patient, QStringLiteral("PatientenNr"), 30);
+    m_abrBereich = new QComboBox(patient);
+    m_abrBereich->setObjectName(QStringLiteral("AbrBereich"));
+    m_abrBereich->addItems({QString(), QStringLiteral("ZE"), QStringLiteral("Kfo"), QStringLiteral("PAR")});
+    m_planNr = textField(patient, QStringLiteral("PlanNr"), 30);
+    m_lfdNr = textField(patient, QStringLiteral("LfdNr"), 9);
+    m_lfdNr->setValidator(new QIntValidator(0, 999999999, m_lfdNr));  // XMLLFDNR is a whole number
+    m_kasse = new ChoiceBox(patient, QStringLiteral("PatientenKasse"));
+    for (int i = 0; i < 3; ++i)
+        m_zahnfarbe[i] = new ChoiceBox(patient, QStringLiteral("PatientenZahnfarbe%1").arg(i + 1));
+    m_artikulatorNr = textField(patient, QStringLiteral("PatientenArtikulatorNr"), 30);
+    m_arbeitsart = new ChoiceBox(patient, QStringLiteral("PatientenArbeitsart"));
+    m_patientenAnteil = new QDoubleSpinBox(patient);
+    m_patientenAnteil->setObjectName(QStringLiteral("PatientenAnteil"));
+    m_patientenAnteil->setRange(-1e9, 1e9);
+    m_privat = new QCheckBox(QStringLiteral("Privat versichert"), patient);
+    m_privat->setObjectName(QStringLiteral("IstPatientPrivat"));
+    m_skonto = new QDoubleSpinBox(patient);
+    m_skonto->setObjectName(QStringLiteral("Skonto"));
+    m_skonto->setRange(0, 1e9);
+    auto *skontoArt = new QGroupBox(QStringLiteral("Skonto in"), patient);
+    skontoArt->setObjectName(QStringLiteral("IstSkontoProzent"));
+    m_skontoArt = new QButtonGroup(skontoArt);
+    auto *percent = new QRadioButton(QStringLiteral("Prozent (%)"), skontoArt);
+    auto *absolute = new QRadioButton(QStringLiteral("Betrag (") + QLocale().currencySymbol() + QStringLiteral(")"),
+                                      skontoArt);
+    m_skontoArt->addButton(percent, 0);
+    m_skontoArt->addButton(absolute, 1);
+    auto *skontoLayout = new QHBoxLayout(skontoArt);
+    skontoLayout->addWidget(percent);
+    skontoLayout->addWidget(absolute);
+    m_xmlLabel = new QLabel(patient);
+    m_xmlLabel->setObjectName(QStringLiteral("lblXmlAuftragsNr"));
+    m_xmlLabel->setVisible(m_kind.BelegType == TBelegType::btRechnung);
+
+    auto *patientForm = new QFormLayout(patient);
+    patientForm->addRow(QStringLiteral("Patientenname:"), m_patientenName);
+    patientForm->addRow(QStringLiteral("Patienten-Nr:"), m_patientenNr);
+    if (m_kind.BelegType == TBelegType::btRechnung) {
+        patientForm->addRow(QStringLiteral("Abr.Ber./ Plan-Nr./ Lfd-Nr:"), row(patient, {m_abrBereich, m_planNr, m_lfdNr}));
+        patientForm->addRow(QString(), m_xmlLabel);
+    } else {
+        m_abrBereich->hide();
+        m_lfdNr->hide();
+        patientForm->addRow(QStringLiteral("Plan-Nr:"), m_planNr);
+    }
+    patientForm->addRow(QStringLiteral("Kasse:"), m_kasse);
+    patientForm->addRow(QStringLiteral("Zahnfarbe 1:"), m_zahnfarbe[0]);
+    patientForm->addRow(QStringLiteral("Zahnfarbe 2:"), m_zahnfarbe[1]);
+    patientForm->addRow(QStringLiteral("Zahnfarbe 3:"), m_zahnfarbe[2]);
+    patientForm->addRow(QStringLiteral("Artikulator.-Nr:"), m_artikulatorNr);
+    patientForm->addRow(QStringLiteral("Arbeitsart:"), m_arbeitsart);
+    patientForm->addRow(QStringLiteral("Patientenanteil:"), m_patientenAnteil);
+    patientForm->addRow(QString(), m_privat);
+    patientForm->addRow(QStringLiteral("Skonto:"), row(patient, {m_skonto, skontoArt}));
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_headerGroup);
+    left->addWidget(customer);
+    left->addWidget(priceList);
+    left->addStretch(1);
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addWidget(patient, 1, Qt::AlignTop);
+    connect(m_scheinButton, &QPushButton::clicked, this, &TfrmBelege::chooseVoucherNumber);
+    return page;
+}
+
+QWidget *TfrmBelege::makePositionsPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsPositionen"));
+    m_positionModel = new PositionTableModel(m_positions, this);
+    m_positionModel->setEntryHandlers([this](int r, const QString &t) { return enterCatalogueNumber(r, t); },
+                                      [this](int r, const QString &t) { return enterTechnician(r, t); },
+                                      [this](int r, double price) { return enterUnitPrice(r, price); },
+                                      [this](int r, double price) { return enterLinePrice(r, price); });
+    m_gridPos = new QTableView(page);
+    m_gridPos->setObjectName(QStringLiteral("gridPos"));
+    m_gridPos->setModel(m_positionModel);
+    m_gridPos->verticalHeader()->hide();
+    m_gridPos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_gridPos->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_gridPos->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                               | QAbstractItemView::EditKeyPressed);
+    for (int column = PositionTableModel::BEBSatzNr; column < PositionTableModel::ColumnCount; ++column)
+        m_gridPos->setColumnHidden(column, true);
+    m_gridPos->horizontalHeader()->setSectionResizeMode(PositionTableModel::Bezeichnung, QHeaderView::Stretch);
+    m_gridPos->setColumnWidth(PositionTableModel::Pos, 40);
+    connect(m_positionModel, &PositionTableModel::positionsEdited, this, [this] {
+        m_kombiModel->refresh();
+        markModified();
+        showTotals();
+    });
+
+    m_kombiModel = new KombiTableModel(m_positions, this);
+    m_gridKombis = new QTableView(page);
+    m_gridKombis->setObjectName(QStringLiteral("gridKombisNeu"));
+    m_gridKombis->setModel(m_kombiModel);
+    m_gridKombis->verticalHeader()->hide();
+    m_gridKombis->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridKombis->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column : {3, 4, 6})
+        m_gridKombis->setColumnHidden(column, true);
+    auto *kombis = new QGroupBox(QStringLiteral("&Kombis"), page);
+    (new QVBoxLayout(kombis))->addWidget(m_gridKombis);
+
+    auto *buttons = new QWidget(page);
+    buttons->setObjectName(QStringLiteral("pnlGridButtons"));
+    auto *buttonLayout = new QVBoxLayout(buttons);
+    const auto addButton = [&](const char *name, const QString &caption, auto slot) {
+        auto *button = new QPushButton(caption, buttons);
+        button->setObjectName(QLatin1String(name));
+        buttonLayout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, slot);
+        m_gridButtons << button;
+        return button;
+    };
+    addButton("btnPosUp", QStringLiteral("Nach oben verschieben"), [this] { movePosition(-1); });
+    addButton("btnPosDown", QStringLiteral("Nach unten verschieben"), [this] { movePosition(1); });
+    addButton("btnCompress", QStringLiteral("Zusammenfassen"), [this] { compressPositions(); });
+    // Bundles are made in the bundle window.
+    addButton("btnRechnung2Jumbo", QStringLiteral("Rechnung als Jumbo übernehmen"), [] {})->setEnabled(false);
+    m_gridButtons.removeLast();
+    buttonLayout->addStretch(1);
+    addButton("btnDeleteKombi", QStringLiteral("Kombimaterial löschen"), [this] { deleteCurrentKombi(); });
+
+    auto *grids = new QVBoxLayout;
+    grids->addWidget(m_gridPos, 3);
+    grids->addWidget(kombis, 1);
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(grids, 1);
+    layout->addWidget(buttons);
+    return page;
+}
+
+QWidget *TfrmBelege::makeInfoPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsInfo"));
+    m_hinweis = new QPlainTextEdit(page);
+    m_hinweis->setObjectName(QStringLiteral("Hinweis"));
+    auto *layout = new QFormLayout(page);
+    layout->addRow(QStringLiteral("Hinweis:"), m_hinweis);
+    return page;
+}
+
+QWidget *TfrmBelege::makePicturePage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsBild"));
+    m_bild = new QLabel(page);
+    m_bild->setObjectName(QStringLiteral("Bild"));
+    m_bild->setAlignment(Qt::AlignCenter);
+    auto *open = new QPushButton(QStringLiteral("Bild &öffnen"), page);
+    open->setObjectName(QStringLiteral("btnBildOeffnen"));
+    auto *clear = new QPushButton(QStringLiteral("Bild &löschen"), page);
+    clear->setObjectName(QStringLiteral("btnBildLoeschen"));
+    auto *camera = new QPushButton(QStringLiteral("&Kamera"), page);
+    camera->setObjectName(QStringLiteral("btnKamera"));
+    camera->setEnabled(false);  // the camera window is not part of this editor
+    connect(open, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Bild öffnen"), QString(),
+                                                          QStringLiteral("Bilder (*.bmp *.png *.jpg *.jpeg)"));
+        if (!file.isEmpty())
+            setPicture(QImage(file));
+    });
+    connect(clear, &QPushButton::clicked, this, [this] { setPicture(QImage()); });
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {open, clear, camera})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_bild, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+void TfrmBelege::setPicture(const QImage &image)
+{
+    m_pictureData.clear();
+    if (!image.isNull()) {
+        QBuffer buffer(&m_pictureData);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+    }
+    showPicture();
+    headerChanged();
+}
+
+void TfrmBelege::showPicture()
+{
+    const QImage image = QImage::fromData(m_pictureData);
+    m_bild->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+QWidget *TfrmBelege::makeShortTextPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsKurztext"));
+    m_kurzText = new QPlainTextEdit(page);
+    m_kurzText->setObjectName(QStringLiteral("KurzText"));
+    auto *text = new QGroupBox(QStringLiteral("Text"), page);
+    (new QVBoxLayout(text))->addWidget(m_kurzText);
+    (new QVBoxLayout(page))->addWidget(text);
+    return page;
+}
+
+void TfrmBelege::fillLists()
+{
+    const auto choices = [this](const QString &sql) {
+        QList<Choice> list;
+        for (const fb::Row &r : m_data.db().query(sql))
+            list.append(Choice{r[0].toInt(), r[1].toString()});
+        return list;
+    };
+    m_kunde->setChoices(choices(QStringLiteral("SELECT NR, KRZ FROM KUNDEN ORDER BY KRZ")));
+    m_preisliste->setChoices(choices(QStringLiteral("SELECT NR, BEZEICHNUNG FROM PREISLST ORDER BY BEZEICHNUNG")));
+    const QList<Choice> shades = choices(QStringLiteral("SELECT NR, BEZEICHNUNG FROM ZAHNFARBEN ORDER BY BEZEICHNUNG"));
+    for (ChoiceBox *shade : m_zahnfarbe)
+        shade->setChoices(shades);
+    m_kasse->setChoices(choices(QStringLiteral("SELECT NR, NAME FROM KASSEN ORDER BY NAME")));
+    m_arbeitsart->setChoices(choices(QStringLiteral("SELECT NR, BEZEICHNUNG FROM ARBEITSART ORDER BY BEZEICHNUNG")));
+}
+
+void TfrmBelege::connectChanges()
+{
+    const auto changed = [this] { headerChanged(); };
+    for (QLineEdit *edit : {m_patientenNr, m_planNr, m_lfdNr, m_artikulatorNr})
+        connect(edit, &QLineEdit::textEdited, this, changed);
+    connect(m_patientenName, &QComboBox::editTextChanged, this, changed);
+    connect(m_abrBereich, &QComboBox::currentIndexChanged, this, changed);
+    for (ChoiceBox *box : {m_kasse, m_zahnfarbe[0], m_zahnfarbe[1], m_zahnfarbe[2], m_arbeitsart})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
+    for (QDoubleSpinBox *spin : {m_patientenAnteil, m_skonto})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(m_privat, &QCheckBox::toggled, this, changed);
+    connect(m_skontoArt, &QButtonGroup::idClicked, this, changed);
+    for (QPlainTextEdit *memo : {m_hinweis, m_kurzText})
+        connect(memo, &QPlainTextEdit::textChanged, this, changed);
+    connect(m_kunde, &QComboBox::currentIndexChanged, this, [this] { customerChanged(); });
+    connect(m_preisliste, &QComboBox::currentIndexChanged, this, [this] { priceListChanged(); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this, last = int(PageKopfdaten)](int page) mutable {
+        if (last == PageKopfdaten && page != PageKopfdaten && !m_loading && !mayLeaveHeaderPage()) {
+            const QSignalBlocker blocker(m_pages);
+            m_pages->setCurrentIndex(PageKopfdaten);
+            return;
+        }
+        last = page;
+        if (page == PagePositionen)
+            m_gridPos->setFocus();
+        updateToolbar();
+    });
+}
+
+bool TfrmBelege::mayLeaveHeaderPage()
+{
+    if (m_readOnly)
+        return true;
+    if (!m_kunde->value().isValid()) {
+        showWarning(QStringLiteral("Sie haben keinen Kunden ausgewählt."));
+        m_kunde->setFocus();
+        return false;
+    }
+    if (!m_preisliste->value().isValid()) {
+        showWarning(QStringLiteral("Sie haben keine Preisliste ausgewählt."));
+        m_preisliste->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmBelege::headerChanged()
+{
+    if (m_loading)
+        return;
+    markModified();
+    showXmlLabel();
+    showTotals();
+}
+
+void TfrmBelege::customerChanged()
+{
+    if (m_loading)
+        return;
+    const int kundenNr = m_kunde->value().toInt();
+    run().currentKundenNr = kundenNr;
+    showCustomer(kundenNr);
+    offerRepricing();
+    headerChanged();
+}
+
+void TfrmBelege::priceListChanged()
+{
+    if (m_loading)
+        return;
+    offerRepricing();
+    headerChanged();
+}
+
+void TfrmBelege::offerRepricing()
+{
+    const int list = m_preisliste->value().toInt();
+    if (list == 0 || list == m_shownPriceList)
+        return;
+    m_shownPriceList = list;
+    if (m_positions.isEmpty())
+        return;
+    if (showMessage(MessageKind::Information,
+                    QStringLiteral("Sie haben die Preisliste geändert.\r\rSollen die Preise der Positionen an die "
+                                   "neue Preisliste angepasst werden ?"),
+                    BtnYes | BtnNo) != Answer::Yes)
+        return;
+    m_positions.reprice(*m_lookup, list);
+    refreshPositions();
+}
+
+void TfrmBelege::showCustomer(int kundenNr)
+{
+    const QList<fb::Row> rows = kundenNr == 0 ? QList<fb::Row>() : m_data.db().query(QStringLiteral(
+        "SELECT K.NR, K.KRZ, K.NAME, K.STRASSE, K.PLZ, K.ORT, K.PLGESETZLICH, KZVNR, ZANR, "
+        "(SELECT A.BEZEICHNUNG FROM ANREDEN A WHERE A.NR = K.ANREDE) AS ANREDE, "
+        "(SELECT T.BEZEICHNUNG FROM TITEL T WHERE T.NR = K.TITEL) AS TITEL FROM KUNDEN K WHERE (K.NR = ?)"),
+        {kundenNr});
+    if (rows.isEmpty()) {
+        for (QLineEdit *field : m_kundeFields)
+            field->clear();
+        return;
+    }
+    const fb::Row &r = rows.first();
+    m_kundeFields[0]->setText((r[QStringLiteral("ANREDE")].toString() + QLatin1Char(' ')
+                               + r[QStringLiteral("TITEL")].toString()).trimmed());
+    m_kundeFields[1]->setText(r[QStringLiteral("NAME")].toString());
+    m_kundeFields[2]->setText(r[QStringLiteral("STRASSE")].toString());
+    m_kundeFields[3]->setText(r[QStringLiteral("PLZ")].toString());
+    m_kundeFields[4]->setText(r[QStringLiteral("ORT")].toString());
+    m_kundeFields[5]->setText(r[QStringLiteral("KZVNR")].toString());
+    m_kundeFields[6]->setText(r[QStringLiteral("ZANR")].toString());
+    if (!m_loading && !r[QStringLiteral("PLGESETZLICH")].isNull())
+        m_preisliste->setValue(r[QStringLiteral("PLGESETZLICH")].toInt());
+
+    const QString current = m_patientenName->currentText();
+    const QSignalBlocker blocker(m_patientenName);
+    m_patientenName->clear();
+    QStringList names;
+    for (const fb::Row &n : m_data.db().query(
+             QStringLiteral("SELECT PATIENTENNAME FROM RECHNUNG WHERE KUNDENNR = ? ORDER BY PATIENTENNAME"), {kundenNr}))
+        if (const QString name = n[0].toString(); !name.isEmpty() && !names.contains(name))
+            names << name;
+    m_patientenName->addItems(names);
+    m_patientenName->setEditText(current);
+}
+
+void TfrmBelege::showXmlLabel()
+{
+    if (m_kind.BelegType != TBelegType::btRechnung)
+        return;
+    const QStringList parts = {m_kundeFields[5]->text(), m_kundeFields[6]->text(), m_patientenNr->text(),
+                               m_abrBereich->currentText(), m_planNr->text(), m_lfdNr->text()};
+    const bool complete = std::none_of(parts.cbegin(), parts.cend(), [](const QString &p) { return p.isEmpty(); });
+    m_xmlLabel->setText(parts.join(QLatin1Char('-')));
+    m_xmlLabel->setStyleSheet(complete ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+}
+
+void TfrmBelege::showStamps()
+{
+    const auto userKrz = [this](int nr) {
+        if (nr == 0)
+            return QString();
+        const QList<fb::Row> rows = m_data.db().query(QStringLiteral("SELECT KRZ FROM BENUTZER WHERE (NR = ?)"), {nr});
+        return rows.isEmpty() ? QString() : rows.first()[0].toString();
+    };
+    m_belegNr->setText(m_header.nr);
+    m_angelegtAm->setText(shortDate(m_header.angelegtAm));
+    m_angelegtVon->setText(userKrz(m_header.angelegtVon));
+    m_geaendertAm->setText(shortDate(m_header.geaendertAm));
+    m_geaendertVon->setText(userKrz(m_header.geaendertVon));
+    m_gedrucktAm->setText(shortDate(m_header.gedrucktAm));
+    m_gedrucktVon->setText(userKrz(m_header.gedrucktVon));
+    m_konvertiertAm->setText(shortDate(m_header.convertiertAm));
+    m_konvertiertVon->setText(userKrz(m_header.convertiertVon));
+    m_sammelrechnung->setText(m_header.srGedrucktAmUm.isValid()
+                                  ? m_header.srGedrucktAmUm.toString(run().shortDateFormat + QStringLiteral(" hh:mm")) : QString());
+}
+
+void TfrmBelege::showHeader(const TBelegHeader &h)
+{
+    m_header = h;
+    m_vonBeleg->setText(h.vonBeleg);
+    m_scheinNr->setText(h.scheinNr);
+    m_scheinDatum = h.scheinDatum;
+    if (h.kundenNr != 0 || !h.nr.isEmpty())
+        m_kunde->setValue(h.kundenNr != 0 ? QVariant(h.kundenNr) : QVariant());
+    showCustomer(m_kunde->value().toInt());
+    if (h.preislistenNr != 0 || !h.nr.isEmpty())
+        m_preisliste->setValue(h.preislistenNr != 0 ? QVariant(h.preislistenNr) : QVariant());
+    m_shownPriceList = m_preisliste->value().toInt();
+    m_patientenName->setEditText(h.patientenName);
+    m_patientenNr->setText(h.patientenNr);
+    m_abrBereich->setCurrentIndex(std::max(0, m_abrBereich->findText(h.abrBereich)));
+    m_planNr->setText(h.planNr);
+    m_lfdNr->setText(h.xmlLfdNr);
+    m_kasse->setValue(h.patientenKasse != 0 ? QVariant(h.patientenKasse) : QVariant());
+    for (int i = 0; i < 3; ++i)
+        m_zahnfarbe[i]->setValue(h.zahnfarbe[i] != 0 ? QVariant(h.zahnfarbe[i]) : QVariant());
+    m_artikulatorNr->setText(h.patientenArtikulatorNr);
+    m_arbeitsart->setValue(h.arbeitsart != 0 ? QVariant(h.arbeitsart) : QVariant());
+    m_patientenAnteil->setValue(h.patientenAnteil);
+    m_privat->setChecked(h.istPatientPrivat);
+    m_skonto->setValue(h.skonto);
+    m_skontoArt->setExclusive(false);
+    for (QAbstractButton *button : m_skontoArt->buttons())
+        button->setChecked(false);
+    m_skontoArt->setExclusive(true);
+    if (h.istSkontoProzent || !h.nr.isEmpty())
+        m_skontoArt->button(h.istSkontoProzent.value_or(false) ? 0 : 1)->setChecked(true);
+    m_hinweis->setPlainText(h.hinweis);
+    m_kurzText->setPlainText(h.kurzText);
+    m_pictureData = h.bild;
+    showPicture();
+    showStamps();
+    showXmlLabel();
+}
+
+TBelegHeader TfrmBelege::editedHeader() const
+{
+    TBelegHeader h = m_header;
+    h.kundenNr = m_kunde->value().toInt();
+    h.preislistenNr = m_preisliste->value().toInt();
+    h.patientenName = m_patientenName->currentText().trimmed();
+    h.patientenNr = m_patientenNr->text().trimmed();
+    h.abrBereich = m_abrBereich->currentText();
+    h.planNr = m_planNr->text().trimmed();
+    h.xmlLfdNr = m_lfdNr->text().trimmed();
+    h.patientenKasse = m_kasse->value().toInt();
+    for (int i = 0; i < 3; ++i)
+        h.zahnfarbe[i] = m_zahnfarbe[i]->value().toInt();
+    h.patientenArtikulatorNr = m_artikulatorNr->text().trimmed();
+    h.arbeitsart = m_arbeitsart->value().toInt();
+    h.patientenAnteil = m_patientenAnteil->value();
+    h.istPatientPrivat = m_privat->isChecked();
+    h.skonto = m_skonto->value();
+    const int skontoArt = m_skontoArt->checkedId();
+    h.istSkontoProzent = skontoArt < 0 ? std::nullopt : std::optional<bool>(skontoArt == 0);
+    h.scheinNr = m_scheinNr->text();
+    h.scheinDatum = m_scheinDatum;
+    h.hinweis = m_hinweis->toPlainText();
+    h.kurzText = m_kurzText->toPlainText();
+    h.bild = m_pictureData;
+    return h;
+}
+
+void TfrmBelege::setReadOnly(bool readOnly, const QString &stateText)
+{
+    m_readOnly = readOnly;
+    m_panels[0]->setText(stateText);
+    for (int page : {PageKopfdaten, PageInfo, PageBild, PageKurztext})
+        m_pages->widget(page)->setEnabled(!readOnly);
+    m_positionModel->setReadOnly(readOnly);
+    for (QWidget *button : m_gridButtons)
+        button->setEnabled(!readOnly);
+    m_headerGroup->setBackgroundRole(readOnly ? QPalette::Dark : QPalette::Button);
+    m_headerGroup->setAutoFillBackground(readOnly);
+    updateToolbar();
+}
+
+void TfrmBelege::updateToolbar()
+{
+    const bool writable = !m_readOnly;
+    for (Command command : {New, Save, Delete, Help})
+        setCommandEnabled(command, writable);
+    const bool onPositions = m_pages->currentIndex() == PagePositionen;
+    m_convertButton->setEnabled(writable && m_kind.BelegType == TBelegType::btRechnung && !onPositions);
+    m_deleteAllAction->setEnabled(writable && onPositions);
+}
+
+void TfrmBelege::refreshPositions()
+{
+    m_positionModel->refresh();
+    m_kombiModel->refresh();
+    showTotals();
+}
+
+void TfrmBelege::showTotals()
+{
+    const PositionTotals totals = m_positions.totals();
+    m_panels[1]->setText(QStringLiteral("Leistungen: ") + amount(totals.leistungen));
+    m_panels[2]->setText(QStringLiteral("Material: ") + amount(totals.material));
+    m_panels[3]->setText(QStringLiteral("Gesamt(Brutto): ") + amount(totals.brutto));
+}
+
+void TfrmBelege::startNew()
+{
+    m_loading = true;
+    TBelegHeader fresh;
+    fresh.kundenNr = m_kunde->value().toInt();  // customer and price list stay for the next document
+    fresh.preislistenNr = m_preisliste->value().toInt();
+    m_positions.clear();
+    showHeader(fresh);
+    if (run().readRights(m_kind.UserRights) != QLatin1String("10"))
+        setReadOnly(false, m_kind.Caption);
+    refreshPositions();
+    m_pages->setCurrentIndex(PageKopfdaten);
+    m_loading = false;
+    setModified(false);
+}
+
+bool TfrmBelege::openDocument(const QString &nr)
+{
+    std::optional<TBelegHeader> header;
+    PositionList positions;
+    try {
+        header = m_store.load(nr);
+        if (header)
+            positions = PositionStore::load(m_data.db(), nr);
+    } catch (const std::exception &) {
+        header.reset();
+    }
+    if (!header) {
+        showError(QStringLiteral("%1 konnte nicht geöffnet werden.").arg(m_kind.Caption + QLatin1Char(' ') + nr));
+        return false;
+    }
+    m_loading = true;
+    m_positions = positions;
+    showHeader(*header);
+    bool readOnly = run().readRights(m_kind.UserRights) < QLatin1String("11");
+    QString state = m_kind.Caption;
+    if (m_kind.BelegType == TBelegType::btRechnung && (header->convertiertAm.isValid() || header->srGedrucktAmUm.isValid())) {
+        readOnly = true;
+        state = QStringLiteral("GUTSCHRIFT / SR");
+    }
+    if (nr.mid(1, 8) < QLatin1String("20020101")) {
+        readOnly = true;
+        state = m_kind.Caption + QStringLiteral(" in DM");
+    }
+    setReadOnly(readOnly, state);
+    refreshPositions();
+    m_pages->setCurrentIndex(PageKopfdaten);
+    m_loading = false;
+    setModified(false);
+    if (!readOnly)
+        m_kunde->setFocus();
+    return true;
+}
+
+bool TfrmBelege::enterCatalogueNumber(int row, const QString &typed)
+{
+    const int list = m_preisliste->value().toInt();
+    if (list == 0) {
+        showWarning(QStringLiteral("Sie haben keine Preisliste ausgewählt."));
+        return false;
+    }
+    if (typed.trimmed().isEmpty())
+        return false;
+    const bool checkMaximum = run().readSwitch(QStringLiteral("UseMaxPosMenge"));
+    const auto confirmMaximum = [&](const PricedItem &item) {
+        if (!checkMaximum || !m_positions.exceedsMaximum(item, 1))
+            return true;
+        return showMessage(MessageKind::Information,
+                           QStringLiteral("%1, %2\r\rDie für diese Leistung angegebene max. Menge von %3 ist "
+                                          "überschritten.\r\rSoll diese Leistung trotzdem eingefügt werden?")
+                               .arg(item.bebNr, item.bebBezeichnung, QLocale().toString(item.bebAnzahlInPos, 'f', 2)),
+                           BtnYes | BtnNo) == Answer::Yes;
+    };
+    QString number = typed.trimmed();
+    const int status = PositionList::takeSeparatorSign(number);
+    const int satzNr = findCatalogueRecord(number);
+    const std::optional<PricedItem> item = satzNr != 0 ? m_lookup->find(satzNr, list) : std::nullopt;
+    switch (m_positions.enterItem(row, item, status, run().readSwitch(QStringLiteral("AutoFillTechnician")),
+                                  confirmMaximum)) {
+    case PositionList::Entry::Entered:
+        return true;
+    case PositionList::Entry::NotFound:
+        showError(PositionList::notFoundMessage(typed.trimmed()));
+        return false;
+    case PositionList::Entry::Declined:
+        return false;
+    }
+    return false;
+}
+
+std::optional<double> TfrmBelege::listPriceOf(int row)
+{
+    const std::optional<PricedItem> item =
+        m_lookup->find(m_positions.positions().at(row).bebSatzNr, m_preisliste->value().toInt());
+    return item ? std::optional<double>(item->preisePreis) : std::nullopt;
+}
+
+bool TfrmBelege::keepPriceBelowList(double listPrice)
+{
+    return askConfirmation(QStringLiteral("Der Preis den Sie eingegeben haben, ist kleiner als der Preis, \rder sich "
+                                          "aus BEB-Daten ergibt (%1 %2).\r\rMöchten Sie diesen Preis wirklich "
+                                          "beibehalten?")
+                               .arg(QLocale().currencySymbol(), QLocale().toString(listPrice, 'f', 2)))
+           == Answer::Yes;
+}
+
+int TfrmBelege::findCatalogueRecord(const QString &number)
+{
+    if (number.isEmpty())
+        return 0;
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT SATZNR FROM BEB WHERE (NR STARTING WITH CAST(? AS VARCHAR(1000))) ORDER BY NR"), {number});
+    if (rows.size() == 1)
+        return rows.first()[0].toInt();
+    const SearchResult chosen = ShowSimpleSearch(this, m_data, searchdefs::catalogueAllGroups(), number);
+    return chosen.modalResult == 1 && chosen.value > 0 ? int(chosen.value) : 0;
+}
+
+bool TfrmBelege::enterUnitPrice(int row, double einzelpreis)
+{
+    const std::optional<double> listPrice = listPriceOf(row);
+    if (listPrice && einzelpreis < *listPrice && !keepPriceBelowList(*listPrice))
+        einzelpreis = *listPrice;
+    m_positions.setUnitPrice(row, einzelpreis);
+    return true;
+}
+
+bool TfrmBelege::enterLinePrice(int row, double preis)
+{
+    const double menge = m_positions.positions().at(row).menge;
+    if (menge == 0)
+        return false;
+    const std::optional<double> listPrice = listPriceOf(row);
+    if (listPrice) {
+        const double listLine = PositionList::linePrice(menge, *listPrice);
+        if (preis < listLine && !keepPriceBelowList(listLine)) {
+            m_positions.setUnitPrice(row, *listPrice);
+            return true;
+        }
+    }
+    m_positions.setUnitPrice(row, preis / menge);
+    return true;
+}
+
+bool TfrmBelege::enterTechnician(int row, const QString &krz)
+{
+    if (krz.isEmpty()) {
+        m_positions.setTechnician(row, 0, QString());
+        return true;
+    }
+    const QList<fb::Row> rows =
+        m_data.db().query(QStringLiteral("SELECT NR, KRZ FROM TECHNIKER WHERE KRZ = ?"), {krz});
+    if (rows.isEmpty()) {
+        showError(QStringLiteral("Der Techniker mit dem Kürzel %1 existiert nicht.\r\rBitte wiederholen Sie die Eingabe.")
+                      .arg(krz));
+        return false;
+    }
+    m_positions.setTechnician(row, rows.first()[0].toInt(), rows.first()[1].toString());
+    return true;
+}
+
+int TfrmBelege::currentPositionRow() const
+{
+    const int row = m_gridPos->currentIndex().row();
+    return row >= 0 && row < m_positions.positions().size() ? row : -1;
+}
+
+void TfrmBelege::movePosition(int delta)
+{
+    const int row = currentPositionRow();
+    if (row < 0 || !(delta < 0 ? m_positions.moveUp(row) : m_positions.moveDown(row)))
+        return;
+    refreshPositions();
+    m_gridPos->setCurrentIndex(m_positionModel->index(row + delta, PositionTableModel::Nr));
+    markModified();
+}
+
+void TfrmBelege::compressPositions()
+{
+    if (showMessage(MessageKind::Warning,
+                    QStringLiteral("Beim Zusammenfassen von Positionen gehen die zugeordneten Techniker verloren.\r\r"
+                                   "Sind Sie sicher, daß Sie weitermachen wollen?"),
+                    BtnYes | BtnNo) != Answer::Yes)
+        return;
+    m_positions.compress();
+    refreshPositions();
+    markModified();
+}
+
+void TfrmBelege::deleteCurrentPosition()
+{
+    const int row = currentPositionRow();
+    if (row < 0)
+        return;
+    if (run().readSwitch(QStringLiteral("ConfirmPosDelete"))
+        && askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diese Position und die dazugehörigen Kombis "
+                                          "löschen wollen?")) != Answer::Yes)
+        return;
+    m_positions.removeRow(row);
+    refreshPositions();
+    markModified();
+}
+
+void TfrmBelege::deleteAllPositions()
+{
+    if (!m_deleteAllAction->isEnabled())
+        return;
+    if (run().readSwitch(QStringLiteral("ConfirmPosDelete"))
+        && askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie alle %1 löschen wollen?").arg(QStringLiteral("Positionen")))
+               != Answer::Yes)
+        return;
+    m_positions.clear();
+    refreshPositions();
+    markModified();
+}
+
+void TfrmBelege::deleteCurrentKombi()
+{
+    const int row = m_gridKombis->currentIndex().row();
+    if (row < 0 || row >= m_positions.kombis().size())
+        return;
+    if (run().readSwitch(QStringLiteral("ConfirmPosDelete"))
+        && askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie dieses Kombi und die dazugehörige Position "
+                                          "löschen wollen?")) != Answer::Yes)
+        return;
+    m_positions.removeLinked(m_positions.kombis().at(row).kombiSatzNr);
+    refreshPositions();
+    markModified();
+}
+
+void TfrmBelege::chooseVoucherNumber()
+{
+    const ScheinNrResult chosen = AskScheinNr(this, pointBelow(m_scheinNr));
+    if (chosen.modalResult != 1)
+        return;
+    m_scheinNr->setText(m_data.GenScheinNr(chosen.datum));
+    m_scheinDatum = chosen.datum;
+    headerChanged();
+}
+
+void TfrmBelege::convertToCreditNote()
+{
+    // The conversion turns the stored prices; the document is stored first and shown again afterwards,
+    // so that a later save cannot write the unturned prices back.
+    if ((isModified() || !isStored()) && !saveRecord())
+        return;
+    setModified(false);
+    try {
+        DocumentOperations(m_data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")))
+            .Rechnung2Gutschrift(m_header.nr);
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+    }
+    openDocument(m_header.nr);
+}
+
+bool TfrmBelege::saveRecord()
+{
+    if (m_readOnly)
+        return false;
+    if (!mayLeaveHeaderPage())
+        return false;
+    TBelegHeader header = editedHeader();
+    try {
+        m_store.save(header, m_positions);
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    m_header = header;
+    m_positions.removeUnfilledRows();
+    if (m_kind.BelegType == TBelegType::btRechnung) {
+        const QString failure = writeInvoiceFile(m_data, header.nr);
+        if (!failure.isEmpty())
+            showError(failure);
+    }
+    showStamps();
+    refreshPositions();
+    return true;
+}
+
+void TfrmBelege::afterSave()
+{
+    if (run().readSwitch(QStringLiteral("NewAfterSave")))
+        startNew();
+}
+
+void TfrmBelege::discardEmptyDocument()
+{
+    if (isStored()) {
+        try {
+            m_store.remove(m_header.nr);
+        } catch (const std::exception &e) {
+            showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    startNew();
+}
+
+bool TfrmBelege::changeCheck(bool forNew)
+{
+    if (m_readOnly || !(isModified() || (forNew && !isStored())))
+        return true;
+    if (m_positions.isEmpty()) {
+        discardEmptyDocument();
+        return true;
+    }
+    return askToSavePendingChanges();
+}
+
+void TfrmBelege::newRecord()
+{
+    if (changeCheck(true))
+        startNew();
+}
+
+void TfrmBelege::openRecord()
+{
+    if (!changeCheck(false))
+        return;
+    const BelegSelection chosen = SelectBeleg(this, m_data, m_kind.BelegType);
+    if (!chosen.nr.isEmpty())
+        openDocument(chosen.nr);
+}
+
+void TfrmBelege::findRecord()
+{
+    if (!changeCheck(false))
+        return;
+    const BelegSelection chosen = SelectBelegEnhanced(this, m_data, m_kind.BelegType);
+    if (!chosen.nr.isEmpty())
+        openDocument(chosen.nr);
+}
+
+void TfrmBelege::deleteRecord()
+{
+    if (m_pages->currentIndex() == PagePositionen) {
+        deleteCurrentPosition();
+        return;
+    }
+    playSound(Sound::Siren);
+    if (askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?")) != Answer::Yes)
+        return;
+    if (isStored()) {
+        try {
+            m_store.remove(m_header.nr);
+        } catch (const std::exception &e) {
+            showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+            startNew();
+            return;
+        }
+    }
+    m_header = TBelegHeader();
+    startNew();
+    if (!run().readSwitch(QStringLiteral("NewAfterSave")))
+        QDialog::reject();
+}
+
+void TfrmBelege::reject()
+{
+    if (m_readOnly || (!isModified() && isStored())) {
+        QDialog::reject();
+        return;
+    }
+    if (m_positions.isEmpty()) {
+        discardEmptyDocument();
+        QDialog::reject();
+        return;
+    }
+    EditorWindow::reject();
+}
+
+QString TfrmBelege::helpTopic() const
+{
+    static const QStringList pageWords = {QStringLiteral("kopfdaten"), QStringLiteral("positionen"),
+                                          QStringLiteral("info"), QStringLiteral("bild")};
+    const int page = m_pages->currentIndex();
+    if (page < 0 || page >= pageWords.size())
+        return {};
+    return QStringLiteral("velmodental.chm::/html/ew_") + helpStem(m_kind.BelegType) + pageWords.at(page)
+           + QStringLiteral(".html");
+}
+
+}

@@ -1,0 +1,182 @@
+#pragma once
+#include "common/entrystatus.h"
+#include "common/ui/editorwindow.h"
+#include "data/identifiers.h"
+#include "documents/belegstore.h"
+#include "documents/position.h"
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QImage;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QTabWidget;
+class QToolButton;
+
+namespace velmo {
+
+class ChoiceBox;
+class KombiTableModel;
+class PositionTableModel;
+class PriceLookup;
+class TdmAllData;
+
+// The document editor: one window for invoices, quotes, orders and goodwill cases. Pages
+// "Kopfdaten" (customer, price list, patient), "Positionen" (`gridPos`, `gridKombisNeu`),
+// "Info" (`Hinweis`), "Bild" and "Kurztext" (`KurzText`); status bar `sbBeleg` with the state text
+// and the running totals.
+class TfrmBelege : public EditorWindow
+{
+    Q_OBJECT
+
+public:
+    enum Page { PageKopfdaten, PagePositionen, PageInfo, PageBild, PageKurztext };
+
+    TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent = nullptr);
+    ~TfrmBelege() override;
+
+    // Shows a new empty document, or loads the stored one; false (with the message shown) when the
+    // document cannot be opened.
+    void startNew();
+    bool openDocument(const QString &nr);
+
+    QString currentNr() const { return m_header.nr; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isStored() const { return !m_header.nr.isEmpty(); }
+    PositionList &positions() { return m_positions; }
+
+    QString helpTopic() const override;
+
+protected:
+    void newRecord() override;
+    void openRecord() override;
+    bool saveRecord() override;
+    void afterSave() override;
+    void findRecord() override;
+    void deleteRecord() override;
+    void reject() override;
+    // Keeps the position grid's column widths when the option SaveColumnSize is on.
+    void done(int result) override;
+
+private:
+    QWidget *makeHeaderPage();
+    QWidget *makePositionsPage();
+    QWidget *makeInfoPage();
+    QWidget *makePicturePage();
+    QWidget *makeShortTextPage();
+    void fillLists();
+    void loadColumnWidths();
+    void connectChanges();
+
+    void showHeader(const TBelegHeader &header);
+    TBelegHeader editedHeader() const;
+    void showCustomer(int kundenNr);
+    void showStamps();
+    void showXmlLabel();
+    void setPicture(const QImage &image);
+    void showPicture();
+    void setReadOnly(bool readOnly, const QString &stateText);
+    void updateToolbar();
+    void refreshPositions();
+    void showTotals();
+
+    void headerChanged();
+    void customerChanged();
+    void priceListChanged();
+    void offerRepricing();
+    bool enterCatalogueNumber(int row, const QString &typed);
+    bool enterTechnician(int row, const QString &krz);
+    // The catalogue record (BEB.SATZNR) whose number starts with `number`: the only one, or the one
+    // chosen in the catalogue search; 0 when there is none or the search was cancelled.
+    int findCatalogueRecord(const QString &number);
+    // A unit price below the list price is kept only when the user confirms it.
+    bool enterUnitPrice(int row, double einzelpreis);
+    // A line amount below quantity × list price likewise; the unit price follows the line amount.
+    bool enterLinePrice(int row, double preis);
+    std::optional<double> listPriceOf(int row);
+    bool keepPriceBelowList(double listPrice);
+    void deleteAllPositions();
+    int currentPositionRow() const;
+    void movePosition(int delta);
+    void compressPositions();
+    void deleteCurrentPosition();
+    void deleteCurrentKombi();
+    void deleteDocument();
+    void chooseVoucherNumber();
+    void convertToCreditNote();
+
+    // Before another document replaces this one: discards an empty document, otherwise asks.
+    bool changeCheck(bool forNew);
+    void discardEmptyDocument();
+    bool mayLeaveHeaderPage();
+
+    TdmAllData &m_data;
+    const TBelegAttributes &m_kind;
+    BelegStore m_store;
+    std::unique_ptr<PriceLookup> m_lookup;
+    TBelegHeader m_header;
+    PositionList m_positions;
+    bool m_readOnly = false;
+    bool m_loading = false;
+    int m_shownPriceList = 0;
+
+    QTabWidget *m_pages = nullptr;
+    QToolButton *m_convertButton = nullptr;
+    QAction *m_deleteAllAction = nullptr;
+    QGroupBox *m_headerGroup = nullptr;
+    QLineEdit *m_belegNr = nullptr;
+    ChoiceBox *m_kunde = nullptr;
+    ChoiceBox *m_preisliste = nullptr;
+    QLineEdit *m_vonBeleg = nullptr;
+    QLineEdit *m_angelegtAm = nullptr;
+    QLineEdit *m_angelegtVon = nullptr;
+    QLineEdit *m_geaendertAm = nullptr;
+    QLineEdit *m_geaendertVon = nullptr;
+    QLineEdit *m_gedrucktAm = nullptr;
+    QLineEdit *m_gedrucktVon = nullptr;
+    QLineEdit *m_konvertiertAm = nullptr;
+    QLineEdit *m_konvertiertVon = nullptr;
+    QLineEdit *m_sammelrechnung = nullptr;
+    QLineEdit *m_scheinNr = nullptr;
+    QPushButton *m_scheinButton = nullptr;
+    QDate m_scheinDatum;
+    QComboBox *m_patientenName = nullptr;
+    QLineEdit *m_patientenNr = nullptr;
+    QComboBox *m_abrBereich = nullptr;
+    QLineEdit *m_planNr = nullptr;
+    QLineEdit *m_lfdNr = nullptr;
+    ChoiceBox *m_kasse = nullptr;
+    ChoiceBox *m_zahnfarbe[3] = {};
+    QLineEdit *m_artikulatorNr = nullptr;
+    ChoiceBox *m_arbeitsart = nullptr;
+    QDoubleSpinBox *m_patientenAnteil = nullptr;
+    QCheckBox *m_privat = nullptr;
+    QDoubleSpinBox *m_skonto = nullptr;
+    QButtonGroup *m_skontoArt = nullptr;
+    QLabel *m_xmlLabel = nullptr;
+    QLineEdit *m_kundeFields[7] = {};
+    QPlainTextEdit *m_hinweis = nullptr;
+    QPlainTextEdit *m_kurzText = nullptr;
+    QLabel *m_bild = nullptr;
+    QByteArray m_pictureData;
+    QTableView *m_gridPos = nullptr;
+    QTableView *m_gridKombis = nullptr;
+    PositionTableModel *m_positionModel = nullptr;
+    KombiTableModel *m_kombiModel = nullptr;
+    QList<QWidget *> m_gridButtons;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_panels[4] = {};
+};
+
+}

@@ -1,0 +1,480 @@
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/runvalues.h"
+#include "data/datamodule.h"
+#include "documents/belegstore.h"
+#include "documents/position.h"
+#include "documents/positionstore.h"
+#include "documents/ui/belegwindow.h"
+#include "documents/ui/positiontablemodel.h"
+#include "masterdata/ui/recordfields.h"
+#include "shell/gridsettings.h"
+#include "support/testdatabase.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPushButton>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
+#include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+constexpr int kKunde = 1;
+constexpr int kListe = 101;
+constexpr int kKrone = 10;  // "0010", service, 19 %, 12.345 in the list
+
+QString statusText(QWidget &window)
+{
+    QStringList panels;
+    for (QLabel *label : window.findChild<QStatusBar *>(QStringLiteral("sbBeleg"))->findChildren<QLabel *>())
+        panels << label->text();
+    return panels.join(QLatin1Char('|'));
+}
+
+void saveShot(QWidget &window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral("/tmp/editor-shots"));
+    window.resize(1100, 700);
+    window.grab().save(QStringLiteral("/tmp/editor-shots/") + name + QStringLiteral(".png"));
+}
+
+}
+
+class TestBelegWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void aNewInvoiceIsEnteredPricedAndStored();
+    void anUnknownNumberIsRefusedWithItsMessage();
+    void aPriceBelowTheListIsKeptOnlyWhenConfirmed_data();
+    void aPriceBelowTheListIsKeptOnlyWhenConfirmed();
+    void deletingAllPositionsAsksWhenConfigured();
+    void aStoredInvoiceOpensAndSavesUnderItsNumber();
+    void theTechnicianIsTakenByShortName_data();
+    void theTechnicianIsTakenByShortName();
+    void theHeaderPageNeedsCustomerAndPriceList();
+    void newAsksBeforeAChangedDocumentIsReplaced_data();
+    void newAsksBeforeAChangedDocumentIsReplaced();
+    void readOnlyDocuments_data();
+    void readOnlyDocuments();
+    void closingAStoredDocumentWithoutPositionsDeletesIt();
+    void convertingStoresFirstAndShowsTheCreditNote();
+    void columnWidthsAreKeptWhenConfigured();
+    void aStoredPictureIsShownAndCanBeRemoved();
+
+private:
+    QString storeInvoice(const QString &patient);
+
+    std::unique_ptr<TdmAllData> m_data;
+};
+
+void TestBelegWindow::initTestCase()
+{
+    const test::TestInstallation inst = test::freshInstallation(QStringLiteral("documents-belegwindow"));
+    paths() = inst.paths;
+    QVERIFY(paths().createMissingFolders());
+    m_data = inst.connect();
+    fb::Database &db = m_data->db();
+    db.execute("INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, MATERIALPL, "
+               "MATERIALFAKTOR) VALUES (?, 'Kasse', 1, 99999, 0, 99999, 0, 99999, 0)", {kListe});
+    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR, PLGESETZLICH) VALUES (?, 'DRX', 'Dr. X', '12345', "
+               "'678', ?)", {kKunde, kListe});
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (?, '0010', 2, "
+               "'Krone', 'F', 19)", {kKrone});
+    db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, '0010', 12.345)",
+               {kListe, kKrone});
+    db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
+    m_data->CommitChanges();
+}
+
+void TestBelegWindow::init()
+{
+    run().rights.setValue(QStringLiteral("RECHNUNGEN"), QStringLiteral("11"));
+    run().writeSwitch(QStringLiteral("NewAfterSave"), false);
+    m_data->db().execute("DELETE FROM POSITIONEN");
+    m_data->db().execute("DELETE FROM RECHNUNG");
+    m_data->CommitChanges();
+}
+
+QString TestBelegWindow::storeInvoice(const QString &patient)
+{
+    TBelegHeader header;
+    header.kundenNr = kKunde;
+    header.preislistenNr = kListe;
+    header.patientenName = patient;
+    PositionList list;
+    TPosition p;
+    p.nr = QStringLiteral("0010");
+    p.bebSatzNr = kKrone;
+    p.menge = 2;
+    p.einzelpreis = 12.345;
+    p.preis = 24.69;
+    p.mwstSatz = 19;
+    list.positions() << p;
+    BelegStore(*m_data, TBelegType::btRechnung, 1).save(header, list);
+    return header.nr;
+}
+
+void TestBelegWindow::aNewInvoiceIsEnteredPricedAndStored()
+{
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("KundenName"))->text(), QStringLiteral("Dr. X"));
+    QCOMPARE(window.findChild<ChoiceBox *>(QStringLiteral("Preisliste"))->value().toInt(), kListe);
+
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+    QAbstractItemModel *model = grid->model();
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Menge), 3.0));
+    QCOMPARE(model->index(0, PositionTableModel::Bezeichnung).data().toString(), QStringLiteral("Krone"));
+    QCOMPARE(model->rowCount(), 2);  // the position and the row to type the next number into
+    QVERIFY(statusText(window).contains(QStringLiteral("Leistungen: 37,04")));
+    QVERIFY(window.isModified());
+    saveShot(window, QStringLiteral("invoice-new"));
+    window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
+    saveShot(window, QStringLiteral("invoice-positions"));
+    QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("tbtnPrint"))->isEnabled());
+
+    window.runCommand(EditorWindow::Save);
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
+    const QString expected = QStringLiteral("R") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "001";
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("BelegNr"))->text(), expected);
+    QVERIFY(!window.isModified());
+    const fb::Row r = m_data->db().query("SELECT NETTOSUMME, KUNDENNR FROM RECHNUNG WHERE NR = ?", {expected}).first();
+    QCOMPARE(r[0].toDouble(), 37.04);
+    QCOMPARE(r[1].toInt(), kKunde);
+}
+
+void TestBelegWindow::anUnknownNumberIsRefusedWithItsMessage()
+{
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
+    // No catalogue number starts with it: the catalogue search opens, and is cancelled.
+    bool searched = false;
+    QTimer::singleShot(0, [&searched] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            searched = true;
+            dialog->reject();
+        }
+    });
+    QVERIFY(!model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("9999")));
+    QVERIFY(searched);
+    QCOMPARE(prompter->texts(), QStringList{QStringLiteral(
+        "Die BEB-Position mit der Nummer 9999 existiert nicht.\r\rBitte wiederholen Sie die Eingabe.")});
+    QVERIFY(window.positions().isEmpty());
+}
+
+void TestBelegWindow::aPriceBelowTheListIsKeptOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("typed");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("named");  // the list price the question names; empty: no question
+    QTest::addColumn<double>("preis");   // for quantity 2
+    const int unit = PositionTableModel::Einzelpreis;
+    const int line = PositionTableModel::Preis;
+    QTest::newRow("unit price lower, kept") << unit << 10.0 << true << "12,35" << 20.0;
+    QTest::newRow("unit price lower, list price back") << unit << 10.0 << false << "12,35" << 24.69;
+    QTest::newRow("unit price higher") << unit << 13.0 << false << "" << 26.0;
+    QTest::newRow("line price lower, kept") << line << 20.0 << true << "24,69" << 20.0;
+    QTest::newRow("line price lower, list price back") << line << 20.0 << false << "24,69" << 24.69;
+    QTest::newRow("line price higher") << line << 30.0 << false << "" << 30.0;
+}
+
+void TestBelegWindow::aPriceBelowTheListIsKeptOnlyWhenConfirmed()
+{
+    QFETCH(int, column);
+    QFETCH(double, typed);
+    QFETCH(bool, keep);
+    QFETCH(QString, named);
+    QFETCH(double, preis);
+    ScopedScriptedPrompter prompter;
+    prompter->answerNext(keep ? Answer::Yes : Answer::No);
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Menge), 2.0));
+    QVERIFY(model->setData(model->index(0, column), typed));
+    const TPosition &p = window.positions().positions().at(0);
+    QCOMPARE(p.preis, preis);
+    QCOMPARE(p.preis, PositionList::linePrice(p.menge, p.einzelpreis));
+    const QStringList expected = named.isEmpty() ? QStringList() : QStringList{QStringLiteral(
+        "Der Preis den Sie eingegeben haben, ist kleiner als der Preis, \rder sich aus BEB-Daten ergibt (€ %1)."
+        "\r\rMöchten Sie diesen Preis wirklich beibehalten?").arg(named)};
+    QCOMPARE(prompter->texts(), expected);
+}
+
+void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("BelegNr"))->text(), nr);
+    QCOMPARE(window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->currentText(), QStringLiteral("Müller"));
+    QCOMPARE(window.findChild<QTableView *>(QStringLiteral("gridPos"))->model()->rowCount(), 2);
+    QVERIFY(!window.isReadOnly());
+    QVERIFY(!window.isModified());
+    saveShot(window, QStringLiteral("invoice-open"));
+
+    window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));
+    QVERIFY(window.isModified());
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(window.currentNr(), nr);
+    QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM RECHNUNG").first()[0].toInt(), 1);
+    QCOMPARE(m_data->db().query("SELECT PATIENTENNAME FROM RECHNUNG").first()[0].toString(), QStringLiteral("Schulze"));
+
+    QVERIFY(!window.openDocument(QStringLiteral("R20990101001")));
+    QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung R20990101001 konnte nicht geöffnet werden."));
+}
+
+void TestBelegWindow::theTechnicianIsTakenByShortName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("technikerNr");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("known") << "TK" << true << 3 << QStringList();
+    QTest::newRow("emptied") << "" << true << 0 << QStringList();
+    QTest::newRow("unknown") << "XX" << false << 3 << QStringList{QStringLiteral(
+        "Der Techniker mit dem Kürzel XX existiert nicht.\r\rBitte wiederholen Sie die Eingabe.")};
+}
+
+void TestBelegWindow::theTechnicianIsTakenByShortName()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(int, technikerNr);
+    QFETCH(QStringList, messages);
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Techniker), QStringLiteral("TK")));
+    ScopedScriptedPrompter prompter;
+    QCOMPARE(model->setData(model->index(0, PositionTableModel::Techniker), typed), accepted);
+    QCOMPARE(window.positions().positions().at(0).technikerNr, technikerNr);
+    QCOMPARE(prompter->texts(), messages);
+}
+
+void TestBelegWindow::theHeaderPageNeedsCustomerAndPriceList()
+{
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"));
+    pages->setCurrentIndex(TfrmBelege::PagePositionen);
+    QCOMPARE(pages->currentIndex(), int(TfrmBelege::PageKopfdaten));
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    window.findChild<ChoiceBox *>(QStringLiteral("Preisliste"))->setValue(QVariant());
+    pages->setCurrentIndex(TfrmBelege::PagePositionen);
+    QCOMPARE(pages->currentIndex(), int(TfrmBelege::PageKopfdaten));
+    QCOMPARE(prompter->texts(), (QStringList{QStringLiteral("Sie haben keinen Kunden ausgewählt."),
+                                             QStringLiteral("Sie haben keine Preisliste ausgewählt.")}));
+    window.findChild<ChoiceBox *>(QStringLiteral("Preisliste"))->setValue(kListe);
+    pages->setCurrentIndex(TfrmBelege::PagePositionen);
+    QCOMPARE(pages->currentIndex(), int(TfrmBelege::PagePositionen));
+}
+
+void TestBelegWindow::newAsksBeforeAChangedDocumentIsReplaced_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("invoices");     // stored afterwards
+    QTest::addColumn<bool>("replaced");    // an empty new document is shown
+    QTest::newRow("Ja stores") << int(Answer::Yes) << 1 << true;
+    QTest::newRow("Nein drops") << int(Answer::No) << 0 << true;
+    QTest::newRow("Abbrechen stays") << int(Answer::Cancel) << 0 << false;
+}
+
+void TestBelegWindow::newAsksBeforeAChangedDocumentIsReplaced()
+{
+    QFETCH(int, answer);
+    QFETCH(int, invoices);
+    QFETCH(bool, replaced);
+    ScopedScriptedPrompter prompter;
+    prompter->answerNext(Answer(answer));
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
+    window.runCommand(EditorWindow::New);
+    QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Möchten Sie die Änderungen speichern?")});
+    QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM RECHNUNG").first()[0].toInt(), invoices);
+    QCOMPARE(window.positions().isEmpty(), replaced);
+    QCOMPARE(window.isModified(), !replaced);
+    // The customer and price list stay for the next document.
+    QCOMPARE(window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->value().toInt(), kKunde);
+}
+
+void TestBelegWindow::readOnlyDocuments_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("nr");          // empty: an invoice stored today
+    QTest::addColumn<bool>("creditNote");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("right 11") << "11" << "" << false << false << "Rechnung";
+    QTest::newRow("right 10") << "10" << "" << false << true << "Rechnung";
+    QTest::newRow("right 01") << "01" << "" << false << true << "Rechnung";
+    QTest::newRow("credit note") << "11" << "" << true << true << "GUTSCHRIFT / SR";
+    QTest::newRow("before 2002") << "11" << "R20011231001" << false << true << "Rechnung in DM";
+}
+
+void TestBelegWindow::readOnlyDocuments()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, nr);
+    QFETCH(bool, creditNote);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, state);
+    if (nr.isEmpty())
+        nr = storeInvoice(QStringLiteral("Müller"));
+    else
+        m_data->db().execute("INSERT INTO RECHNUNG (NR, GUID, KUNDENNR, PREISLISTENNR) VALUES (?, ?, ?, ?)",
+                             {nr, m_data->GetBelegGUID(), kKunde, kListe});
+    if (creditNote)
+        m_data->db().execute("UPDATE RECHNUNG SET CONVERTIERTAM = CURRENT_DATE WHERE NR = ?", {nr});
+    m_data->CommitChanges();
+    run().rights.setValue(QStringLiteral("RECHNUNGEN"), rights);
+
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    QCOMPARE(window.isReadOnly(), readOnly);
+    QVERIFY(statusText(window).startsWith(state + QLatin1Char('|')));
+    QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("tbtnNew"))->isEnabled(), !readOnly);
+    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("tsKopfdaten"))->isEnabled(), !readOnly);
+    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
+    QCOMPARE(bool(model->flags(model->index(0, PositionTableModel::Nr)) & Qt::ItemIsEditable), !readOnly);
+    if (readOnly && creditNote)
+        saveShot(window, QStringLiteral("invoice-readonly"));
+}
+
+void TestBelegWindow::closingAStoredDocumentWithoutPositionsDeletesIt()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+    grid->setCurrentIndex(grid->model()->index(0, PositionTableModel::Nr));
+    window.runCommand(EditorWindow::Delete);
+    QVERIFY(window.positions().isEmpty());
+    QVERIFY(window.isModified());
+
+    window.runCommand(EditorWindow::Exit);
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
+    QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM RECHNUNG WHERE NR = ?", {nr}).first()[0].toInt(), 0);
+    QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM POSITIONEN WHERE BELEGNR = ?", {nr}).first()[0].toInt(), 0);
+}
+
+void TestBelegWindow::convertingStoresFirstAndShowsTheCreditNote()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));
+    auto *convert = window.findChild<QToolButton *>(QStringLiteral("tbtnConvert"));
+    QVERIFY(convert->isEnabled());
+    convert->click();
+
+    const fb::Row r = m_data->db().query("SELECT CONVERTIERTAM, PATIENTENNAME, NETTOSUMME FROM RECHNUNG WHERE NR = ?",
+                                          {nr}).first();
+    QVERIFY(!r[0].isNull());
+    QCOMPARE(r[1].toString(), QStringLiteral("Schulze"));
+    QCOMPARE(r[2].toDouble(), -24.69);
+    QVERIFY(window.isReadOnly());
+    QVERIFY(!window.isModified());
+    QVERIFY(statusText(window).startsWith(QStringLiteral("GUTSCHRIFT / SR|")));
+    QVERIFY(!convert->isEnabled());
+    QCOMPARE(window.positions().positions().at(0).preis, -24.69);
+}
+
+void TestBelegWindow::deletingAllPositionsAsksWhenConfigured()
+{
+    run().writeSwitch(QStringLiteral("ConfirmPosDelete"), true);
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    prompter->answerNext(Answer::No);
+    prompter->answerNext(Answer::Yes);
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    auto *deleteButton = window.findChild<QToolButton *>(QStringLiteral("tbtnDelete"));
+    QAction *deleteAll = deleteButton->menu()->actions().at(1);
+    QCOMPARE(deleteAll->text(), QStringLiteral("&Alles löschen"));
+    QVERIFY(!deleteAll->isEnabled());  // only on the positions page
+
+    window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
+    deleteAll->trigger();
+    QVERIFY(!window.positions().isEmpty());
+    deleteAll->trigger();
+    QVERIFY(window.positions().isEmpty());
+    QCOMPARE(prompter->texts(), QStringList(2, QStringLiteral("Sind Sie sicher, daß Sie alle Positionen löschen wollen?")));
+    QVERIFY(window.isModified());
+    run().writeSwitch(QStringLiteral("ConfirmPosDelete"), false);
+}
+
+void TestBelegWindow::columnWidthsAreKeptWhenConfigured()
+{
+    run().writeSwitch(QStringLiteral("SaveColumnSize"), true);
+    GridSettings(paths().gridSettingsFile()).setColumnWidths(GridSettings::kDocumentEditorSection, {90, 111, 222, 77});
+    {
+        TfrmBelege window(*m_data, TBelegType::btRechnung);
+        auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+        QCOMPARE(grid->columnWidth(PositionTableModel::Pos), 40);
+        QCOMPARE(grid->columnWidth(PositionTableModel::Nr), 111);
+        QCOMPARE(grid->columnWidth(PositionTableModel::Bezeichnung), 222);
+        QCOMPARE(grid->columnWidth(PositionTableModel::Techniker), 77);
+        grid->setColumnWidth(PositionTableModel::Nr, 133);
+        window.runCommand(EditorWindow::Exit);
+    }
+    run().writeSwitch(QStringLiteral("SaveColumnSize"), false);
+    const QList<int> stored = GridSettings(paths().gridSettingsFile()).columnWidths(GridSettings::kDocumentEditorSection);
+    QCOMPARE(stored.size(), int(PositionTableModel::BEBSatzNr));
+    QCOMPARE(stored.at(PositionTableModel::Nr), 133);
+}
+
+void TestBelegWindow::aStoredPictureIsShownAndCanBeRemoved()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    m_data->db().execute("UPDATE RECHNUNG SET BILD = ? WHERE NR = ?", {bitmap, nr});
+    m_data->CommitChanges();
+
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Bild"))->pixmap().size(), QSize(4, 3));
+    window.findChild<QPushButton *>(QStringLiteral("btnBildLoeschen"))->click();
+    QVERIFY(window.isModified());
+    QVERIFY(window.findChild<QLabel *>(QStringLiteral("Bild"))->pixmap().isNull());
+    window.runCommand(EditorWindow::Save);
+    QVERIFY(m_data->db().query("SELECT BILD FROM RECHNUNG WHERE NR = ?", {nr}).first()[0].isNull());
+}
+
+QTEST_MAIN(TestBelegWindow)
+#include "tst_belegwindow.moc"

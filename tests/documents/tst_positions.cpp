@@ -1,0 +1,358 @@
+#include "catalogue/pricelookup.h"
+#include "data/datamodule.h"
+#include "documents/position.h"
+#include "documents/positionstore.h"
+#include "support/testdatabase.h"
+
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+constexpr int kKasse = 101;  // price list with every item
+constexpr int kPrivat = 102; // price list without the alloy
+constexpr int kKrone = 10;      // "0010", service, 19 %
+constexpr int kLegierung = 11;  // "M1", material, 7 %
+constexpr int kVerblendung = 12; // "0020", private service, 19 %
+
+TPosition filled(int satzNr, double menge, double einzelpreis, int link, int grpNr = 2)
+{
+    TPosition p;
+    p.nr = QString::number(satzNr);
+    p.bebSatzNr = satzNr;
+    p.bebGrpNr = grpNr;
+    p.menge = menge;
+    p.einzelpreis = einzelpreis;
+    p.preis = PositionList::linePrice(menge, einzelpreis);
+    p.kombiSatzNr = link;
+    return p;
+}
+
+TKombiPosition kombi(int satzNr, int link, int typ = 90)
+{
+    TKombiPosition k;
+    k.nr = QString::number(satzNr);
+    k.bebSatzNr = satzNr;
+    k.kombiSatzNr = link;
+    k.typ = typ;
+    return k;
+}
+
+QList<int> satzNrs(const PositionList &list)
+{
+    QList<int> numbers;
+    for (const TPosition &p : list.positions())
+        numbers << p.bebSatzNr;
+    return numbers;
+}
+
+}
+
+class TestPositions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void lineAmountsAreRoundedToCents_data();
+    void lineAmountsAreRoundedToCents();
+    void aLeadingSignChoosesTheSeparatorGroup_data();
+    void aLeadingSignChoosesTheSeparatorGroup();
+
+    void aTypedNumberIsPricedFromTheDocumentsList_data();
+    void aTypedNumberIsPricedFromTheDocumentsList();
+    void reenteringANumberKeepsTheQuantityAndTheTechnicianFollowsTheRowAbove();
+    void quantityAndUnitPriceRecomputeTheLineAmount();
+    void theMostPerDocumentIsCheckedBeforeAnEntry_data();
+    void theMostPerDocumentIsCheckedBeforeAnEntry();
+    void repricingTakesTheNewListsPrices();
+
+    void totalsSplitServicesAndMaterial();
+    void movingStopsAtTheEnds();
+    void deletingAPositionTakesItsCombinationsAlong();
+    void compressingMergesRowsOfTheSameItem();
+    void positionsAndCombinationsSurviveStoreAndLoad();
+
+private:
+    std::unique_ptr<TdmAllData> m_data;
+};
+
+void TestPositions::initTestCase()
+{
+    m_data = test::freshInstallation(QStringLiteral("documents-positions")).connect();
+    fb::Database &db = m_data->db();
+    const QString list = "INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, "
+                         "MATERIALPL, MATERIALFAKTOR) VALUES (?, ?, 1, 99999, 0, 99999, 0, 99999, 0)";
+    db.execute(list, {kKasse, QStringLiteral("Kasse")});
+    db.execute(list, {kPrivat, QStringLiteral("Privat")});
+    const QString beb = "INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ, ANZAHLINPOS) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)";
+    db.execute(beb, {kKrone, "0010", 2, QStringLiteral("Krone"), "F", 19, 2});
+    db.execute(beb, {kLegierung, "M1", 1, QStringLiteral("Legierung"), "F", 7, 0});
+    db.execute(beb, {kVerblendung, "0020", 2, QStringLiteral("Verblendung"), "T", 19, 0});
+    const QString price = "INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, ?, ?)";
+    db.execute(price, {kKasse, kKrone, "0010", 12.345});
+    db.execute(price, {kKasse, kLegierung, "M1", 40.0});
+    db.execute(price, {kKasse, kVerblendung, "0020", 20.0});
+    db.execute(price, {kPrivat, kKrone, "0010", 15.0});
+    db.execute(price, {kPrivat, kVerblendung, "0020", 25.0});
+    db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
+    m_data->CommitChanges();
+}
+
+void TestPositions::lineAmountsAreRoundedToCents_data()
+{
+    QTest::addColumn<double>("menge");
+    QTest::addColumn<double>("einzelpreis");
+    QTest::addColumn<double>("preis");
+    QTest::newRow("half cent up") << 1.0 << 0.005 << 0.01;
+    QTest::newRow("1.005 up, not down") << 3.0 << 0.335 << 1.01;
+    QTest::newRow("2.525 up") << 2.5 << 1.01 << 2.53;
+    QTest::newRow("below half a cent") << 3.0 << 0.3343 << 1.0;
+    QTest::newRow("negative away from zero") << -1.0 << 0.005 << -0.01;
+    QTest::newRow("credit note 1.005") << -3.0 << 0.335 << -1.01;
+    QTest::newRow("fraction of a unit") << 0.5 << 12.345 << 6.17;
+    QTest::newRow("nothing") << 0.0 << 12.345 << 0.0;
+}
+
+void TestPositions::lineAmountsAreRoundedToCents()
+{
+    QFETCH(double, menge);
+    QFETCH(double, einzelpreis);
+    QFETCH(double, preis);
+    QCOMPARE(PositionList::linePrice(menge, einzelpreis), preis);
+}
+
+void TestPositions::aLeadingSignChoosesTheSeparatorGroup_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("none") << "0010" << 0 << "0010";
+    QTest::newRow("-") << "-0010" << 1 << "0010";
+    QTest::newRow("+") << "+0010" << 2 << "0010";
+    QTest::newRow("*") << "*0010" << 4 << "0010";
+    QTest::newRow("/") << "/0010" << 8 << "0010";
+    QTest::newRow("=") << "=0010" << 16 << "0010";
+}
+
+void TestPositions::aLeadingSignChoosesTheSeparatorGroup()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, status);
+    QFETCH(QString, rest);
+    PriceLookup lookup(*m_data);
+    PositionList list;
+    QCOMPARE(list.enterCatalogueNumber(0, typed, lookup, kKasse, false), PositionList::Entry::Entered);
+    QCOMPARE(list.positions().at(0).status, status);
+    QCOMPARE(list.positions().at(0).nr, rest);
+}
+
+void TestPositions::aTypedNumberIsPricedFromTheDocumentsList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("priceList");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("einzelpreis");
+    QTest::addColumn<double>("mwstSatz");
+    QTest::newRow("service, Kasse") << " 0010 " << kKasse << true << 12.345 << 19.0;
+    QTest::newRow("service, Privat") << "0010" << kPrivat << true << 15.0 << 19.0;
+    QTest::newRow("material, Kasse") << "M1" << kKasse << true << 40.0 << 7.0;
+    QTest::newRow("not in the Privat list") << "M1" << kPrivat << false << 0.0 << 0.0;
+    QTest::newRow("not in the catalogue") << "9999" << kKasse << false << 0.0 << 0.0;
+    QTest::newRow("only a sign") << "+" << kKasse << false << 0.0 << 0.0;
+}
+
+void TestPositions::aTypedNumberIsPricedFromTheDocumentsList()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, priceList);
+    QFETCH(bool, found);
+    QFETCH(double, einzelpreis);
+    QFETCH(double, mwstSatz);
+    PriceLookup lookup(*m_data);
+    PositionList list;
+    list.appendEmptyRow();
+    QCOMPARE(list.enterCatalogueNumber(0, typed, lookup, priceList, false) == PositionList::Entry::Entered, found);
+    const TPosition &p = list.positions().at(0);
+    if (!found) {
+        QCOMPARE(p.bebSatzNr, 0);
+        QVERIFY(list.isEmpty());
+        return;
+    }
+    QCOMPARE(p.menge, 1.0);
+    QCOMPARE(p.einzelpreis, einzelpreis);
+    QCOMPARE(p.preis, PositionList::linePrice(1, einzelpreis));
+    QCOMPARE(p.mwstSatz, mwstSatz);
+    QCOMPARE(p.kombiSatzNr, 1);
+    QVERIFY(!list.isEmpty());
+}
+
+void TestPositions::reenteringANumberKeepsTheQuantityAndTheTechnicianFollowsTheRowAbove()
+{
+    PriceLookup lookup(*m_data);
+    PositionList list;
+    QVERIFY(list.enterCatalogueNumber(0, "0010", lookup, kKasse, true) == PositionList::Entry::Entered);
+    list.setTechnician(0, 3, "TK");
+    list.setQuantity(0, 3);
+    QVERIFY(list.enterCatalogueNumber(0, "0020", lookup, kKasse, true) == PositionList::Entry::Entered);
+    QCOMPARE(list.positions().at(0).menge, 3.0);
+    QCOMPARE(list.positions().at(0).preis, 60.0);
+
+    QVERIFY(list.enterCatalogueNumber(1, "0010", lookup, kKasse, true) == PositionList::Entry::Entered);  // a service takes the technician
+    QVERIFY(list.enterCatalogueNumber(2, "M1", lookup, kKasse, true) == PositionList::Entry::Entered);    // material does not
+    QCOMPARE(list.positions().at(1).technikerNr, 3);
+    QCOMPARE(list.positions().at(1).technikerKrz, QStringLiteral("TK"));
+    QCOMPARE(list.positions().at(2).technikerNr, 0);
+    QCOMPARE(list.positions().at(2).kombiSatzNr, 3);
+}
+
+void TestPositions::quantityAndUnitPriceRecomputeTheLineAmount()
+{
+    PositionList list;
+    list.positions() << filled(kKrone, 1, 12.345, 1);
+    list.setQuantity(0, 3);
+    QCOMPARE(list.positions().at(0).preis, 37.04);  // 37.035
+    list.setUnitPrice(0, 0.335);
+    QCOMPARE(list.positions().at(0).preis, 1.01);   // 1.005
+}
+
+void TestPositions::theMostPerDocumentIsCheckedBeforeAnEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<double>>("entered");  // quantities of the same item already in the document
+    QTest::addColumn<bool>("exceeds");
+    QTest::newRow("first of at most 2") << "0010" << QList<double>{} << false;
+    QTest::newRow("second of at most 2") << "0010" << QList<double>{1} << false;
+    QTest::newRow("third of at most 2") << "0010" << QList<double>{1, 1} << true;
+    QTest::newRow("1.5 entered, 1 more") << "0010" << QList<double>{1.5} << true;
+    QTest::newRow("no limit") << "M1" << QList<double>{5, 5} << false;
+}
+
+void TestPositions::theMostPerDocumentIsCheckedBeforeAnEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<double>, entered);
+    QFETCH(bool, exceeds);
+    PriceLookup lookup(*m_data);
+    PositionList list;
+    const int satzNr = typed == QLatin1String("M1") ? kLegierung : kKrone;
+    for (double menge : entered)
+        list.positions() << filled(satzNr, menge, 1, int(list.positions().size()) + 1);
+    list.positions() << filled(kVerblendung, 4, 1, 99);  // another item does not count
+
+    bool asked = false;
+    const auto decline = [&](const PricedItem &item) {
+        asked = true;
+        return !list.exceedsMaximum(item, 1);
+    };
+    const int before = int(list.positions().size());
+    QCOMPARE(list.enterCatalogueNumber(before, typed, lookup, kKasse, false, decline),
+             exceeds ? PositionList::Entry::Declined : PositionList::Entry::Entered);
+    QVERIFY(asked);
+    QCOMPARE(list.positions().size(), exceeds ? before : before + 1);
+}
+
+void TestPositions::repricingTakesTheNewListsPrices()
+{
+    PriceLookup lookup(*m_data);
+    PositionList list;
+    list.positions() << filled(kKrone, 2, 12.345, 1) << filled(kLegierung, 1, 40, 2, 1);
+    list.reprice(lookup, kPrivat);
+    QCOMPARE(list.positions().at(0).einzelpreis, 15.0);
+    QCOMPARE(list.positions().at(0).preis, 30.0);
+    QCOMPARE(list.positions().at(1).einzelpreis, 40.0);  // no price in that list: kept
+}
+
+void TestPositions::totalsSplitServicesAndMaterial()
+{
+    PositionList list;
+    TPosition service = filled(kKrone, 2, 12.345, 1);  // 24.69 at 19 %
+    service.mwstSatz = 19;
+    TPosition material = filled(kLegierung, 1.5, 40, 2, 1);  // 60.00 at 7 %
+    material.mwstSatz = 7;
+    list.positions() << service << material;
+    const PositionTotals totals = list.totals();
+    QCOMPARE(totals.leistungen, 24.69);
+    QCOMPARE(totals.material, 60.0);
+    QCOMPARE(totals.brutto, 93.58);  // 29.3811 + 64.20
+}
+
+void TestPositions::movingStopsAtTheEnds()
+{
+    PositionList list;
+    list.positions() << filled(1, 1, 1, 1) << filled(2, 1, 1, 2) << filled(3, 1, 1, 3);
+    QVERIFY(!list.moveUp(0));
+    QVERIFY(!list.moveDown(2));
+    QVERIFY(list.moveUp(2));
+    QCOMPARE(satzNrs(list), (QList<int>{1, 3, 2}));
+    QVERIFY(list.moveDown(0));
+    QCOMPARE(satzNrs(list), (QList<int>{3, 1, 2}));
+}
+
+void TestPositions::deletingAPositionTakesItsCombinationsAlong()
+{
+    PositionList list;
+    list.positions() << filled(kKrone, 1, 1, 1) << filled(kVerblendung, 1, 1, 2);
+    list.kombis() << kombi(kLegierung, 1) << kombi(kLegierung, 2) << kombi(kLegierung, 1, 91);
+    list.removeRow(0);
+    QCOMPARE(satzNrs(list), QList<int>{kVerblendung});
+    QCOMPARE(list.kombis().size(), 1);
+    QCOMPARE(list.kombis().at(0).kombiSatzNr, 2);
+}
+
+void TestPositions::compressingMergesRowsOfTheSameItem()
+{
+    PositionList list;
+    TPosition first = filled(kKrone, 1, 10, 1);
+    first.technikerNr = 3;
+    first.status = 2;
+    list.positions() << first << TPosition() << filled(kVerblendung, 1, 5, 2) << filled(kKrone, 2, 10, 3);
+    list.kombis() << kombi(kLegierung, 1) << kombi(kLegierung, 2) << kombi(kLegierung, 3);
+    list.compress();
+    QCOMPARE(satzNrs(list), (QList<int>{kKrone, kVerblendung}));
+    const TPosition &merged = list.positions().at(0);
+    QCOMPARE(merged.menge, 3.0);
+    QCOMPARE(merged.preis, 30.0);
+    QCOMPARE(merged.technikerNr, 3);
+    QCOMPARE(merged.status, 2);
+    QCOMPARE(list.kombis().size(), 1);
+}
+
+void TestPositions::positionsAndCombinationsSurviveStoreAndLoad()
+{
+    PositionList list;
+    TPosition service = filled(kKrone, 2, 12.345, 5);
+    service.technikerNr = 3;
+    service.status = 4;
+    service.mwstSatz = 19;
+    list.positions() << service << TPosition() << filled(kLegierung, 1, 40, 0, 1);
+    list.kombis() << kombi(kLegierung, 5, 91);
+    const QString nr = QStringLiteral("R20240502001");
+    PositionStore::store(m_data->db(), nr, list, QStringLiteral("Hinweis"));
+    m_data->CommitChanges();
+
+    const QList<fb::Row> rows = m_data->db().query(
+        "SELECT POSNR, STATUS, KOMBISATZNR, PREIS, MWSTSATZ, HINWEIS FROM POSITIONEN WHERE BELEGNR = ? ORDER BY POSNR",
+        {nr});
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1][2].toInt(), 1002);  // a position without a link number gets row number + 1000
+    QCOMPARE(rows[2][0].toInt(), 3);     // combination rows after the positions
+    QCOMPARE(rows[2][1].toInt(), 91);
+    QCOMPARE(rows[2][3].toDouble(), 0.0);
+    QCOMPARE(rows[2][4].toDouble(), 19.0);  // the rate of its position
+    QCOMPARE(rows[2][5].toString(), QStringLiteral("NULL"));
+
+    const PositionList loaded = PositionStore::load(m_data->db(), nr);
+    QCOMPARE(satzNrs(loaded), (QList<int>{kKrone, kLegierung}));
+    QCOMPARE(loaded.positions().at(0).technikerKrz, QStringLiteral("TK"));
+    QCOMPARE(loaded.positions().at(0).status, 4);
+    QCOMPARE(loaded.positions().at(0).preis, 24.69);
+    QCOMPARE(loaded.kombis().size(), 1);
+    QCOMPARE(loaded.kombis().at(0).kombiSatzNr, 5);
+}
+
+QTEST_GUILESS_MAIN(TestPositions)
+#include "tst_positions.moc"
