@@ -268,6 +268,16 @@ int BebTableModel::appendRow()
     return row;
 }
 
+void BebTableModel::refreshRow(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).satzNr == 0 || row == m_editRow)
+        return;
+    if (const std::optional<BebRecord> stored = m_store.load(m_rows.at(row).satzNr)) {
+        m_rows[row] = *stored;
+        rowChanged(row);
+    }
+}
+
 int BebTableModel::storeEditRow()
 {
     if (m_editRow < 0)

@@ -41,6 +41,8 @@ public:
     const QList<BebGroup> &groups() const { return m_groups; }
     const BebRecord &record(int row) const { return m_rows.at(row); }
     int rowOfSatzNr(int satzNr) const;
+    // Reads a stored row again (its combination counters after the rules changed).
+    void refreshRow(int row);
     // The column that shows a BEB column (NR, BEZEICHNUNG, GRPNR, PREIS, …); -1 when none does.
     static int columnOfField(const QString &field);
 

@@ -105,6 +105,7 @@ private slots:
     void itemKind();
     void lookUps();
     void openingTidiesCombinationsAndRecounts();
+    void ellipsisOpensTheCombinationRules();
 
     // Deletions
     void deletingAServiceTakesEverythingAlong();
@@ -480,6 +481,32 @@ void TestBeb::lookUps()
     QCOMPARE(catalogue.GetBEBCountInPos(11), 2);
     QCOMPARE(catalogue.GetBEBCountInPos(12), 0);
     m_data->CommitChanges();
+}
+
+void TestBeb::ellipsisOpensTheCombinationRules()
+{
+    addItem(1, QStringLiteral("P1"), 2, QStringLiteral("Privat"), QStringLiteral("T"), 1);
+    addItem(2, QStringLiteral("B1"), 2, QStringLiteral("BEL"), QStringLiteral("F"), 1);
+    m_data->CommitChanges();
+    TfrmBEBTabelle window(*m_data);
+    const int privateRow = window.model()->rowOfSatzNr(1);
+    const int belRow = window.model()->rowOfSatzNr(2);
+
+    QString opened;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className()).section(QStringLiteral("::"), -1);
+            modal->close();
+        }
+    });
+    window.openCombinations(privateRow, TKombiType::ktKNKombi);
+    QCOMPARE(opened, QStringLiteral("TfrmBEBKombi"));
+
+    // Cost-statement rules exist only for private items.
+    prompts().clear();
+    window.openCombinations(belRow, TKombiType::ktKNKombi);
+    QCOMPARE(prompts().texts(),
+             QStringList{QStringLiteral("Kostennachweiskombis können nur für private Leistungen oder Materialien angelegt werden.")});
 }
 
 void TestBeb::openingTidiesCombinationsAndRecounts()

@@ -6,6 +6,7 @@
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <optional>
 
@@ -152,11 +153,24 @@ void BebGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QStyleOptionButton button;
     button.rect = QRect(cell.rect.right() + 1, option.rect.top(), kEllipsisWidth, option.rect.height());
     button.text = QStringLiteral("…");
-    button.state = QStyle::State_Raised;  // not State_Enabled: no combination editor to open
+    button.state = QStyle::State_Raised | QStyle::State_Enabled;
     button.palette = option.palette;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+bool BebGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (hasEllipsis(index.column()) && event->type() == QEvent::MouseButtonRelease) {
+        const QRect button(option.rect.right() - kEllipsisWidth + 1, option.rect.top(), kEllipsisWidth, option.rect.height());
+        if (button.contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            emit ellipsisClicked(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 }

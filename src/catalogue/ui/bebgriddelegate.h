@@ -9,8 +9,7 @@ namespace velmo {
 //   every keystroke reaches the model at once, so "Speichern" follows the typing;
 // - a selected row of a private item shows its colour as text colour (unselected rows have it as
 //   background);
-// - "M-Kombi" and "KN-Kombi" carry an ellipsis button, disabled: the combination editor is not part of
-//   the program yet.
+// - "M-Kombi" and "KN-Kombi" carry an ellipsis button that opens the row's combination rules.
 class BebGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -22,6 +21,11 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+signals:
+    void ellipsisClicked(const QModelIndex &index);
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

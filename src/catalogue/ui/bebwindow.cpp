@@ -1,5 +1,6 @@
 #include "catalogue/ui/bebwindow.h"
 #include "catalogue/pricelistgenerator.h"
+#include "catalogue/ui/kombiwindows.h"
 #include "catalogue/bebcatalogue.h"
 #include "catalogue/bebdeletion.h"
 #include "catalogue/bebsortorder.h"
@@ -117,7 +118,12 @@ void TfrmBEBTabelle::setUpGrid()
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("gridBEB"));
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new BebGridDelegate(m_grid));
+    auto *delegate = new BebGridDelegate(m_grid);
+    m_grid->setItemDelegate(delegate);
+    connect(delegate, &BebGridDelegate::ellipsisClicked, this, [this](const QModelIndex &index) {
+        openCombinations(index.row(), index.column() == BebTableModel::ColKnKombi ? TKombiType::ktKNKombi
+                                                                                   : TKombiType::ktMatKombi);
+    });
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setSelectionBehavior(m_readOnly ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     m_grid->setEditTriggers(m_readOnly ? QAbstractItemView::NoEditTriggers
@@ -176,6 +182,22 @@ void TfrmBEBTabelle::selectColumn(int column)
 }
 
 // ---- storing ----
+
+void TfrmBEBTabelle::openCombinations(int row, TKombiType kind)
+{
+    // A row being typed in is stored first, so its rules have an owner.
+    if (m_model->editRow() >= 0 && !storeEditRow())
+        return;
+    if (row < 0 || row >= m_model->rowCount() || m_model->record(row).satzNr == 0)
+        return;
+    const BebRecord &item = m_model->record(row);
+    if (kind == TKombiType::ktKNKombi && item.istPrivat != QLatin1String("T")) {
+        showWarning(QStringLiteral("Kostennachweiskombis können nur für private Leistungen oder Materialien angelegt werden."));
+        return;
+    }
+    openCombinationRules(this, m_data, kind, item.satzNr);
+    m_model->refreshRow(row);
+}
 
 bool TfrmBEBTabelle::storeEditRow()
 {

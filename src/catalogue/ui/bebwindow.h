@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogue/kombirules.h"
 #include "catalogue/bebstore.h"
 #include "common/progress.h"
 #include "common/ui/editorwindow.h"
@@ -36,6 +37,8 @@ public:
 
     QString helpTopic() const override { return QStringLiteral("velmodental.chm::/html/stamm_leistung.html"); }
     BebTableModel *model() const { return m_model; }
+    // The combination rules of a row ("M-Kombi" or "KN-Kombi"); cost-statement rules only for private items.
+    void openCombinations(int row, TKombiType kind);
     QTableView *grid() const { return m_grid; }
 
     void reject() override;
