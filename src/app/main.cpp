@@ -29,11 +29,14 @@ QStringList argumentsOf(int argc, char *argv[])
 }
 
 // Folders, trace log, run values and the private database engine; the same for every kind of start.
-void loadAndPrepare()
+// Returns the service account's password (empty: the account is off).
+QString loadAndPrepare()
 {
     loadProgram(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PROGRAMDATA"), QDate::currentDate());
-    run().cipherKey = LocalSettings(paths().settingsFile()).cipherKey();
+    LocalSettings settings(paths().settingsFile());
+    run().cipherKey = settings.cipherKey();
     fb::prepareEmbeddedEngine(paths().databaseClientFolder);
+    return settings.servicePassword();
 }
 
 int runAdminCommand(int argc, char *argv[])
@@ -70,8 +73,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo Dental Abrechnungssystem"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmo Dental Abrechnungssystem"));
+    QString servicePassword;
     try {
-        loadAndPrepare();
+        servicePassword = loadAndPrepare();
     } catch (const std::exception &e) {
         std::cerr << e.what() << std::endl;
         trace(QStringLiteral("DPR: Exception in start sequence !!!"));
@@ -103,7 +107,7 @@ int main(int argc, char *argv[])
                 splash->showStep(step);
         });
         splash->showStep(3);
-        TfrmMain mainWindow(data, LocalSettings(paths().settingsFile()).servicePassword());
+        TfrmMain mainWindow(data, servicePassword);
         QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &mainWindow, [&mainWindow] {
             mainWindow.showNormal();
             mainWindow.raise();

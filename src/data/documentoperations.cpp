@@ -75,6 +75,29 @@ void DocumentOperations::allOrNothing(const std::function<void()> &work)
     m_data.CommitChanges();
 }
 
+void DocumentOperations::tracedAllOrNothing(const QString &what, const std::function<void()> &work)
+{
+    try {
+        allOrNothing(work);
+    } catch (const std::exception &e) {
+        trace(what + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+bool DocumentOperations::isCreditNote(const QString &invoiceNr)
+{
+    return !m_data.db().scalar(QStringLiteral("SELECT CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {invoiceNr}).isNull();
+}
+
+void DocumentOperations::undoLastCollectiveInvoice()
+{
+    allOrNothing([&] {
+        m_data.db().execute(QStringLiteral("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = NULL "
+                                           "WHERE SRGEDRUCKTAMUM = (SELECT MAX (SRGEDRUCKTAMUM) FROM RECHNUNG)"));
+    });
+}
+
 QString DocumentOperations::insertCopy(const QString &insertSql, const QVariantList &params, qint64 guid, TBelegType type)
 {
     m_data.insertNumberedDocument(insertSql, params);
@@ -327,33 +350,23 @@ void DocumentOperations::DelKulanzenOhnePos() { deleteWithoutPositions(TBelegTyp
 void DocumentOperations::MarkMultipleBelegAsPrinted(TBelegType type, const QStringList &numbers)
 {
     const QString table = belegAttributes(type).TableName;
-    try {
-        allOrNothing([&] {
-            forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
-                m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
-                                                   "WHERE (NR IN (%2)) AND (GEDRUCKTAM IS NULL)").arg(table, marks),
-                                    QVariantList{m_today(), m_user} + params);
-            });
+    tracedAllOrNothing(QStringLiteral("Marking as printed"), [&] {
+        forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
+            m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
+                                               "WHERE (NR IN (%2)) AND (GEDRUCKTAM IS NULL)").arg(table, marks),
+                                QVariantList{m_today(), m_user} + params);
         });
-    } catch (const std::exception &e) {
-        trace(QStringLiteral("Marking as printed failed: ") + QString::fromUtf8(e.what()));
-        throw;
-    }
+    });
 }
 
 void DocumentOperations::MarkMultipleBelegAsPrinted(TBelegType type, const NumberRange &range)
 {
     const QString table = belegAttributes(type).TableName;
-    try {
-        allOrNothing([&] {
-            m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
-                                               "WHERE (NR >= ?) AND (NR <= ?) AND (GEDRUCKTAM IS NULL)").arg(table),
-                                {m_today(), m_user, range.from, range.to});
-        });
-    } catch (const std::exception &e) {
-        trace(QStringLiteral("Marking as printed failed: ") + QString::fromUtf8(e.what()));
-        throw;
-    }
+    tracedAllOrNothing(QStringLiteral("Marking as printed"), [&] {
+        m_data.db().execute(QStringLiteral("UPDATE %1 SET GEDRUCKTAM = ?, GEDRUCKTVON = ? "
+                                           "WHERE (NR >= ?) AND (NR <= ?) AND (GEDRUCKTAM IS NULL)").arg(table),
+                            {m_today(), m_user, range.from, range.to});
+    });
 }
 
 void DocumentOperations::MarkSingleBelegAsPrinted(TBelegType type, const QString &number)
@@ -388,15 +401,9 @@ void DocumentOperations::SetBelegSumme(TBelegType type, const QString &number)
         assignments << QStringLiteral("%1BRUTTOSUMME = %2").arg(QLatin1String(g.prefix), sums("BRUTTOPREIS", g.condition));
         assignments << QStringLiteral("%1MWSTSUMME = %2").arg(QLatin1String(g.prefix), sums("MWSTBETRAG", g.condition));
     }
-    try {
-        allOrNothing([&] {
-            m_data.db().execute(QStringLiteral("UPDATE %1 D SET %2 WHERE D.NR = ?").arg(table, assignments.join(", ")),
-                                {number});
-        });
-    } catch (const std::exception &e) {
-        trace(QStringLiteral("Totals failed: ") + QString::fromUtf8(e.what()));
-        throw;
-    }
+    tracedAllOrNothing(QStringLiteral("Totals"), [&] {
+        m_data.db().execute(QStringLiteral("UPDATE %1 D SET %2 WHERE D.NR = ?").arg(table, assignments.join(", ")), {number});
+    });
 }
 
 }

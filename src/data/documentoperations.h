@@ -37,6 +37,11 @@ public:
     QString Gutschrift2Rechnung(const QString &creditNoteNr);
     QString Rechnung2Rechnung(const QString &invoiceNr);
 
+    // An invoice that has been turned into a credit note.
+    bool isCreditNote(const QString &invoiceNr);
+    // Takes the invoices of the last collective invoice out of it again.
+    void undoLastCollectiveInvoice();
+
     // Deletes the documents with their positions.
     void DeleteBelege(TBelegType type, const QStringList &numbers);
     // Documents that have no positions left.
@@ -64,6 +69,8 @@ private:
     QString makeCopyOf(const QString &invoiceNr);
     void deleteWithoutPositions(TBelegType type);
     void allOrNothing(const std::function<void()> &work);
+    // allOrNothing for work whose failure is also traced before it reaches the caller.
+    void tracedAllOrNothing(const QString &what, const std::function<void()> &work);
 
     TdmAllData &m_data;
     int m_user;

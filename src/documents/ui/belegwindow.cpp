@@ -1055,18 +1055,19 @@ void TfrmBelege::newRecord()
 
 void TfrmBelege::openRecord()
 {
-    if (!changeCheck(false))
-        return;
-    const BelegSelection chosen = SelectBeleg(this, m_data, m_kind.BelegType);
-    if (!chosen.nr.isEmpty())
-        openDocument(chosen.nr);
+    openChosenDocument([this] { return SelectBeleg(this, m_data, m_kind.BelegType); });
 }
 
 void TfrmBelege::findRecord()
 {
+    openChosenDocument([this] { return SelectBelegEnhanced(this, m_data, m_kind.BelegType); });
+}
+
+void TfrmBelege::openChosenDocument(const std::function<BelegSelection()> &choose)
+{
     if (!changeCheck(false))
         return;
-    const BelegSelection chosen = SelectBelegEnhanced(this, m_data, m_kind.BelegType);
+    const BelegSelection chosen = choose();
     if (!chosen.nr.isEmpty())
         openDocument(chosen.nr);
 }

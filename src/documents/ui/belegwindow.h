@@ -4,7 +4,9 @@
 #include "data/identifiers.h"
 #include "documents/belegstore.h"
 #include "documents/position.h"
+#include "documents/ui/documentlist.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +72,7 @@ protected:
     void done(int result) override;
 
 private:
+    void openChosenDocument(const std::function<BelegSelection()> &choose);
     QWidget *makeHeaderPage();
     QWidget *makePositionsPage();
     QWidget *makeInfoPage();

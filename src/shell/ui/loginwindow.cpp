@@ -2,9 +2,11 @@
 #include "common/messages.h"
 #include "common/ui/dialogbuttons.h"
 #include "shell/login.h"
+#include "shell/uservalidation.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,19 +97,17 @@ TfrmErsterBenutzer::TfrmErsterBenutzer(Login &login, QWidget *parent) : QDialog(
 
 void TfrmErsterBenutzer::btnOkClick()
 {
-    auto refuse = [](const QString &text, QLineEdit *focus) {
-        showInformation(text);
-        focus->setFocus();
-    };
-    if (m_krz->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("Das Feld %1 muß einen Wert haben.").arg(QStringLiteral("Login-Name")), m_krz);
-    if (m_name->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("Das Feld %1 muß einen Wert haben.").arg(QStringLiteral("Name")), m_name);
-    if (m_password1->text().isEmpty() || m_password2->text().isEmpty())
-        return refuse(QStringLiteral("Paßwort und Paßwortbestätigung dürfen nicht leer sein!"),
-                      m_password1->text().isEmpty() ? m_password1 : m_password2);
-    if (m_password1->text() != m_password2->text())
-        return refuse(QStringLiteral("Paßwort und Paßwortbestätigung stimmen nicht überein!"), m_password1);
+    const UserValidation check = validateUser({m_krz->text().trimmed(), m_name->text().trimmed(),
+                                               m_password1->text(), m_password2->text()});
+    if (!check.passed()) {
+        showInformation(check.message);
+        const QHash<UserField, QLineEdit *> boxes{{UserField::LoginName, m_krz},
+                                                  {UserField::FullName, m_name},
+                                                  {UserField::Password, m_password1},
+                                                  {UserField::PasswordConfirmation, m_password2}};
+        boxes.value(check.focus, m_krz)->setFocus();
+        return;
+    }
     try {
         applyLogin(m_login.createFirstUser(m_krz->text().trimmed(), m_name->text().trimmed(), m_password1->text()));
     } catch (const std::exception &e) {

@@ -21,6 +21,7 @@
 #include "documents/ui/rangedialogs.h"
 #include "exchange/pruefziffer.h"
 #include "exchange/xmlinvoiceexport.h"
+#include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
 #include "masterdata/technicianstore.h"
@@ -268,9 +269,7 @@ void TfrmMain::buildListPages()
     addItem(m_invoiceMenu, QStringLiteral("Umsatzststistik..."), 5009);
     connect(m_invoiceMenu, &QMenu::aboutToShow, this, [this, invoices] {
         const QVariant nr = invoices->currentKey();
-        bool isCreditNote = false;
-        if (nr.isValid())
-            isCreditNote = !m_data.db().scalar(QStringLiteral("SELECT CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {nr}).isNull();
+        const bool isCreditNote = nr.isValid() && DocumentOperations(m_data, run().userNr, false).isCreditNote(nr.toString());
         m_toCreditNote->setEnabled(!isCreditNote);
         m_backToInvoice->setEnabled(isCreditNote);
     });
@@ -521,7 +520,6 @@ void TfrmMain::refresh()
         list->model()->close();
     }
     try {
-        m_data.CommitChanges();
         m_data.Commit_Open();
     } catch (const std::exception &e) {
         showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
@@ -723,12 +721,11 @@ void TfrmMain::deleteRecords()
                                  : QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
     if (askConfirmation(question, BtnYes | BtnNo) != Answer::Yes)
         return;
-    fb::Database &db = m_data.db();
     const QVariant current = list->currentKey();
     switch (list->page()) {
     case ListPage::Kunden: CustomerStore(m_data).remove(current.toInt()); break;
     case ListPage::Techniker: TechnicianStore(m_data).remove(current.toInt()); break;
-    case ListPage::Briefe: db.execute(QStringLiteral("DELETE FROM BRIEFE WHERE NR = ?"), {current}); break;
+    case ListPage::Briefe: LetterStore(m_data).remove(current.toInt()); break;
     case ListPage::Kassenbuch:
         if (!deleteCashBookEntry(m_data, current.toInt()))
             showError(QStringLiteral("Der Kassenbuch-Eintrag konnte nicht gelöscht werden."));
@@ -779,8 +776,7 @@ void TfrmMain::convert(int command)
             afterConversion(ListPage::Rechnungen, ops.Auftrag2Rechnung(selected));
         break;
     case 5005:
-        if (requireSelection(ListPage::Rechnungen)
-            && m_data.db().scalar(QStringLiteral("SELECT CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {selected}).isNull()) {
+        if (requireSelection(ListPage::Rechnungen) && !ops.isCreditNote(selected)) {
             const QString created = ops.Rechnung2Gutschrift(selected);
             afterConversion(ListPage::Rechnungen, created.isEmpty() ? selected : created);
         }
@@ -794,8 +790,7 @@ void TfrmMain::convert(int command)
         break;
     }
     case 5007:
-        if (requireSelection(ListPage::Rechnungen)
-            && !m_data.db().scalar(QStringLiteral("SELECT CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {selected}).isNull())
+        if (requireSelection(ListPage::Rechnungen) && ops.isCreditNote(selected))
             afterConversion(ListPage::Rechnungen, ops.Gutschrift2Rechnung(selected));
         break;
     case 5010:
@@ -819,8 +814,7 @@ void TfrmMain::showInvoiceView(bool onlyOutsideCollectiveInvoices)
 
 void TfrmMain::undoLastCollectiveInvoice()
 {
-    m_data.db().execute(QStringLiteral("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = NULL WHERE SRGEDRUCKTAMUM = (SELECT MAX (SRGEDRUCKTAMUM) FROM RECHNUNG)"));
-    m_data.CommitChanges();
+    DocumentOperations(m_data, run().userNr, false).undoLastCollectiveInvoice();
     showInformation(QStringLiteral("Die letzte Sammelrechnung wurde rückgängig gemacht."));
     refresh();
 }
