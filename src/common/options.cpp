@@ -11,4 +11,16 @@ int OptionReader::readNumber(const QString &name) const
     return m_defaults.value(name).trimmed().toInt();
 }
 
+Rights Rights::fromText(const QString &value)
+{
+    if (value.size() != 2)
+        return Rights();
+    return Rights(value.at(0) == QLatin1Char('1'), value.at(1) == QLatin1Char('1'));
+}
+
+QString Rights::text() const
+{
+    return QLatin1String(m_read ? "1" : "0") + QLatin1String(m_write ? "1" : "0");
+}
+
 }

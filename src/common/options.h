@@ -22,20 +22,36 @@ private:
     const NameValueList &m_defaults;
 };
 
-// Rights per module: two characters, the first "1" = may read, the second "1" = may write.
+// What a user may do in one module, from its stored two-character value: the first character "1" =
+// may read (open), the second "1" = may write (create, change, delete). Writing needs reading, so "01"
+// and any malformed value allow nothing.
+class Rights
+{
+public:
+    Rights() = default;
+    static Rights fromText(const QString &value);
+    static Rights readOnly() { return Rights(true, false); }
+    static Rights full() { return Rights(true, true); }
+
+    bool canRead() const { return m_read; }
+    bool canWrite() const { return m_write; }
+    QString text() const;  // "00", "10" or "11"
+
+    bool operator==(const Rights &other) const = default;
+
+private:
+    Rights(bool read, bool write) : m_read(read), m_write(write && read) {}
+    bool m_read = false;
+    bool m_write = false;
+};
+
+// Rights per module, looked up by the module's key in any case.
 class RightsReader
 {
 public:
     explicit RightsReader(const NameValueList &rights) : m_rights(rights) {}
 
-    QString readRights(const QString &module) const { return m_rights.value(module.toUpper()); }
-    bool mayRead(const QString &module) const { return readRights(module).startsWith(QLatin1Char('1')); }
-    bool mayWrite(const QString &module) const { return readRights(module) == QLatin1String("11"); }
-    // Rights values compare as texts: "10" and "11" are above "00".
-    bool rightsAbove(const QString &module, const QString &threshold) const
-    {
-        return readRights(module) > threshold;
-    }
+    Rights rightsOf(const QString &module) const { return Rights::fromText(m_rights.value(module.toUpper())); }
 
 private:
     const NameValueList &m_rights;

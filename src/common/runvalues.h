@@ -45,7 +45,7 @@ struct RunValues
     int readNumber(const QString &name) const { return optionReader().readNumber(name); }
     void writeSwitch(const QString &name, bool on) { options.setValue(name, on ? QStringLiteral("1") : QStringLiteral("0")); }
     int previewOrPrint() const { return optionReader().previewOrPrint(); }
-    QString readRights(const QString &module) const { return rightsReader().readRights(module); }
+    Rights rightsOf(const QString &module) const { return rightsReader().rightsOf(module); }
 };
 
 RunValues &run();

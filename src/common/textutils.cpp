@@ -84,4 +84,38 @@ double roundCents(double value)
     return value < 0 ? -magnitude : magnitude;
 }
 
+double roundUnitPrice(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    const double magnitude = std::floor(std::fabs(value) * 10000.0 + 0.5 + 1e-5) / 10000.0;
+    return value < 0 ? -magnitude : magnitude;
+}
+
+static int unitPriceDecimals(double rounded)
+{
+    for (int decimals = 2; decimals < 4; ++decimals) {
+        const double scaled = rounded * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) < 1e-6)
+            return decimals;
+    }
+    return 4;
+}
+
+QString unitPriceText(double value)
+{
+    const double rounded = roundUnitPrice(value);
+    return QLocale().toString(rounded, 'f', unitPriceDecimals(rounded));
+}
+
+QString unitPriceCurrencyText(double value)
+{
+    return unitPriceText(value) + QLatin1Char(' ') + QLocale().currencySymbol();
+}
+
+QString currencyText(double value)
+{
+    return QLocale().toString(roundCents(value), 'f', 2) + QLatin1Char(' ') + QLocale().currencySymbol();
+}
+
 }

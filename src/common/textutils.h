@@ -29,4 +29,14 @@ QString quotedList(const QStringList &items);
 // with the same formula, so both sides always agree.
 double roundCents(double value);
 
+// Unit prices (catalogue base prices, list prices, a position's EINZELPREIS) keep up to four decimals,
+// rounded half away from zero; only line amounts and sums are cents.
+double roundUnitPrice(double value);
+// Two decimals, or as many as the unit price really has up to four, so that unit price × quantity on
+// paper is the line amount: 11.723 → "11,723", 12.5 → "12,50" (decimal comma of the program's locale).
+QString unitPriceText(double value);
+QString unitPriceCurrencyText(double value);  // "11,723 €"
+// An amount in cents with the currency symbol: "92,35 €".
+QString currencyText(double value);
+
 }

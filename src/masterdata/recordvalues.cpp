@@ -27,6 +27,5 @@ RecordStamps stampsOf(const fb::Row &row)
             row[QStringLiteral("GEAENDERTAM")].toDate(), row[QStringLiteral("BENGEAENDERT")].toString()};
 }
 
-bool mayWrite(const QString &module) { return run().readRights(module) >= QLatin1String("11"); }
 
 }

@@ -34,7 +34,4 @@ struct RecordStamps
 // Reads the columns ANGELEGTAM, BENANGELEGT, GEAENDERTAM, BENGEAENDERT of a row.
 RecordStamps stampsOf(const fb::Row &row);
 
-// Whether the logged-in user may write in a module ("11"); anything lower means read only.
-bool mayWrite(const QString &module);
-
 }

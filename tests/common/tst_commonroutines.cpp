@@ -38,6 +38,8 @@ private slots:
     void padding();
     void roundCents_data();
     void roundCents();
+    void unitPricesKeepFourDecimals_data();
+    void unitPricesKeepFourDecimals();
     void quotedListDoublesQuotes();
 
     void traceWritesOutWhenMoreThanOneLineIsBuffered();
@@ -209,6 +211,29 @@ void TestCommonRoutines::roundCents()
     QCOMPARE(velmo::roundCents(value), rounded);
 }
 
+void TestCommonRoutines::unitPricesKeepFourDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("rounded");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("base 12.34 at -5 %") << 12.34 * 0.95 << 11.723 << QStringLiteral("11,723");
+    QTest::newRow("two decimals stay two") << 12.5 << 12.5 << QStringLiteral("12,50");
+    QTest::newRow("a tiny material price") << 0.004 << 0.004 << QStringLiteral("0,004");
+    QTest::newRow("fifth decimal rounds half away") << 1.00005 << 1.0001 << QStringLiteral("1,0001");
+    QTest::newRow("negative") << -2.34567 << -2.3457 << QStringLiteral("-2,3457");
+    QTest::newRow("whole") << 100.0 << 100.0 << QStringLiteral("100,00");
+}
+
+void TestCommonRoutines::unitPricesKeepFourDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(double, rounded);
+    QFETCH(QString, text);
+    QCOMPARE(roundUnitPrice(value), rounded);
+    QCOMPARE(unitPriceText(value), text);
+    QCOMPARE(unitPriceCurrencyText(value), text + QStringLiteral(" €"));
+}
+
 void TestCommonRoutines::quotedListDoublesQuotes()
 {
     QCOMPARE(quotedList({"R1", "O'Neil"}), QStringLiteral("'R1','O''Neil'"));
@@ -298,10 +323,14 @@ void TestCommonRoutines::rightsReaderUpperCasesTheModule()
 {
     const NameValueList rights(defaultRightsText());
     const RightsReader reader(rights);
-    QCOMPARE(reader.readRights("rechnungen"), QStringLiteral("10"));
-    QVERIFY(reader.mayRead("Kunden"));
-    QVERIFY(!reader.mayWrite("Kunden"));
-    QVERIFY(RightsReader(NameValueList(fullRightsText())).mayWrite("techniker"));
+    QCOMPARE(reader.rightsOf("rechnungen"), Rights::readOnly());
+    QVERIFY(reader.rightsOf("Kunden").canRead());
+    QVERIFY(!reader.rightsOf("Kunden").canWrite());
+    QVERIFY(RightsReader(NameValueList(fullRightsText())).rightsOf("techniker").canWrite());
+    // A value that writes without reading, or a malformed one, allows nothing.
+    for (const char *value : {"01", "1", "111", "", "xx"})
+        QCOMPARE(Rights::fromText(QLatin1String(value)), Rights());
+    QCOMPARE(Rights::fromText("11").text(), QStringLiteral("11"));
     QCOMPARE(rights.names().size(), 13);
 }
 

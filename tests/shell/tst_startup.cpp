@@ -114,8 +114,8 @@ void TestStartUp::storedNullOptionsAndRightsFallBackToDefaults()
     applyLogin(*bernd);
     QCOMPARE(run().userKrz, QStringLiteral("bernd"));
     QCOMPARE(run().options.text(), defaultOptionsText());
-    QCOMPARE(run().readRights("RECHNUNGEN"), QStringLiteral("10"));
-    QCOMPARE(run().readRights("benutzer"), QStringLiteral("10"));
+    QCOMPARE(run().rightsOf("RECHNUNGEN"), Rights::readOnly());
+    QCOMPARE(run().rightsOf("benutzer"), Rights::readOnly());
 }
 
 void TestStartUp::serviceAccountOnlyWithAPassword()

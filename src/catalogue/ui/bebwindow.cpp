@@ -59,7 +59,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 TfrmBEBTabelle::TfrmBEBTabelle(TdmAllData &data, QWidget *parent)
     : EditorWindow(parent), m_data(data), m_store(data, tidyCatalogueAndReadDefaultGroup(data)),
-      m_readOnly(!mayWrite(QStringLiteral("LEISTUNGEN")))
+      m_readOnly(!run().rightsOf(QStringLiteral("LEISTUNGEN")).canWrite())
 {
     setObjectName(QStringLiteral("frmBEBTabelle"));
     m_model = new BebTableModel(m_store, this);

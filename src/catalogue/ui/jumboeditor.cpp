@@ -32,7 +32,7 @@ TfrmJumbos::TfrmJumbos(TdmAllData &data, QWidget *parent)
     setObjectName(QStringLiteral("frmJumbos"));
     setWindowTitle(QStringLiteral("Jumbos"));
     applyStandardSize(this);
-    m_readOnly = run().readRights(QStringLiteral("JUMBOS")) != QLatin1String("11");
+    m_readOnly = !run().rightsOf(QStringLiteral("JUMBOS")).canWrite();
 
     // Printing waits for the report form.
     setCommandEnabled(Print, false);

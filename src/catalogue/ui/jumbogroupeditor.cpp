@@ -22,7 +22,7 @@ TfrmJumbogruppen::TfrmJumbogruppen(TdmAllData &data, QWidget *parent)
     setObjectName(QStringLiteral("frmJumbogruppen"));
     setWindowTitle(QStringLiteral("Jumbogruppen"));
     resize(500, 400);
-    m_readOnly = run().readRights(QStringLiteral("JUMBOS")) != QLatin1String("11");
+    m_readOnly = !run().rightsOf(QStringLiteral("JUMBOS")).canWrite();
     setCommandEnabled(Open, false);
     setCommandEnabled(Find, false);
 

@@ -67,7 +67,7 @@ TfrmPreislisten::TfrmPreislisten(TdmAllData &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPreislisten"));
     setWindowTitle(QStringLiteral("Preislisten"));
-    m_readOnly = run().readRights(QStringLiteral("PREISLISTEN")) != QLatin1String("11");
+    m_readOnly = !run().rightsOf(QStringLiteral("PREISLISTEN")).canWrite();
 
     // Price files are not downloaded yet, the price-list report not printed yet.
     addToolButton(QStringLiteral("tbtnDownload"), QStringLiteral("Herunterladen"),

@@ -31,8 +31,7 @@ void runInProgressWindow(QWidget *owner, const QString &caption, const std::func
 
 void openPriceLists(QWidget *owner, TdmAllData &data)
 {
-    const QString right = run().readRights(QStringLiteral("PREISLISTEN"));
-    if (right.isEmpty() || right == QLatin1String("00"))
+    if (!run().rightsOf(QStringLiteral("PREISLISTEN")).canRead())
         return;
     try {
         TfrmPreislisten window(data, owner);

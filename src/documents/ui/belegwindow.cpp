@@ -154,7 +154,7 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
     connectChanges();
     loadColumnWidths();
     applyStandardSize(this);
-    if (run().readRights(m_kind.UserRights) == QLatin1String("10"))
+    if (!run().rightsOf(m_kind.UserRights).canWrite())
         setReadOnly(true, m_kind.Caption);
     startNew();
 }
@@ -745,7 +745,7 @@ void TfrmBelege::startNew()
     fresh.preislistenNr = m_preisliste->value().toInt();
     m_positions.clear();
     showHeader(fresh);
-    if (run().readRights(m_kind.UserRights) != QLatin1String("10"))
+    if (run().rightsOf(m_kind.UserRights).canWrite())
         setReadOnly(false, m_kind.Caption);
     refreshPositions();
     m_pages->setCurrentIndex(PageKopfdaten);
@@ -771,7 +771,7 @@ bool TfrmBelege::openDocument(const QString &nr)
     m_loading = true;
     m_positions = positions;
     showHeader(*header);
-    bool readOnly = run().readRights(m_kind.UserRights) < QLatin1String("11");
+    bool readOnly = !run().rightsOf(m_kind.UserRights).canWrite();
     QString state = m_kind.Caption;
     if (m_kind.BelegType == TBelegType::btRechnung && (header->convertiertAm.isValid() || header->srGedrucktAmUm.isValid())) {
         readOnly = true;

@@ -1,3 +1,4 @@
+#include "common/runvalues.h"
 #include "masterdata/ui/recordeditorwindow.h"
 #include "common/messages.h"
 #include "common/sounds.h"
@@ -24,7 +25,7 @@ void RecordEditorWindow::finishSetUp(QTabWidget *pages, TEntryStatus mode)
             markModified();
     });
 
-    m_readOnly = !mayWrite(m_kind.rightsModule);
+    m_readOnly = !run().rightsOf(m_kind.rightsModule).canWrite();
     if (m_readOnly) {
         setCommandEnabled(New, false);
         setCommandEnabled(Save, false);

@@ -561,7 +561,7 @@ bool TfrmMain::isAvailable(int command, int page)
 bool TfrmMain::mayCreateOn(int page)
 {
     const QString module = moduleOfPage(page);
-    return module.isEmpty() || run().readRights(module) >= QLatin1String("11");
+    return module.isEmpty() || run().rightsOf(module).canWrite();
 }
 
 void TfrmMain::openModule(int value)
@@ -570,7 +570,7 @@ void TfrmMain::openModule(int value)
         runCommand(value);
         return;
     }
-    if (value >= 2 && value <= 6 && run().readRights(moduleOfPage(value)) < QLatin1String("10"))
+    if (value >= 2 && value <= 6 && !run().rightsOf(moduleOfPage(value)).canRead())
         return;
     if (value >= 0 && value < m_pages->count() && value != PageIntern)
         showPage(value);
@@ -614,17 +614,17 @@ void TfrmMain::runCommand(int command)
         case 11002:
         case 11003: openSystemWindow(command); break;
         case 10010:
-            if (run().readRights(QStringLiteral("JUMBOS")) > QLatin1String("00"))
+            if (run().rightsOf(QStringLiteral("JUMBOS")).canRead())
                 openJumbos(this, m_data);
             refresh();
             break;
         case 10011:
-            if (run().readRights(QStringLiteral("PREISLISTEN")) > QLatin1String("00"))
+            if (run().rightsOf(QStringLiteral("PREISLISTEN")).canRead())
                 openPriceLists(this, m_data);
             refresh();
             break;
         case 10013:
-            if (run().readRights(QStringLiteral("LEISTUNGEN")) > QLatin1String("00"))
+            if (run().rightsOf(QStringLiteral("LEISTUNGEN")).canRead())
                 openCatalogue(this, m_data);
             refresh();
             break;
@@ -830,7 +830,7 @@ void TfrmMain::openSystemWindow(int command)
 {
     switch (command) {
     case 11001:
-        if (run().readRights(QStringLiteral("BENUTZER")) > QLatin1String("00")) {
+        if (run().rightsOf(QStringLiteral("BENUTZER")).canRead()) {
             TfrmBenutzer window(m_data, this);
             connect(&window, &TfrmBenutzer::refreshUserRights, this, &TfrmMain::RefreshUserRights);
             window.exec();

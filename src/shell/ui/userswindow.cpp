@@ -127,7 +127,7 @@ QWidget *TfrmBenutzer::makeRightsPage()
 
 void TfrmBenutzer::applyReadOnly()
 {
-    m_readOnly = run().readRights(QStringLiteral("BENUTZER")) < QLatin1String("11");
+    m_readOnly = !run().rightsOf(QStringLiteral("BENUTZER")).canWrite();
     if (!m_readOnly)
         return;
     setCommandEnabled(New, false);
