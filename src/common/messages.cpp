@@ -7,18 +7,40 @@ namespace velmo {
 
 namespace {
 
+Answer answerOf(MessageButtons button)
+{
+    switch (button) {
+    case BtnOk: return Answer::Ok;
+    case BtnCancel: return Answer::Cancel;
+    case BtnYes: return Answer::Yes;
+    case BtnNo: return Answer::No;
+    case BtnAbort: return Answer::Abort;
+    case BtnRetry: return Answer::Retry;
+    case BtnIgnore: return Answer::Ignore;
+    default: return Answer::None;
+    }
+}
+
+// What a message answers when nobody is there to click: its default button, else Ok or Yes.
+Answer unattendedAnswer(MessageButtons buttons, MessageButtons defaultButton)
+{
+    if (defaultButton & buttons)
+        return answerOf(defaultButton);
+    if (buttons & BtnOk)
+        return Answer::Ok;
+    if (buttons & BtnYes)
+        return Answer::Yes;
+    return Answer::Cancel;
+}
+
 // Without windows (command-line runs) messages go to the trace log and answer the default.
 class TracePrompter : public Prompter
 {
 public:
-    Answer showMessage(MessageKind, const QString &text, MessageButtons buttons) override
+    Answer showMessage(MessageKind, const QString &text, MessageButtons buttons, MessageButtons defaultButton) override
     {
         trace(QStringLiteral("Message: ") + QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
-        if (buttons & BtnOk)
-            return Answer::Ok;
-        if (buttons & BtnYes)
-            return Answer::Yes;
-        return Answer::Cancel;
+        return unattendedAnswer(buttons, defaultButton);
     }
 };
 
@@ -30,9 +52,9 @@ std::shared_ptr<Prompter> &current()
 
 }
 
-Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons)
+Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons, MessageButtons defaultButton)
 {
-    return current()->showMessage(kind, text, buttons);
+    return current()->showMessage(kind, text, buttons, defaultButton);
 }
 
 std::shared_ptr<Prompter> setPrompter(std::shared_ptr<Prompter> prompter)
@@ -44,16 +66,13 @@ std::shared_ptr<Prompter> setPrompter(std::shared_ptr<Prompter> prompter)
 
 Prompter &prompter() { return *current(); }
 
-Answer ScriptedPrompter::showMessage(MessageKind kind, const QString &text, MessageButtons buttons)
+Answer ScriptedPrompter::showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
+                                     MessageButtons defaultButton)
 {
-    m_shown.append({kind, text, buttons});
+    m_shown.append({kind, text, buttons, defaultButton});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
-    if (buttons & BtnOk)
-        return Answer::Ok;
-    if (buttons & BtnYes)
-        return Answer::Yes;
-    return Answer::Cancel;
+    return unattendedAnswer(buttons, defaultButton);
 }
 
 QStringList ScriptedPrompter::texts() const

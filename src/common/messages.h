@@ -27,11 +27,14 @@ class Prompter
 {
 public:
     virtual ~Prompter() = default;
-    virtual Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons) = 0;
+    // `defaultButton`: the button Enter presses (one of `buttons`); 0 leaves the choice to the dialog.
+    virtual Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
+                               MessageButtons defaultButton) = 0;
 };
 
 // The one message routine. Texts may use "\r" for a line break.
-Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons = BtnOk);
+Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons = BtnOk,
+                   MessageButtons defaultButton = 0);
 inline void showInformation(const QString &text) { showMessage(MessageKind::Information, text, BtnOk); }
 inline void showWarning(const QString &text) { showMessage(MessageKind::Warning, text, BtnOk); }
 inline void showError(const QString &text) { showMessage(MessageKind::Error, text, BtnOk); }
@@ -44,8 +47,8 @@ inline Answer askConfirmation(const QString &text, MessageButtons buttons = BtnY
 std::shared_ptr<Prompter> setPrompter(std::shared_ptr<Prompter> prompter);
 Prompter &prompter();
 
-// Records every message and answers from a queue; an empty queue answers the first offered button
-// of Ok, Yes (so an unexpected question never blocks a test).
+// Records every message and answers from a queue; an empty queue answers the default button, or else
+// the first offered button of Ok, Yes (so an unexpected question never blocks a test).
 class ScriptedPrompter : public Prompter
 {
 public:
@@ -53,9 +56,12 @@ public:
         MessageKind kind;
         QString text;
         MessageButtons buttons;
+        MessageButtons defaultButton;
     };
 
-    Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons) override;
+    // An empty queue answers the default button when the question has one.
+    Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
+                       MessageButtons defaultButton) override;
 
     void answerNext(Answer answer) { m_answers.append(answer); }
     const QList<Shown> &shown() const { return m_shown; }

@@ -113,6 +113,11 @@ QString unitPriceCurrencyText(double value)
     return unitPriceText(value) + QLatin1Char(' ') + QLocale().currencySymbol();
 }
 
+double vatOf(double net, double ratePercent)
+{
+    return roundCents(net * ratePercent / 100.0);
+}
+
 QString currencyText(double value)
 {
     return QLocale().toString(roundCents(value), 'f', 2) + QLatin1Char(' ') + QLocale().currencySymbol();

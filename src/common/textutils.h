@@ -36,6 +36,10 @@ double roundUnitPrice(double value);
 // paper is the line amount: 11.723 → "11,723", 12.5 → "12,50" (decimal comma of the program's locale).
 QString unitPriceText(double value);
 QString unitPriceCurrencyText(double value);  // "11,723 €"
+// The VAT of one line amount at a rate in percent, rounded to cents. Every VAT the program shows, stores
+// or prints is summed from these per-line amounts; the database's position trigger computes the same.
+double vatOf(double net, double ratePercent);
+
 // An amount in cents with the currency symbol: "92,35 €".
 QString currencyText(double value);
 

@@ -50,8 +50,17 @@ QString text(const fb::Row &row, const QString &column)
 
 }
 
-BelegStore::BelegStore(TdmAllData &data, TBelegType type, int userNr, Clock today)
-    : m_data(data), m_type(type), m_userNr(userNr), m_today(today ? std::move(today) : Clock(&QDate::currentDate))
+DocumentChangedElsewhere::DocumentChangedElsewhere(const QString &nr, bool deleted, const QString &changedBy,
+                                                   const QDate &changedOn)
+    : std::runtime_error(QStringLiteral("Der Beleg %1 wurde inzwischen an einem anderen Arbeitsplatz %2.")
+                             .arg(nr, deleted ? QStringLiteral("gelöscht") : QStringLiteral("geändert"))
+                             .toStdString()),
+      nr(nr), deleted(deleted), changedBy(changedBy), changedOn(changedOn)
+{
+}
+
+BelegStore::BelegStore(TdmAllData &data, TBelegType type, int userNr)
+    : m_data(data), m_type(type), m_userNr(userNr)
 {
 }
 
@@ -79,36 +88,77 @@ static QStringList columnsOf(TBelegType type)
     return columns;
 }
 
+// The creation date is left to the database: it dates the number and ANGELEGTAM by its own clock.
 QString BelegStore::insertHeader(const TBelegHeader &header, qint64 guid)
 {
     const QString table = belegAttributes(m_type).TableName;
-    const QStringList columns = columnsOf(m_type) << QStringLiteral("ANGELEGTAM") << QStringLiteral("ANGELEGTVON")
-                                                  << QStringLiteral("GUID");
+    const QStringList columns = columnsOf(m_type) << QStringLiteral("ANGELEGTVON") << QStringLiteral("GUID");
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    m_data.insertNumberedDocument(sql, headerValues(header) << m_today() << m_userNr << guid);
+    m_data.insertNumberedDocument(sql, headerValues(header) << m_userNr << guid);
     const QString nr = m_data.GetBelegNrFromGuid(table, guid);
     if (nr.isEmpty())
         throw std::runtime_error("Die neue Belegnummer wurde nicht gefunden.");
     return nr;
 }
 
+// Only the row as it was read is updated: a row another workstation stored in between has a newer
+// version and is left alone.
 void BelegStore::updateHeader(const TBelegHeader &header, qint64 guid)
 {
     const QString table = belegAttributes(m_type).TableName;
-    const QStringList columns = columnsOf(m_type) << QStringLiteral("GEAENDERTAM") << QStringLiteral("GEAENDERTVON");
+    const QStringList columns = columnsOf(m_type) << QStringLiteral("GEAENDERTVON");
     QStringList assignments;
     for (const QString &column : columns)
         assignments << column + QStringLiteral(" = ?");
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE (NR = ?) AND (GUID = ?)")
-                            .arg(table, assignments.join(QStringLiteral(", ")));
-    const int changed = m_data.db().execute(sql, headerValues(header) << m_today() << m_userNr << header.nr << guid);
-    if (changed != 1)
-        throw std::runtime_error(QStringLiteral("%1 %2 gibt es nicht mehr.")
-                                     .arg(belegAttributes(m_type).Caption, header.nr).toStdString());
+    assignments << QStringLiteral("GEAENDERTAM = CURRENT_DATE");
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE (NR = ?) AND (GUID = ?)")
+                      .arg(table, assignments.join(QStringLiteral(", ")));
+    QVariantList values = headerValues(header) << m_userNr << header.nr << guid;
+    if (header.version != 0) {
+        sql += QStringLiteral(" AND (RDB$RECORD_VERSION = ?)");
+        values << header.version;
+    }
+    if (m_data.db().execute(sql, values) != 1)
+        throwChangedElsewhere(header.nr);
+}
+
+void BelegStore::throwChangedElsewhere(const QString &nr)
+{
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT (SELECT U.KRZ FROM BENUTZER U WHERE U.NR = D.GEAENDERTVON), D.GEAENDERTAM "
+                       "FROM %1 D WHERE D.NR = ?").arg(belegAttributes(m_type).TableName),
+        {nr});
+    if (rows.isEmpty())
+        throw DocumentChangedElsewhere(nr, true, QString(), QDate());
+    throw DocumentChangedElsewhere(nr, false, rows.first()[0].toString(), rows.first()[1].toDate());
+}
+
+qint64 BelegStore::versionOf(const QString &nr)
+{
+    return m_data.db()
+        .scalar(QStringLiteral("SELECT RDB$RECORD_VERSION FROM %1 WHERE NR = ?").arg(belegAttributes(m_type).TableName),
+                {nr})
+        .toLongLong();
+}
+
+void BelegStore::readBackStamps(TBelegHeader &header)
+{
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT ANGELEGTAM, ANGELEGTVON, GEAENDERTAM, GEAENDERTVON, RDB$RECORD_VERSION FROM %1 "
+                       "WHERE NR = ?").arg(belegAttributes(m_type).TableName),
+        {header.nr});
+    if (rows.isEmpty())
+        return;
+    const fb::Row &r = rows.first();
+    header.angelegtAm = r[0].toDate();
+    header.angelegtVon = r[1].toInt();
+    header.geaendertAm = r[2].toDate();
+    header.geaendertVon = r[3].toInt();
+    header.version = r[4].toLongLong();
 }
 
 void BelegStore::save(TBelegHeader &header, const PositionList &positions)
@@ -120,16 +170,14 @@ void BelegStore::save(TBelegHeader &header, const PositionList &positions)
         if (stored.nr.isEmpty()) {
             stored.guid = m_data.GetBelegGUID();
             stored.nr = insertHeader(stored, stored.guid);
-            stored.angelegtAm = m_today();
-            stored.angelegtVon = m_userNr;
         } else {
-            stored.guid = m_data.GetBelegGuidFromNr(belegAttributes(m_type).TableName, stored.nr);
+            if (stored.guid == 0)
+                stored.guid = m_data.GetBelegGuidFromNr(belegAttributes(m_type).TableName, stored.nr);
             updateHeader(stored, stored.guid);
-            stored.geaendertAm = m_today();
-            stored.geaendertVon = m_userNr;
         }
         PositionStore::store(db, stored.nr, positions, stored.hinweis);
         DocumentOperations(m_data, m_userNr, false).updateTotalsByProcedure(m_type, stored.nr);
+        readBackStamps(stored);
         guard.release();
     }
     m_data.CommitChanges();
@@ -138,20 +186,22 @@ void BelegStore::save(TBelegHeader &header, const PositionList &positions)
 
 void BelegStore::remove(const QString &nr)
 {
-    fb::Database &db = m_data.db();
-    {
-        fb::SavepointGuard guard(db);
-        db.execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR = ?"), {nr});
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE NR = ?").arg(belegAttributes(m_type).TableName), {nr});
-        guard.release();
-    }
-    m_data.CommitChanges();
+    DocumentOperations(m_data, m_userNr, false).DeleteBelege(m_type, {nr});
+}
+
+QDate BelegStore::printedOn(const QString &nr)
+{
+    return m_data.db()
+        .scalar(QStringLiteral("SELECT GEDRUCKTAM FROM %1 WHERE NR = ?").arg(belegAttributes(m_type).TableName), {nr})
+        .toDate();
 }
 
 std::optional<TBelegHeader> BelegStore::load(const QString &nr)
 {
     const QList<fb::Row> rows = m_data.db().query(
-        QStringLiteral("SELECT * FROM %1 WHERE (NR = ?)").arg(belegAttributes(m_type).TableName), {nr});
+        QStringLiteral("SELECT D.*, D.RDB$RECORD_VERSION AS RECORDVERSION FROM %1 D WHERE (D.NR = ?)")
+            .arg(belegAttributes(m_type).TableName),
+        {nr});
     if (rows.isEmpty() || rows.first()[0].isNull())
         return std::nullopt;
     const fb::Row &r = rows.first();
@@ -195,6 +245,7 @@ std::optional<TBelegHeader> BelegStore::load(const QString &nr)
     h.convertiertVon = r[QStringLiteral("CONVERTIERTVON")].toInt();
     if (r.indexOf(QStringLiteral("SRGEDRUCKTAMUM")) >= 0)
         h.srGedrucktAmUm = r[QStringLiteral("SRGEDRUCKTAMUM")].toDateTime();
+    h.version = r[QStringLiteral("RECORDVERSION")].toLongLong();
     return h;
 }
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace velmo {
 
@@ -52,36 +53,56 @@ struct TBelegHeader
     QDate convertiertAm;
     int convertiertVon = 0;
     QDateTime srGedrucktAmUm;   // invoices: printed on a collective invoice
+
+    // The row's version (Firebird's RDB$RECORD_VERSION) when it was read or stored: storing refuses to
+    // overwrite a row that another workstation changed in between.
+    qint64 version = 0;
+};
+
+// Storing found the document changed (or deleted) by someone else since it was read.
+class DocumentChangedElsewhere : public std::runtime_error
+{
+public:
+    DocumentChangedElsewhere(const QString &nr, bool deleted, const QString &changedBy, const QDate &changedOn);
+    QString nr;
+    bool deleted = false;
+    QString changedBy;  // short name of the user who stored it last; empty when not known
+    QDate changedOn;
 };
 
 // Reads and stores whole documents: the header, its positions and the stored totals.
 class BelegStore
 {
 public:
-    using Clock = std::function<QDate()>;
-
-    BelegStore(TdmAllData &data, TBelegType type, int userNr, Clock today = {});
+    BelegStore(TdmAllData &data, TBelegType type, int userNr);
 
     // Nothing when there is no document of that number.
     std::optional<TBelegHeader> load(const QString &nr);
 
     // Stores header and positions and recomputes the stored totals, all or nothing; a new document
-    // gets the number the database assigns. On success `header` holds number, GUID and stamps.
-    // Throws on failure; the database then is as before and `header` unchanged.
+    // gets the number the database assigns. On success `header` holds number, GUID, stamps and version;
+    // the dates are the database server's. Throws on failure (DocumentChangedElsewhere when the stored
+    // row is no longer the one that was read); the database then is as before and `header` unchanged.
     void save(TBelegHeader &header, const PositionList &positions);
 
-    // Deletes the document with its positions, all or nothing.
+    // The current version of a stored document; 0 when it does not exist.
+    qint64 versionOf(const QString &nr);
+
+    // Deletes the document with its positions, all or nothing (a printed invoice's deletion is logged).
     void remove(const QString &nr);
+    // When the document was first printed; invalid when never (or when it does not exist).
+    QDate printedOn(const QString &nr);
 
 private:
     QVariantList headerValues(const TBelegHeader &header) const;
     QString insertHeader(const TBelegHeader &header, qint64 guid);
     void updateHeader(const TBelegHeader &header, qint64 guid);
+    void readBackStamps(TBelegHeader &header);
+    [[noreturn]] void throwChangedElsewhere(const QString &nr);
 
     TdmAllData &m_data;
     TBelegType m_type;
     int m_userNr;
-    Clock m_today;
 };
 
 // The XML file of a stored invoice. Returns an error text for the user, empty when it was written.

@@ -7,9 +7,27 @@
 
 namespace velmo {
 
+NextEntryField nextEntryField(PositionField field, bool isMaterial, bool jumpLookUpFields)
+{
+    switch (field) {
+    case PositionField::Nr: return {isMaterial ? PositionField::Techniker : PositionField::Menge, false};
+    case PositionField::Techniker: return {PositionField::Menge, false};
+    case PositionField::Menge:
+        return jumpLookUpFields ? NextEntryField{PositionField::Nr, true} : NextEntryField{PositionField::Einzelpreis, false};
+    case PositionField::Einzelpreis: return {PositionField::Preis, false};
+    case PositionField::Preis: break;
+    }
+    return {PositionField::Nr, true};
+}
+
 double PositionList::linePrice(double menge, double einzelpreis)
 {
-    return roundCents(menge * einzelpreis);
+    return roundCents(menge * roundUnitPrice(einzelpreis));
+}
+
+double PositionList::unitPriceFor(double preis, double menge)
+{
+    return menge != 0 ? roundUnitPrice(preis / menge) : 0.0;
 }
 
 int PositionList::takeSeparatorSign(QString &typed)
@@ -51,23 +69,12 @@ void PositionList::fill(TPosition &position, const PricedItem &item) const
 {
     position.nr = item.bebNr;
     position.bezeichnung = item.bebBezeichnung;
-    position.einzelpreis = item.preisePreis;
+    position.einzelpreis = roundUnitPrice(item.preisePreis);
     position.bebSatzNr = item.bebSatzNr;
     position.istPrivat = item.bebIstPrivat;
     position.bebKombi = item.bebKombi;
     position.bebGrpNr = item.bebGrpNr;
     position.mwstSatz = item.mwstSatz;
-}
-
-PositionList::Entry PositionList::enterCatalogueNumber(int row, const QString &typed, PriceLookup &lookup,
-                                                      int priceListNr, bool autoFillTechnician,
-                                                      const AcceptItem &accept)
-{
-    QString number = typed.trimmed();
-    const int status = takeSeparatorSign(number);
-    if (number.isEmpty())
-        return Entry::NotFound;
-    return enterItem(row, lookup.findByNumber(number, priceListNr), status, autoFillTechnician, accept);
 }
 
 PositionList::Entry PositionList::enterItem(int row, const std::optional<PricedItem> &item, int status,
@@ -121,8 +128,8 @@ void PositionList::setQuantity(int row, double menge)
 void PositionList::setUnitPrice(int row, double einzelpreis)
 {
     TPosition &position = m_positions[row];
-    position.einzelpreis = einzelpreis;
-    position.preis = linePrice(position.menge, einzelpreis);
+    position.einzelpreis = roundUnitPrice(einzelpreis);
+    position.preis = linePrice(position.menge, position.einzelpreis);
 }
 
 void PositionList::setTechnician(int row, int technikerNr, const QString &krz)
@@ -131,16 +138,21 @@ void PositionList::setTechnician(int row, int technikerNr, const QString &krz)
     m_positions[row].technikerKrz = technikerNr != 0 ? krz : QString();
 }
 
-void PositionList::reprice(PriceLookup &lookup, int priceListNr)
+QList<int> PositionList::reprice(PriceLookup &lookup, int priceListNr)
 {
-    for (TPosition &position : m_positions) {
+    QList<int> kept;
+    for (int row = 0; row < m_positions.size(); ++row) {
+        TPosition &position = m_positions[row];
         if (position.bebSatzNr == 0)
             continue;
         if (const std::optional<PricedItem> item = lookup.find(position.bebSatzNr, priceListNr)) {
-            position.einzelpreis = item->preisePreis;
+            position.einzelpreis = roundUnitPrice(item->preisePreis);
             position.preis = linePrice(position.menge, position.einzelpreis);
+        } else {
+            kept << row;
         }
     }
+    return kept;
 }
 
 bool PositionList::moveUp(int row)
@@ -181,15 +193,19 @@ void PositionList::compress()
     removeUnfilledRows();
     for (int i = 0; i < m_positions.size(); ++i) {
         for (int j = i + 1; j < m_positions.size();) {
-            if (m_positions.at(j).bebSatzNr != m_positions.at(i).bebSatzNr) {
+            const TPosition &first = m_positions.at(i);
+            const TPosition &other = m_positions.at(j);
+            const bool mergeable = other.bebSatzNr == first.bebSatzNr && other.status == first.status
+                                   && roundUnitPrice(other.einzelpreis) == roundUnitPrice(first.einzelpreis);
+            if (!mergeable) {
                 ++j;
                 continue;
             }
             const TPosition merged = m_positions.takeAt(j);
-            TPosition &first = m_positions[i];
-            first.menge += merged.menge;
-            first.preis = linePrice(first.menge, merged.einzelpreis);
-            if (merged.kombiSatzNr != 0 && merged.kombiSatzNr != first.kombiSatzNr)
+            TPosition &kept = m_positions[i];
+            kept.menge += merged.menge;
+            kept.preis = linePrice(kept.menge, kept.einzelpreis);
+            if (merged.kombiSatzNr != 0 && merged.kombiSatzNr != kept.kombiSatzNr)
                 m_kombis.removeIf([&](const TKombiPosition &k) { return k.kombiSatzNr == merged.kombiSatzNr; });
         }
     }
@@ -220,9 +236,15 @@ PositionTotals PositionList::totals() const
 {
     PositionTotals sums;
     for (const TPosition &p : m_positions) {
-        (p.isMaterial() ? sums.material : sums.leistungen) += p.preis;
-        sums.brutto += p.preis * (1 + p.mwstSatz / 100);
+        const double netto = roundCents(p.preis);
+        const double mwst = vatOf(netto, p.mwstSatz);
+        (p.isMaterial() ? sums.material : sums.leistungen) += netto;
+        sums.mwst += mwst;
+        sums.brutto += netto + mwst;
     }
+    sums.leistungen = roundCents(sums.leistungen);
+    sums.material = roundCents(sums.material);
+    sums.mwst = roundCents(sums.mwst);
     sums.brutto = roundCents(sums.brutto);
     return sums;
 }

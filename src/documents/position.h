@@ -17,8 +17,8 @@ struct TPosition
     QString technikerKrz;
     int technikerNr = 0;   // 0 = no technician
     double menge = 0;
-    double einzelpreis = 0;
-    double preis = 0;      // line amount, rounded to cents
+    double einzelpreis = 0;  // unit price, up to four decimals
+    double preis = 0;        // line amount, rounded to cents
     int bebSatzNr = 0;     // 0 = no catalogue record yet
     int status = 0;        // 0, or separator group 1, 2, 4, 8, 16
     QString istPrivat;     // "T" private service
@@ -29,6 +29,7 @@ struct TPosition
     double mwstSatz = 0;
 
     bool isMaterial() const { return bebGrpNr == 1; }
+    bool operator==(const TPosition &) const = default;
 };
 
 // A combination row (STATUS 90 material, 91 cost statement); it carries no price.
@@ -40,12 +41,30 @@ struct TKombiPosition
     int typ = 90;
     double menge = 0;
     int kombiSatzNr = 0;
+    bool operator==(const TKombiPosition &) const = default;
 };
 
+// The fields of a position the user types into, in the order Enter visits them.
+enum class PositionField { Nr, Techniker, Menge, Einzelpreis, Preis };
+
+struct NextEntryField
+{
+    PositionField field;
+    bool nextRow;  // the field of the following row
+};
+
+// Where Enter takes the cursor once a field was accepted: from the number to the quantity (material to
+// its technician first), then unit price and line price, then the next row's number. With the option
+// JumpLookUpFields the quantity leads straight to the next row.
+NextEntryField nextEntryField(PositionField field, bool isMaterial, bool jumpLookUpFields);
+
+// The running totals of the editor, computed as the database computes the stored ones: the VAT of
+// every line rounded to cents on its own, then summed.
 struct PositionTotals
 {
     double leistungen = 0;
     double material = 0;
+    double mwst = 0;
     double brutto = 0;
 };
 
@@ -56,6 +75,8 @@ class PositionList
 public:
     // Quantity × unit price, rounded half away from zero to cents.
     static double linePrice(double menge, double einzelpreis);
+    // The unit price for a typed line amount (four decimals).
+    static double unitPriceFor(double preis, double menge);
     // A leading "-", "+", "*", "/" or "=" chooses separator group 1, 2, 4, 8 or 16 and is removed
     // from `typed`; without one the status is 0.
     static int takeSeparatorSign(QString &typed);
@@ -75,12 +96,9 @@ public:
     // Asked before an item is put in; false ends the entry without a change.
     using AcceptItem = std::function<bool(const PricedItem &item)>;
 
-    // Puts the catalogue item typed into row `row` (appended when row == count), priced from the
-    // price list. NotFound when the item has no price in the list; the row then stays as it was.
+    // Puts a catalogue item priced from the document's list (nothing: NotFound) into row `row` (appended
+    // when row == count) with its separator status. A row that had a quantity keeps it.
     // `autoFillTechnician`: a new service below another row takes that row's technician.
-    Entry enterCatalogueNumber(int row, const QString &typed, PriceLookup &lookup, int priceListNr,
-                               bool autoFillTechnician, const AcceptItem &accept = {});
-    // The same for an item already looked up in the list (nothing: NotFound), with its separator status.
     Entry enterItem(int row, const std::optional<PricedItem> &item, int status, bool autoFillTechnician,
                     const AcceptItem &accept = {});
 
@@ -92,16 +110,17 @@ public:
     void setUnitPrice(int row, double einzelpreis);
     void setTechnician(int row, int technikerNr, const QString &krz);
 
-    // New prices from another list; items without a price there keep theirs.
-    void reprice(PriceLookup &lookup, int priceListNr);
+    // New prices from another list. Items without a price there keep theirs; their rows are returned.
+    QList<int> reprice(PriceLookup &lookup, int priceListNr);
 
     bool moveUp(int row);
     bool moveDown(int row);
     // Removes the position rows and combination rows with this link number.
     void removeLinked(int kombiSatzNr);
     void removeRow(int row);
-    // Merges rows of the same catalogue record into the first of them (quantities added; the first
-    // keeps its technician, status and unit price) and removes duplicated combination rows.
+    // Merges rows of the same catalogue record, unit price and status into the first of them
+    // (quantities added, line amount = total quantity × unit price; the first keeps its technician) and
+    // removes duplicated combination rows. Rows that differ in price or status stay as they are.
     void compress();
     // Drops rows that have no catalogue record.
     void removeUnfilledRows();

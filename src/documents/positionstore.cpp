@@ -71,6 +71,7 @@ void store(fb::Database &db, const QString &belegNr, const PositionList &list, c
         "EINZELPREIS, PREIS, STATUS, ISTREKLAMIERT, KOMBISATZNR, MWSTSATZ) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     db.execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR = ?"), {belegNr});
+    fb::Statement insert = db.prepare(insertSql);
 
     PositionList filled = list;
     filled.removeUnfilledRows();
@@ -79,8 +80,8 @@ void store(fb::Database &db, const QString &belegNr, const PositionList &list, c
     for (const TPosition &p : filled.positions()) {
         ++posNr;
         const int link = p.kombiSatzNr != 0 ? p.kombiSatzNr : posNr + 1000;
-        db.execute(insertSql, {belegNr, posNr, p.bebSatzNr, p.menge, technicianOrNull(p.technikerNr), note,
-                               p.einzelpreis, roundCents(p.preis),
+        insert.execute({belegNr, posNr, p.bebSatzNr, p.menge, technicianOrNull(p.technikerNr), note,
+                               roundUnitPrice(p.einzelpreis), roundCents(p.preis),
                                p.status,
                                p.istReklamiert == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("F"),
                                link, p.mwstSatz});
@@ -94,7 +95,7 @@ void store(fb::Database &db, const QString &belegNr, const PositionList &list, c
         for (const TPosition &p : filled.positions())
             if (p.kombiSatzNr == k.kombiSatzNr)
                 rate = p.mwstSatz;
-        db.execute(insertSql, {belegNr, posNr, k.bebSatzNr, k.menge, QVariant(), QStringLiteral("NULL"), 0.0, 0.0,
+        insert.execute({belegNr, posNr, k.bebSatzNr, k.menge, QVariant(), QStringLiteral("NULL"), 0.0, 0.0,
                                k.typ, QStringLiteral("F"), k.kombiSatzNr, rate});
     }
 }

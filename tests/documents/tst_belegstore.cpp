@@ -195,23 +195,32 @@ void TestBelegStore::everyKindIsStoredAndReadBack()
 
 void TestBelegStore::savingAgainReplacesThePositionsAndKeepsTheCreationStamp()
 {
-    BelegStore first(*m_data, TBelegType::btRechnung, kUser, [] { return QDate(2024, 5, 2); });
+    BelegStore first(*m_data, TBelegType::btRechnung, kUser);
     TBelegHeader header = newHeader();
     first.save(header, invoiceLines());
     const QString nr = header.nr;
+    const QDate serverToday = m_data->db().scalar("SELECT CURRENT_DATE FROM RDB$DATABASE").toDate();
+    // The creation date is the server's and the number's.
+    QCOMPARE(header.angelegtAm, serverToday);
+    QCOMPARE(nr.mid(1, 8), serverToday.toString(QStringLiteral("yyyyMMdd")));
+    m_data->db().execute("UPDATE RECHNUNG SET ANGELEGTAM = ? WHERE NR = ?", {QDate(2024, 5, 2), nr});
+    m_data->CommitChanges();
+    header.version = BelegStore(*m_data, TBelegType::btRechnung, kUser).versionOf(nr);
 
     PositionList changed;
     changed.positions() << position(kKrone, "0010", 2, 3, 10, 19, 1);
     header.patientenName = QStringLiteral("Schulze");
-    BelegStore(*m_data, TBelegType::btRechnung, kUser + 1, [] { return QDate(2024, 5, 9); }).save(header, changed);
+    BelegStore(*m_data, TBelegType::btRechnung, kUser + 1).save(header, changed);
 
     QCOMPARE(header.nr, nr);
+    QCOMPARE(header.angelegtAm, QDate(2024, 5, 2));
+    QCOMPARE(header.geaendertAm, serverToday);
     QCOMPARE(count("SELECT COUNT(*) FROM RECHNUNG"), 1);
     const fb::Row r = m_data->db().query("SELECT ANGELEGTAM, ANGELEGTVON, GEAENDERTAM, GEAENDERTVON, PATIENTENNAME, "
                                           "NETTOSUMME FROM RECHNUNG WHERE NR = ?", {nr}).first();
     QCOMPARE(r[0].toDate(), QDate(2024, 5, 2));
     QCOMPARE(r[1].toInt(), kUser);
-    QCOMPARE(r[2].toDate(), QDate(2024, 5, 9));
+    QCOMPARE(r[2].toDate(), serverToday);
     QCOMPARE(r[3].toInt(), kUser + 1);
     QCOMPARE(r[4].toString(), QStringLiteral("Schulze"));
     QCOMPARE(r[5].toDouble(), 30.0);

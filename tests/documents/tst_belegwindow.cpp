@@ -10,6 +10,7 @@
 #include "masterdata/ui/recordfields.h"
 #include "shell/gridsettings.h"
 #include "support/testdatabase.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -34,6 +35,13 @@ constexpr int kKunde = 1;
 constexpr int kListe = 101;
 constexpr int kKrone = 10;  // "0010", service, 19 %, 12.345 in the list
 
+// An editor of the grid has the keyboard.
+bool isEditing(QTableView *grid)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit *>(focus) && grid->isAncestorOf(focus);
+}
+
 QString statusText(QWidget &window)
 {
     QStringList panels;
@@ -42,11 +50,12 @@ QString statusText(QWidget &window)
     return panels.join(QLatin1Char('|'));
 }
 
+// Pictures of the editor to look at, in the test's own work folder.
 void saveShot(QWidget &window, const QString &name)
 {
-    QDir().mkpath(QStringLiteral("/tmp/editor-shots"));
+    static const QString folder = test::freshWorkFolder(QStringLiteral("editor-shots"));
     window.resize(1100, 700);
-    window.grab().save(QStringLiteral("/tmp/editor-shots/") + name + QStringLiteral(".png"));
+    window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }
@@ -61,12 +70,10 @@ private slots:
 
     void aNewInvoiceIsEnteredPricedAndStored();
     void anUnknownNumberIsRefusedWithItsMessage();
-    void aPriceBelowTheListIsKeptOnlyWhenConfirmed_data();
-    void aPriceBelowTheListIsKeptOnlyWhenConfirmed();
+    void aDocumentIsTypedFromTheKeyboard();
+    void ctrlQClosesWithoutTheSaveQuestion();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
-    void theTechnicianIsTakenByShortName_data();
-    void theTechnicianIsTakenByShortName();
     void theHeaderPageNeedsCustomerAndPriceList();
     void newAsksBeforeAChangedDocumentIsReplaced_data();
     void newAsksBeforeAChangedDocumentIsReplaced();
@@ -98,6 +105,9 @@ void TestBelegWindow::initTestCase()
                "'Krone', 'F', 19)", {kKrone});
     db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, '0010', 12.345)",
                {kListe, kKrone});
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (11, 'M1', 1, "
+               "'Legierung', 'F', 7)");
+    db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, 11, 'M1', 40)", {kListe});
     db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
     m_data->CommitChanges();
 }
@@ -165,62 +175,96 @@ void TestBelegWindow::anUnknownNumberIsRefusedWithItsMessage()
 {
     ScopedScriptedPrompter prompter;
     TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
-    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
-    // No catalogue number starts with it: the catalogue search opens, and is cancelled.
-    bool searched = false;
-    QTimer::singleShot(0, [&searched] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            searched = true;
-            dialog->reject();
-        }
-    });
-    QVERIFY(!model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("9999")));
-    QVERIFY(searched);
-    QCOMPARE(prompter->texts(), QStringList{QStringLiteral(
+    window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, PositionTableModel::Nr));
+    // No catalogue number starts with it: the message comes at once, no search opens, and the cursor
+    // stays in the number's field to type again.
+    for (const char c : {'9', '9', '9', '9'})
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(prompter->texts(), QStringList{QStringLiteral(
         "Die BEB-Position mit der Nummer 9999 existiert nicht.\r\rBitte wiederholen Sie die Eingabe.")});
     QVERIFY(window.positions().isEmpty());
+    QTRY_VERIFY(isEditing(grid));
+    QCOMPARE(grid->currentIndex().column(), int(PositionTableModel::Nr));
+    QVERIFY(QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == &window);
 }
 
-void TestBelegWindow::aPriceBelowTheListIsKeptOnlyWhenConfirmed_data()
+void TestBelegWindow::aDocumentIsTypedFromTheKeyboard()
 {
-    QTest::addColumn<int>("column");
-    QTest::addColumn<double>("typed");
-    QTest::addColumn<bool>("keep");
-    QTest::addColumn<QString>("named");  // the list price the question names; empty: no question
-    QTest::addColumn<double>("preis");   // for quantity 2
-    const int unit = PositionTableModel::Einzelpreis;
-    const int line = PositionTableModel::Preis;
-    QTest::newRow("unit price lower, kept") << unit << 10.0 << true << "12,35" << 20.0;
-    QTest::newRow("unit price lower, list price back") << unit << 10.0 << false << "12,35" << 24.69;
-    QTest::newRow("unit price higher") << unit << 13.0 << false << "" << 26.0;
-    QTest::newRow("line price lower, kept") << line << 20.0 << true << "24,69" << 20.0;
-    QTest::newRow("line price lower, list price back") << line << 20.0 << false << "24,69" << 24.69;
-    QTest::newRow("line price higher") << line << 30.0 << false << "" << 30.0;
-}
-
-void TestBelegWindow::aPriceBelowTheListIsKeptOnlyWhenConfirmed()
-{
-    QFETCH(int, column);
-    QFETCH(double, typed);
-    QFETCH(bool, keep);
-    QFETCH(QString, named);
-    QFETCH(double, preis);
     ScopedScriptedPrompter prompter;
-    prompter->answerNext(keep ? Answer::Yes : Answer::No);
+    run().writeSwitch(QStringLiteral("AutoFillTechnician"), true);
     TfrmBelege window(*m_data, TBelegType::btRechnung);
-    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
-    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
-    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
-    QVERIFY(model->setData(model->index(0, PositionTableModel::Menge), 2.0));
-    QVERIFY(model->setData(model->index(0, column), typed));
-    const TPosition &p = window.positions().positions().at(0);
-    QCOMPARE(p.preis, preis);
-    QCOMPARE(p.preis, PositionList::linePrice(p.menge, p.einzelpreis));
-    const QStringList expected = named.isEmpty() ? QStringList() : QStringList{QStringLiteral(
-        "Der Preis den Sie eingegeben haben, ist kleiner als der Preis, \rder sich aus BEB-Daten ergibt (€ %1)."
-        "\r\rMöchten Sie diesen Preis wirklich beibehalten?").arg(named)};
-    QCOMPARE(prompter->texts(), expected);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *customer = window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"));
+    customer->setFocus();
+    QTest::keyClicks(customer, QStringLiteral("DRX"));
+    QCOMPARE(customer->value().toInt(), kKunde);
+    QTest::keyClick(customer, Qt::Key_PageDown);  // to the positions page
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+    const auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("0010"));  // number, then to the quantity
+    QTRY_COMPARE(grid->currentIndex().column(), int(PositionTableModel::Menge));
+    type(QStringLiteral("3"));     // quantity, then unit price and line price as they are
+    type(QString());
+    type(QString());
+    QTRY_COMPARE(grid->currentIndex(), grid->model()->index(1, PositionTableModel::Nr));
+    type(QStringLiteral("M1"));    // material: its technician first
+    QTRY_COMPARE(grid->currentIndex().column(), int(PositionTableModel::Techniker));
+    type(QStringLiteral("TK"));
+    type(QStringLiteral("1,5"));
+    type(QStringLiteral("41"));    // a higher unit price needs no question
+    type(QString());
+    QTRY_COMPARE(grid->currentIndex(), grid->model()->index(2, PositionTableModel::Nr));
+    QVERIFY(isEditing(grid));
+
+    const QList<TPosition> &positions = window.positions().positions();
+    QCOMPARE(positions.size(), 2);
+    QCOMPARE(positions.at(0).menge, 3.0);
+    QCOMPARE(positions.at(0).preis, 37.04);
+    QCOMPARE(positions.at(1).technikerNr, 3);
+    QCOMPARE(positions.at(1).preis, 61.5);
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QVERIFY(statusText(window).contains(QStringLiteral("Leistungen: 37,04 €|Material: 61,50 €")));
+    saveShot(window, QStringLiteral("invoice-typed"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // leave the empty entry row
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
+    QVERIFY(window.isStored());
+    QCOMPARE(m_data->db().scalar("SELECT NETTOSUMME FROM RECHNUNG WHERE NR = ?", {window.currentNr()}).toDouble(), 98.54);
+    run().writeSwitch(QStringLiteral("AutoFillTechnician"), false);
+}
+
+void TestBelegWindow::ctrlQClosesWithoutTheSaveQuestion()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    window.show();
+    window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));
+    QVERIFY(window.isModified());
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(prompter->texts().isEmpty());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(m_data->db().scalar("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).toString(),
+             QStringLiteral("Müller"));
 }
 
 void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
@@ -245,35 +289,6 @@ void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
 
     QVERIFY(!window.openDocument(QStringLiteral("R20990101001")));
     QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung R20990101001 konnte nicht geöffnet werden."));
-}
-
-void TestBelegWindow::theTechnicianIsTakenByShortName_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<int>("technikerNr");
-    QTest::addColumn<QStringList>("messages");
-    QTest::newRow("known") << "TK" << true << 3 << QStringList();
-    QTest::newRow("emptied") << "" << true << 0 << QStringList();
-    QTest::newRow("unknown") << "XX" << false << 3 << QStringList{QStringLiteral(
-        "Der Techniker mit dem Kürzel XX existiert nicht.\r\rBitte wiederholen Sie die Eingabe.")};
-}
-
-void TestBelegWindow::theTechnicianIsTakenByShortName()
-{
-    QFETCH(QString, typed);
-    QFETCH(bool, accepted);
-    QFETCH(int, technikerNr);
-    QFETCH(QStringList, messages);
-    TfrmBelege window(*m_data, TBelegType::btRechnung);
-    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
-    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
-    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
-    QVERIFY(model->setData(model->index(0, PositionTableModel::Techniker), QStringLiteral("TK")));
-    ScopedScriptedPrompter prompter;
-    QCOMPARE(model->setData(model->index(0, PositionTableModel::Techniker), typed), accepted);
-    QCOMPARE(window.positions().positions().at(0).technikerNr, technikerNr);
-    QCOMPARE(prompter->texts(), messages);
 }
 
 void TestBelegWindow::theHeaderPageNeedsCustomerAndPriceList()

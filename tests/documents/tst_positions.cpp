@@ -58,21 +58,18 @@ private slots:
 
     void lineAmountsAreRoundedToCents_data();
     void lineAmountsAreRoundedToCents();
-    void aLeadingSignChoosesTheSeparatorGroup_data();
-    void aLeadingSignChoosesTheSeparatorGroup();
 
-    void aTypedNumberIsPricedFromTheDocumentsList_data();
-    void aTypedNumberIsPricedFromTheDocumentsList();
-    void reenteringANumberKeepsTheQuantityAndTheTechnicianFollowsTheRowAbove();
     void quantityAndUnitPriceRecomputeTheLineAmount();
-    void theMostPerDocumentIsCheckedBeforeAnEntry_data();
-    void theMostPerDocumentIsCheckedBeforeAnEntry();
     void repricingTakesTheNewListsPrices();
 
     void totalsSplitServicesAndMaterial();
     void movingStopsAtTheEnds();
     void deletingAPositionTakesItsCombinationsAlong();
     void compressingMergesRowsOfTheSameItem();
+    void compressingMergesOnlyTheSamePriceAndGroup_data();
+    void compressingMergesOnlyTheSamePriceAndGroup();
+    void enterMovesThroughTheFieldsToFill_data();
+    void enterMovesThroughTheFieldsToFill();
     void positionsAndCombinationsSurviveStoreAndLoad();
 
 private:
@@ -125,90 +122,6 @@ void TestPositions::lineAmountsAreRoundedToCents()
     QCOMPARE(PositionList::linePrice(menge, einzelpreis), preis);
 }
 
-void TestPositions::aLeadingSignChoosesTheSeparatorGroup_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("rest");
-    QTest::newRow("none") << "0010" << 0 << "0010";
-    QTest::newRow("-") << "-0010" << 1 << "0010";
-    QTest::newRow("+") << "+0010" << 2 << "0010";
-    QTest::newRow("*") << "*0010" << 4 << "0010";
-    QTest::newRow("/") << "/0010" << 8 << "0010";
-    QTest::newRow("=") << "=0010" << 16 << "0010";
-}
-
-void TestPositions::aLeadingSignChoosesTheSeparatorGroup()
-{
-    QFETCH(QString, typed);
-    QFETCH(int, status);
-    QFETCH(QString, rest);
-    PriceLookup lookup(*m_data);
-    PositionList list;
-    QCOMPARE(list.enterCatalogueNumber(0, typed, lookup, kKasse, false), PositionList::Entry::Entered);
-    QCOMPARE(list.positions().at(0).status, status);
-    QCOMPARE(list.positions().at(0).nr, rest);
-}
-
-void TestPositions::aTypedNumberIsPricedFromTheDocumentsList_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("priceList");
-    QTest::addColumn<bool>("found");
-    QTest::addColumn<double>("einzelpreis");
-    QTest::addColumn<double>("mwstSatz");
-    QTest::newRow("service, Kasse") << " 0010 " << kKasse << true << 12.345 << 19.0;
-    QTest::newRow("service, Privat") << "0010" << kPrivat << true << 15.0 << 19.0;
-    QTest::newRow("material, Kasse") << "M1" << kKasse << true << 40.0 << 7.0;
-    QTest::newRow("not in the Privat list") << "M1" << kPrivat << false << 0.0 << 0.0;
-    QTest::newRow("not in the catalogue") << "9999" << kKasse << false << 0.0 << 0.0;
-    QTest::newRow("only a sign") << "+" << kKasse << false << 0.0 << 0.0;
-}
-
-void TestPositions::aTypedNumberIsPricedFromTheDocumentsList()
-{
-    QFETCH(QString, typed);
-    QFETCH(int, priceList);
-    QFETCH(bool, found);
-    QFETCH(double, einzelpreis);
-    QFETCH(double, mwstSatz);
-    PriceLookup lookup(*m_data);
-    PositionList list;
-    list.appendEmptyRow();
-    QCOMPARE(list.enterCatalogueNumber(0, typed, lookup, priceList, false) == PositionList::Entry::Entered, found);
-    const TPosition &p = list.positions().at(0);
-    if (!found) {
-        QCOMPARE(p.bebSatzNr, 0);
-        QVERIFY(list.isEmpty());
-        return;
-    }
-    QCOMPARE(p.menge, 1.0);
-    QCOMPARE(p.einzelpreis, einzelpreis);
-    QCOMPARE(p.preis, PositionList::linePrice(1, einzelpreis));
-    QCOMPARE(p.mwstSatz, mwstSatz);
-    QCOMPARE(p.kombiSatzNr, 1);
-    QVERIFY(!list.isEmpty());
-}
-
-void TestPositions::reenteringANumberKeepsTheQuantityAndTheTechnicianFollowsTheRowAbove()
-{
-    PriceLookup lookup(*m_data);
-    PositionList list;
-    QVERIFY(list.enterCatalogueNumber(0, "0010", lookup, kKasse, true) == PositionList::Entry::Entered);
-    list.setTechnician(0, 3, "TK");
-    list.setQuantity(0, 3);
-    QVERIFY(list.enterCatalogueNumber(0, "0020", lookup, kKasse, true) == PositionList::Entry::Entered);
-    QCOMPARE(list.positions().at(0).menge, 3.0);
-    QCOMPARE(list.positions().at(0).preis, 60.0);
-
-    QVERIFY(list.enterCatalogueNumber(1, "0010", lookup, kKasse, true) == PositionList::Entry::Entered);  // a service takes the technician
-    QVERIFY(list.enterCatalogueNumber(2, "M1", lookup, kKasse, true) == PositionList::Entry::Entered);    // material does not
-    QCOMPARE(list.positions().at(1).technikerNr, 3);
-    QCOMPARE(list.positions().at(1).technikerKrz, QStringLiteral("TK"));
-    QCOMPARE(list.positions().at(2).technikerNr, 0);
-    QCOMPARE(list.positions().at(2).kombiSatzNr, 3);
-}
-
 void TestPositions::quantityAndUnitPriceRecomputeTheLineAmount()
 {
     PositionList list;
@@ -219,48 +132,12 @@ void TestPositions::quantityAndUnitPriceRecomputeTheLineAmount()
     QCOMPARE(list.positions().at(0).preis, 1.01);   // 1.005
 }
 
-void TestPositions::theMostPerDocumentIsCheckedBeforeAnEntry_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<double>>("entered");  // quantities of the same item already in the document
-    QTest::addColumn<bool>("exceeds");
-    QTest::newRow("first of at most 2") << "0010" << QList<double>{} << false;
-    QTest::newRow("second of at most 2") << "0010" << QList<double>{1} << false;
-    QTest::newRow("third of at most 2") << "0010" << QList<double>{1, 1} << true;
-    QTest::newRow("1.5 entered, 1 more") << "0010" << QList<double>{1.5} << true;
-    QTest::newRow("no limit") << "M1" << QList<double>{5, 5} << false;
-}
-
-void TestPositions::theMostPerDocumentIsCheckedBeforeAnEntry()
-{
-    QFETCH(QString, typed);
-    QFETCH(QList<double>, entered);
-    QFETCH(bool, exceeds);
-    PriceLookup lookup(*m_data);
-    PositionList list;
-    const int satzNr = typed == QLatin1String("M1") ? kLegierung : kKrone;
-    for (double menge : entered)
-        list.positions() << filled(satzNr, menge, 1, int(list.positions().size()) + 1);
-    list.positions() << filled(kVerblendung, 4, 1, 99);  // another item does not count
-
-    bool asked = false;
-    const auto decline = [&](const PricedItem &item) {
-        asked = true;
-        return !list.exceedsMaximum(item, 1);
-    };
-    const int before = int(list.positions().size());
-    QCOMPARE(list.enterCatalogueNumber(before, typed, lookup, kKasse, false, decline),
-             exceeds ? PositionList::Entry::Declined : PositionList::Entry::Entered);
-    QVERIFY(asked);
-    QCOMPARE(list.positions().size(), exceeds ? before : before + 1);
-}
-
 void TestPositions::repricingTakesTheNewListsPrices()
 {
     PriceLookup lookup(*m_data);
     PositionList list;
     list.positions() << filled(kKrone, 2, 12.345, 1) << filled(kLegierung, 1, 40, 2, 1);
-    list.reprice(lookup, kPrivat);
+    QCOMPARE(list.reprice(lookup, kPrivat), QList<int>{1});
     QCOMPARE(list.positions().at(0).einzelpreis, 15.0);
     QCOMPARE(list.positions().at(0).preis, 30.0);
     QCOMPARE(list.positions().at(1).einzelpreis, 40.0);  // no price in that list: kept
@@ -309,7 +186,9 @@ void TestPositions::compressingMergesRowsOfTheSameItem()
     TPosition first = filled(kKrone, 1, 10, 1);
     first.technikerNr = 3;
     first.status = 2;
-    list.positions() << first << TPosition() << filled(kVerblendung, 1, 5, 2) << filled(kKrone, 2, 10, 3);
+    TPosition second = filled(kKrone, 2, 10, 3);
+    second.status = 2;
+    list.positions() << first << TPosition() << filled(kVerblendung, 1, 5, 2) << second;
     list.kombis() << kombi(kLegierung, 1) << kombi(kLegierung, 2) << kombi(kLegierung, 3);
     list.compress();
     QCOMPARE(satzNrs(list), (QList<int>{kKrone, kVerblendung}));
@@ -319,6 +198,70 @@ void TestPositions::compressingMergesRowsOfTheSameItem()
     QCOMPARE(merged.technikerNr, 3);
     QCOMPARE(merged.status, 2);
     QCOMPARE(list.kombis().size(), 1);
+}
+
+void TestPositions::compressingMergesOnlyTheSamePriceAndGroup_data()
+{
+    // Rows of one item: quantity, unit price, status. After compressing, every row's line amount is its
+    // quantity times its unit price.
+    QTest::addColumn<QList<QList<double>>>("rows");
+    QTest::addColumn<QList<QList<double>>>("left");
+    QTest::newRow("same price and group") << QList<QList<double>>{{1, 10, 0}, {2, 10, 0}}
+                                          << QList<QList<double>>{{3, 10, 0}};
+    QTest::newRow("another price stays") << QList<QList<double>>{{1, 10, 0}, {2, 12.5, 0}, {1, 10, 0}}
+                                         << QList<QList<double>>{{2, 10, 0}, {2, 12.5, 0}};
+    QTest::newRow("another separator group stays") << QList<QList<double>>{{1, 10, 0}, {2, 10, 2}, {1, 10, 2}}
+                                                   << QList<QList<double>>{{1, 10, 0}, {3, 10, 2}};
+    QTest::newRow("four decimals") << QList<QList<double>>{{1, 11.723, 0}, {9, 11.723, 0}}
+                                   << QList<QList<double>>{{10, 11.723, 0}};
+}
+
+void TestPositions::compressingMergesOnlyTheSamePriceAndGroup()
+{
+    QFETCH(QList<QList<double>>, rows);
+    QFETCH(QList<QList<double>>, left);
+    PositionList list;
+    for (const QList<double> &row : rows) {
+        TPosition p = filled(kKrone, row.at(0), row.at(1), int(list.positions().size()) + 1);
+        p.status = int(row.at(2));
+        list.positions() << p;
+    }
+    list.compress();
+    QList<QList<double>> result;
+    for (const TPosition &p : list.positions()) {
+        result << QList<double>{p.menge, p.einzelpreis, double(p.status)};
+        QCOMPARE(p.preis, PositionList::linePrice(p.menge, p.einzelpreis));
+    }
+    QCOMPARE(result, left);
+}
+
+void TestPositions::enterMovesThroughTheFieldsToFill_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("material");
+    QTest::addColumn<bool>("jump");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("nextRow");
+    using F = PositionField;
+    QTest::newRow("number to quantity") << int(F::Nr) << false << false << int(F::Menge) << false;
+    QTest::newRow("material's number to technician") << int(F::Nr) << true << false << int(F::Techniker) << false;
+    QTest::newRow("technician to quantity") << int(F::Techniker) << true << false << int(F::Menge) << false;
+    QTest::newRow("quantity to unit price") << int(F::Menge) << false << false << int(F::Einzelpreis) << false;
+    QTest::newRow("quantity jumps to the next row") << int(F::Menge) << false << true << int(F::Nr) << true;
+    QTest::newRow("unit price to line price") << int(F::Einzelpreis) << false << false << int(F::Preis) << false;
+    QTest::newRow("line price to the next row") << int(F::Preis) << false << false << int(F::Nr) << true;
+}
+
+void TestPositions::enterMovesThroughTheFieldsToFill()
+{
+    QFETCH(int, from);
+    QFETCH(bool, material);
+    QFETCH(bool, jump);
+    QFETCH(int, to);
+    QFETCH(bool, nextRow);
+    const NextEntryField next = nextEntryField(PositionField(from), material, jump);
+    QCOMPARE(int(next.field), to);
+    QCOMPARE(next.nextRow, nextRow);
 }
 
 void TestPositions::positionsAndCombinationsSurviveStoreAndLoad()

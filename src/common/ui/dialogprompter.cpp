@@ -46,7 +46,8 @@ QString titleOf(MessageKind kind)
 
 }
 
-Answer DialogPrompter::showMessage(MessageKind kind, const QString &text, MessageButtons buttons)
+Answer DialogPrompter::showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
+                                   MessageButtons defaultButton)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -58,6 +59,9 @@ Answer DialogPrompter::showMessage(MessageKind kind, const QString &text, Messag
     if (!qtButtons)
         qtButtons = QMessageBox::Ok;
     box.setStandardButtons(qtButtons);
+    for (const ButtonMap &b : kButtons)
+        if (defaultButton == b.ours && (buttons & b.ours))
+            box.setDefaultButton(b.qt);
     const int clicked = box.exec();
     for (const ButtonMap &b : kButtons)
         if (clicked == b.qt)

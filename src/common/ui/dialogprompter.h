@@ -9,7 +9,8 @@ namespace velmo {
 class DialogPrompter : public Prompter
 {
 public:
-    Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons) override;
+    Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
+                       MessageButtons defaultButton) override;
 };
 
 // Installs the dialog prompter and the German translations of Qt's own texts (button captions).

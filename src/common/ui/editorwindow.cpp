@@ -220,6 +220,9 @@ bool EditorWindow::handleKey(QWidget *receiver, int key, Qt::KeyboardModifiers m
         case Qt::Key_F: runCommand(Find); return true;
         case Qt::Key_D: runCommand(Print); return true;
         case Qt::Key_Q:
+            playSound(Sound::Click);
+            closeWithoutAsking();
+            return true;
         case Qt::Key_X: runCommand(Exit); return true;
         default: break;
         }

@@ -13,7 +13,7 @@ namespace velmo {
 // Toolbar `tbrToolBar`, captions shown when the option ShowButtonCaptions is on:
 //   tbtnNew "Neu" (Ctrl+N)      tbtnOpen "Öffnen" (Ctrl+O)   tbtnSave "Speichern" (Ctrl+S)
 //   tbtnFind "Suchen" (Ctrl+F)  tbtnPrint "Drucken" (Ctrl+D) tbtnDelete "Löschen"
-//   tbtnHelp "Hilfe"            tbtnExit "Schließen" (Ctrl+Q, Ctrl+X)
+//   tbtnHelp "Hilfe"            tbtnExit "Schließen" (Ctrl+X; Ctrl+Q see closeWithoutAsking())
 // Every command plays the click sound first, then runs its hook; a key does nothing while its button
 // is disabled. An exception that leaves a hook is shown as an error message.
 //
@@ -56,6 +56,8 @@ protected:
     virtual void findRecord() {}
     virtual void printRecord() {}
     virtual void deleteRecord() {}
+    // Ctrl+Q: closing without the save question where the window offers it; otherwise as "Schließen".
+    virtual void closeWithoutAsking() { reject(); }
 
     // The window's controls, below the toolbar.
     void setContent(QWidget *content);

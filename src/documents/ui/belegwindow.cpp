@@ -1,17 +1,15 @@
 #include "documents/ui/belegwindow.h"
 
-#include "catalogue/pricelookup.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/sounds.h"
 #include "common/ui/windowutils.h"
-#include "data/datamodule.h"
-#include "data/documentoperations.h"
-#include "documents/positionstore.h"
+#include "common/textutils.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/enhancedsearch.h"
 #include "documents/searchdefinitions.h"
+#include "documents/ui/positiongridview.h"
 #include "documents/ui/positiontablemodel.h"
 #include "documents/ui/simplesearch.h"
 #include "documents/ui/textdialogs.h"
@@ -79,11 +77,6 @@ QString shortDate(const QDate &date)
     return date.isValid() ? date.toString(run().shortDateFormat) : QString();
 }
 
-QString amount(double value)
-{
-    return QLocale().toString(value, 'f', 2) + QLatin1Char(' ') + QLocale().currencySymbol();
-}
-
 QString helpStem(TBelegType kind)
 {
     switch (kind) {
@@ -97,9 +90,26 @@ QString helpStem(TBelegType kind)
 
 }
 
+// The catalogue search for a number that several catalogue records start with.
+class TfrmBelege::Chooser : public DocumentChooser
+{
+public:
+    Chooser(QWidget *owner, TdmAllData &data) : m_owner(owner), m_data(data) {}
+    int chooseCatalogueRecord(const QString &prefix) override
+    {
+        const SearchResult chosen = ShowSimpleSearch(m_owner, m_data, searchdefs::catalogueAllGroups(), prefix);
+        return chosen.modalResult == 1 && chosen.value > 0 ? int(chosen.value) : 0;
+    }
+
+private:
+    QWidget *m_owner;
+    TdmAllData &m_data;
+};
+
 TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
-    : EditorWindow(parent), m_data(data), m_kind(belegAttributes(kind)), m_store(data, kind, run().userNr),
-      m_lookup(std::make_unique<PriceLookup>(data))
+    : EditorWindow(parent), m_data(data), m_kind(belegAttributes(kind)),
+      m_chooser(std::make_unique<Chooser>(this, data)),
+      m_session(std::make_unique<DocumentSession>(data, kind, *m_chooser))
 {
     setObjectName(QStringLiteral("frmBelege"));
     setWindowTitle(m_kind.Caption);
@@ -121,7 +131,8 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
     deleteMenu->addAction(QStringLiteral("&Löschen"), this, [this] { runCommand(Delete); });
     m_deleteAllAction = deleteMenu->addAction(QStringLiteral("&Alles löschen"), this, [this] {
         playSound(Sound::Click);
-        deleteAllPositions();
+        if (m_deleteAllAction->isEnabled())
+            positionsChanged(m_session->deleteAllPositions());
     });
     commandButton(Delete)->setMenu(deleteMenu);
     commandButton(Delete)->setPopupMode(QToolButton::MenuButtonPopup);
@@ -154,8 +165,6 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
     connectChanges();
     loadColumnWidths();
     applyStandardSize(this);
-    if (!run().rightsOf(m_kind.UserRights).canWrite())
-        setReadOnly(true, m_kind.Caption);
     startNew();
 }
 
@@ -318,30 +327,22 @@ QWidget *TfrmBelege::makePositionsPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsPositionen"));
-    m_positionModel = new PositionTableModel(m_positions, this);
-    m_positionModel->setEntryHandlers([this](int r, const QString &t) { return enterCatalogueNumber(r, t); },
-                                      [this](int r, const QString &t) { return enterTechnician(r, t); },
-                                      [this](int r, double price) { return enterUnitPrice(r, price); },
-                                      [this](int r, double price) { return enterLinePrice(r, price); });
-    m_gridPos = new QTableView(page);
+    m_positionModel = new PositionTableModel(*m_session, this);
+    m_gridPos = new PositionGridView(page);
     m_gridPos->setObjectName(QStringLiteral("gridPos"));
     m_gridPos->setModel(m_positionModel);
     m_gridPos->verticalHeader()->hide();
-    m_gridPos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_gridPos->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_gridPos->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                               | QAbstractItemView::EditKeyPressed);
     for (int column = PositionTableModel::BEBSatzNr; column < PositionTableModel::ColumnCount; ++column)
         m_gridPos->setColumnHidden(column, true);
     m_gridPos->horizontalHeader()->setSectionResizeMode(PositionTableModel::Bezeichnung, QHeaderView::Stretch);
     m_gridPos->setColumnWidth(PositionTableModel::Pos, 40);
     connect(m_positionModel, &PositionTableModel::positionsEdited, this, [this] {
-        m_kombiModel->refresh();
+        m_kombiModel->sync();
         markModified();
         showTotals();
     });
 
-    m_kombiModel = new KombiTableModel(m_positions, this);
+    m_kombiModel = new KombiTableModel(*m_session, this);
     m_gridKombis = new QTableView(page);
     m_gridKombis->setObjectName(QStringLiteral("gridKombisNeu"));
     m_gridKombis->setModel(m_kombiModel);
@@ -366,12 +367,13 @@ QWidget *TfrmBelege::makePositionsPage()
     };
     addButton("btnPosUp", QStringLiteral("Nach oben verschieben"), [this] { movePosition(-1); });
     addButton("btnPosDown", QStringLiteral("Nach unten verschieben"), [this] { movePosition(1); });
-    addButton("btnCompress", QStringLiteral("Zusammenfassen"), [this] { compressPositions(); });
+    addButton("btnCompress", QStringLiteral("Zusammenfassen"), [this] { positionsChanged(m_session->compressPositions()); });
     // Bundles are made in the bundle window.
     addButton("btnRechnung2Jumbo", QStringLiteral("Rechnung als Jumbo übernehmen"), [] {})->setEnabled(false);
     m_gridButtons.removeLast();
     buttonLayout->addStretch(1);
-    addButton("btnDeleteKombi", QStringLiteral("Kombimaterial löschen"), [this] { deleteCurrentKombi(); });
+    addButton("btnDeleteKombi", QStringLiteral("Kombimaterial löschen"),
+              [this] { positionsChanged(m_session->deleteKombi(m_gridKombis->currentIndex().row())); });
 
     auto *grids = new QVBoxLayout;
     grids->addWidget(m_gridPos, 3);
@@ -456,19 +458,13 @@ QWidget *TfrmBelege::makeShortTextPage()
 
 void TfrmBelege::fillLists()
 {
-    const auto choices = [this](const QString &sql) {
-        QList<Choice> list;
-        for (const fb::Row &r : m_data.db().query(sql))
-            list.append(Choice{r[0].toInt(), r[1].toString()});
-        return list;
-    };
-    m_kunde->setChoices(choices(QStringLiteral("SELECT NR, KRZ FROM KUNDEN ORDER BY KRZ")));
-    m_preisliste->setChoices(choices(QStringLiteral("SELECT NR, BEZEICHNUNG FROM PREISLST ORDER BY BEZEICHNUNG")));
-    const QList<Choice> shades = choices(QStringLiteral("SELECT NR, BEZEICHNUNG FROM ZAHNFARBEN ORDER BY BEZEICHNUNG"));
+    const HeaderChoices choices = m_session->headerChoices();
+    m_kunde->setChoices(choices.customers);
+    m_preisliste->setChoices(choices.priceLists);
     for (ChoiceBox *shade : m_zahnfarbe)
-        shade->setChoices(shades);
-    m_kasse->setChoices(choices(QStringLiteral("SELECT NR, NAME FROM KASSEN ORDER BY NAME")));
-    m_arbeitsart->setChoices(choices(QStringLiteral("SELECT NR, BEZEICHNUNG FROM ARBEITSART ORDER BY BEZEICHNUNG")));
+        shade->setChoices(choices.toothShades);
+    m_kasse->setChoices(choices.funds);
+    m_arbeitsart->setChoices(choices.kindsOfWork);
 }
 
 void TfrmBelege::connectChanges()
@@ -495,25 +491,23 @@ void TfrmBelege::connectChanges()
             return;
         }
         last = page;
-        if (page == PagePositionen)
+        if (page == PagePositionen) {
+            // The cursor waits in a field to type into, at first the number of the entry row.
+            const QModelIndex current = m_gridPos->currentIndex();
+            if (!current.isValid() || !PositionTableModel::fieldOf(current.column()))
+                m_gridPos->setCurrentIndex(m_positionModel->index(m_positionModel->rowCount() - 1, PositionTableModel::Nr));
             m_gridPos->setFocus();
+        }
         updateToolbar();
     });
 }
 
 bool TfrmBelege::mayLeaveHeaderPage()
 {
-    if (m_readOnly)
-        return true;
-    if (!m_kunde->value().isValid()) {
-        showWarning(QStringLiteral("Sie haben keinen Kunden ausgewählt."));
-        m_kunde->setFocus();
-        return false;
-    }
-    if (!m_preisliste->value().isValid()) {
-        showWarning(QStringLiteral("Sie haben keine Preisliste ausgewählt."));
-        m_preisliste->setFocus();
-        return false;
+    switch (m_session->checkHeader(m_kunde->value().toInt(), m_preisliste->value().toInt())) {
+    case DocumentSession::MissingHeader::None: return true;
+    case DocumentSession::MissingHeader::Customer: m_kunde->setFocus(); return false;
+    case DocumentSession::MissingHeader::PriceList: m_preisliste->setFocus(); return false;
     }
     return true;
 }
@@ -533,69 +527,34 @@ void TfrmBelege::customerChanged()
         return;
     const int kundenNr = m_kunde->value().toInt();
     run().currentKundenNr = kundenNr;
+    m_session->changeCustomer(kundenNr);
     showCustomer(kundenNr);
-    offerRepricing();
-    headerChanged();
+    priceListChanged();
 }
 
 void TfrmBelege::priceListChanged()
 {
     if (m_loading)
         return;
-    offerRepricing();
+    if (m_session->changePriceList(m_preisliste->value().toInt()))
+        showPositions();
     headerChanged();
-}
-
-void TfrmBelege::offerRepricing()
-{
-    const int list = m_preisliste->value().toInt();
-    if (list == 0 || list == m_shownPriceList)
-        return;
-    m_shownPriceList = list;
-    if (m_positions.isEmpty())
-        return;
-    if (showMessage(MessageKind::Information,
-                    QStringLiteral("Sie haben die Preisliste geändert.\r\rSollen die Preise der Positionen an die "
-                                   "neue Preisliste angepasst werden ?"),
-                    BtnYes | BtnNo) != Answer::Yes)
-        return;
-    m_positions.reprice(*m_lookup, list);
-    refreshPositions();
 }
 
 void TfrmBelege::showCustomer(int kundenNr)
 {
-    const QList<fb::Row> rows = kundenNr == 0 ? QList<fb::Row>() : m_data.db().query(QStringLiteral(
-        "SELECT K.NR, K.KRZ, K.NAME, K.STRASSE, K.PLZ, K.ORT, K.PLGESETZLICH, KZVNR, ZANR, "
-        "(SELECT A.BEZEICHNUNG FROM ANREDEN A WHERE A.NR = K.ANREDE) AS ANREDE, "
-        "(SELECT T.BEZEICHNUNG FROM TITEL T WHERE T.NR = K.TITEL) AS TITEL FROM KUNDEN K WHERE (K.NR = ?)"),
-        {kundenNr});
-    if (rows.isEmpty()) {
-        for (QLineEdit *field : m_kundeFields)
-            field->clear();
-        return;
+    const CustomerBlock block = m_session->customerBlock(kundenNr);
+    const QString texts[7] = {block.anredeTitel, block.name, block.strasse, block.plz, block.ort, block.kzvNr, block.zaNr};
+    for (int i = 0; i < 7; ++i)
+        m_kundeFields[i]->setText(texts[i]);
+    if (!m_loading && block.defaultPriceList != 0) {
+        const QSignalBlocker blocker(m_preisliste);
+        m_preisliste->setValue(block.defaultPriceList);
     }
-    const fb::Row &r = rows.first();
-    m_kundeFields[0]->setText((r[QStringLiteral("ANREDE")].toString() + QLatin1Char(' ')
-                               + r[QStringLiteral("TITEL")].toString()).trimmed());
-    m_kundeFields[1]->setText(r[QStringLiteral("NAME")].toString());
-    m_kundeFields[2]->setText(r[QStringLiteral("STRASSE")].toString());
-    m_kundeFields[3]->setText(r[QStringLiteral("PLZ")].toString());
-    m_kundeFields[4]->setText(r[QStringLiteral("ORT")].toString());
-    m_kundeFields[5]->setText(r[QStringLiteral("KZVNR")].toString());
-    m_kundeFields[6]->setText(r[QStringLiteral("ZANR")].toString());
-    if (!m_loading && !r[QStringLiteral("PLGESETZLICH")].isNull())
-        m_preisliste->setValue(r[QStringLiteral("PLGESETZLICH")].toInt());
-
     const QString current = m_patientenName->currentText();
     const QSignalBlocker blocker(m_patientenName);
     m_patientenName->clear();
-    QStringList names;
-    for (const fb::Row &n : m_data.db().query(
-             QStringLiteral("SELECT PATIENTENNAME FROM RECHNUNG WHERE KUNDENNR = ? ORDER BY PATIENTENNAME"), {kundenNr}))
-        if (const QString name = n[0].toString(); !name.isEmpty() && !names.contains(name))
-            names << name;
-    m_patientenName->addItems(names);
+    m_patientenName->addItems(block.patientNames);
     m_patientenName->setEditText(current);
 }
 
@@ -603,37 +562,30 @@ void TfrmBelege::showXmlLabel()
 {
     if (m_kind.BelegType != TBelegType::btRechnung)
         return;
-    const QStringList parts = {m_kundeFields[5]->text(), m_kundeFields[6]->text(), m_patientenNr->text(),
-                               m_abrBereich->currentText(), m_planNr->text(), m_lfdNr->text()};
-    const bool complete = std::none_of(parts.cbegin(), parts.cend(), [](const QString &p) { return p.isEmpty(); });
-    m_xmlLabel->setText(parts.join(QLatin1Char('-')));
-    m_xmlLabel->setStyleSheet(complete ? QStringLiteral("color: black") : QStringLiteral("color: red"));
+    const XmlOrderLabel label = xmlOrderLabel({m_kundeFields[5]->text(), m_kundeFields[6]->text(), m_patientenNr->text(),
+                                               m_abrBereich->currentText(), m_planNr->text(), m_lfdNr->text()});
+    m_xmlLabel->setText(label.text);
+    m_xmlLabel->setStyleSheet(label.complete ? QStringLiteral("color: black") : QStringLiteral("color: red"));
 }
 
 void TfrmBelege::showStamps()
 {
-    const auto userKrz = [this](int nr) {
-        if (nr == 0)
-            return QString();
-        const QList<fb::Row> rows = m_data.db().query(QStringLiteral("SELECT KRZ FROM BENUTZER WHERE (NR = ?)"), {nr});
-        return rows.isEmpty() ? QString() : rows.first()[0].toString();
-    };
-    m_belegNr->setText(m_header.nr);
-    m_angelegtAm->setText(shortDate(m_header.angelegtAm));
-    m_angelegtVon->setText(userKrz(m_header.angelegtVon));
-    m_geaendertAm->setText(shortDate(m_header.geaendertAm));
-    m_geaendertVon->setText(userKrz(m_header.geaendertVon));
-    m_gedrucktAm->setText(shortDate(m_header.gedrucktAm));
-    m_gedrucktVon->setText(userKrz(m_header.gedrucktVon));
-    m_konvertiertAm->setText(shortDate(m_header.convertiertAm));
-    m_konvertiertVon->setText(userKrz(m_header.convertiertVon));
-    m_sammelrechnung->setText(m_header.srGedrucktAmUm.isValid()
-                                  ? m_header.srGedrucktAmUm.toString(run().shortDateFormat + QStringLiteral(" hh:mm")) : QString());
+    const TBelegHeader &h = m_session->header();
+    m_belegNr->setText(h.nr);
+    m_angelegtAm->setText(shortDate(h.angelegtAm));
+    m_angelegtVon->setText(m_session->userShortName(h.angelegtVon));
+    m_geaendertAm->setText(shortDate(h.geaendertAm));
+    m_geaendertVon->setText(m_session->userShortName(h.geaendertVon));
+    m_gedrucktAm->setText(shortDate(h.gedrucktAm));
+    m_gedrucktVon->setText(m_session->userShortName(h.gedrucktVon));
+    m_konvertiertAm->setText(shortDate(h.convertiertAm));
+    m_konvertiertVon->setText(m_session->userShortName(h.convertiertVon));
+    m_sammelrechnung->setText(h.srGedrucktAmUm.isValid()
+                                  ? h.srGedrucktAmUm.toString(run().shortDateFormat + QStringLiteral(" hh:mm")) : QString());
 }
 
 void TfrmBelege::showHeader(const TBelegHeader &h)
 {
-    m_header = h;
     m_vonBeleg->setText(h.vonBeleg);
     m_scheinNr->setText(h.scheinNr);
     m_scheinDatum = h.scheinDatum;
@@ -642,7 +594,6 @@ void TfrmBelege::showHeader(const TBelegHeader &h)
     showCustomer(m_kunde->value().toInt());
     if (h.preislistenNr != 0 || !h.nr.isEmpty())
         m_preisliste->setValue(h.preislistenNr != 0 ? QVariant(h.preislistenNr) : QVariant());
-    m_shownPriceList = m_preisliste->value().toInt();
     m_patientenName->setEditText(h.patientenName);
     m_patientenNr->setText(h.patientenNr);
     m_abrBereich->setCurrentIndex(std::max(0, m_abrBereich->findText(h.abrBereich)));
@@ -672,7 +623,7 @@ void TfrmBelege::showHeader(const TBelegHeader &h)
 
 TBelegHeader TfrmBelege::editedHeader() const
 {
-    TBelegHeader h = m_header;
+    TBelegHeader h = m_session->header();
     h.kundenNr = m_kunde->value().toInt();
     h.preislistenNr = m_preisliste->value().toInt();
     h.patientenName = m_patientenName->currentText().trimmed();
@@ -698,10 +649,10 @@ TBelegHeader TfrmBelege::editedHeader() const
     return h;
 }
 
-void TfrmBelege::setReadOnly(bool readOnly, const QString &stateText)
+void TfrmBelege::applyReadOnly()
 {
-    m_readOnly = readOnly;
-    m_panels[0]->setText(stateText);
+    const bool readOnly = m_session->isReadOnly();
+    m_panels[0]->setText(m_session->stateText());
     for (int page : {PageKopfdaten, PageInfo, PageBild, PageKurztext})
         m_pages->widget(page)->setEnabled(!readOnly);
     m_positionModel->setReadOnly(readOnly);
@@ -714,7 +665,7 @@ void TfrmBelege::setReadOnly(bool readOnly, const QString &stateText)
 
 void TfrmBelege::updateToolbar()
 {
-    const bool writable = !m_readOnly;
+    const bool writable = !m_session->isReadOnly();
     for (Command command : {New, Save, Delete, Help})
         setCommandEnabled(command, writable);
     const bool onPositions = m_pages->currentIndex() == PagePositionen;
@@ -722,249 +673,69 @@ void TfrmBelege::updateToolbar()
     m_deleteAllAction->setEnabled(writable && onPositions);
 }
 
-void TfrmBelege::refreshPositions()
+void TfrmBelege::showPositions()
 {
-    m_positionModel->refresh();
-    m_kombiModel->refresh();
+    m_positionModel->sync();
+    m_kombiModel->sync();
     showTotals();
+}
+
+void TfrmBelege::positionsChanged(bool changed)
+{
+    if (!changed)
+        return;
+    showPositions();
+    markModified();
 }
 
 void TfrmBelege::showTotals()
 {
-    const PositionTotals totals = m_positions.totals();
-    m_panels[1]->setText(QStringLiteral("Leistungen: ") + amount(totals.leistungen));
-    m_panels[2]->setText(QStringLiteral("Material: ") + amount(totals.material));
-    m_panels[3]->setText(QStringLiteral("Gesamt(Brutto): ") + amount(totals.brutto));
+    const PositionTotals totals = m_session->totals();
+    m_panels[1]->setText(QStringLiteral("Leistungen: ") + currencyText(totals.leistungen));
+    m_panels[2]->setText(QStringLiteral("Material: ") + currencyText(totals.material));
+    m_panels[3]->setText(QStringLiteral("Gesamt(Brutto): ") + currencyText(totals.brutto));
+}
+
+void TfrmBelege::showSession()
+{
+    m_loading = true;
+    showHeader(m_session->header());
+    applyReadOnly();
+    showPositions();
+    m_pages->setCurrentIndex(PageKopfdaten);
+    m_loading = false;
+    setModified(false);
+    if (!m_session->isReadOnly() && m_session->isStored())
+        m_kunde->setFocus();
 }
 
 void TfrmBelege::startNew()
 {
-    m_loading = true;
-    TBelegHeader fresh;
-    fresh.kundenNr = m_kunde->value().toInt();  // customer and price list stay for the next document
-    fresh.preislistenNr = m_preisliste->value().toInt();
-    m_positions.clear();
-    showHeader(fresh);
-    if (run().rightsOf(m_kind.UserRights).canWrite())
-        setReadOnly(false, m_kind.Caption);
-    refreshPositions();
-    m_pages->setCurrentIndex(PageKopfdaten);
-    m_loading = false;
-    setModified(false);
+    m_session->startNew(m_kunde->value().toInt(), m_preisliste->value().toInt());
+    showSession();
 }
 
 bool TfrmBelege::openDocument(const QString &nr)
 {
-    std::optional<TBelegHeader> header;
-    PositionList positions;
-    try {
-        header = m_store.load(nr);
-        if (header)
-            positions = PositionStore::load(m_data.db(), nr);
-    } catch (const std::exception &) {
-        header.reset();
-    }
-    if (!header) {
-        showError(QStringLiteral("%1 konnte nicht geöffnet werden.").arg(m_kind.Caption + QLatin1Char(' ') + nr));
+    if (!m_session->open(nr))
         return false;
-    }
-    m_loading = true;
-    m_positions = positions;
-    showHeader(*header);
-    bool readOnly = !run().rightsOf(m_kind.UserRights).canWrite();
-    QString state = m_kind.Caption;
-    if (m_kind.BelegType == TBelegType::btRechnung && (header->convertiertAm.isValid() || header->srGedrucktAmUm.isValid())) {
-        readOnly = true;
-        state = QStringLiteral("GUTSCHRIFT / SR");
-    }
-    if (nr.mid(1, 8) < QLatin1String("20020101")) {
-        readOnly = true;
-        state = m_kind.Caption + QStringLiteral(" in DM");
-    }
-    setReadOnly(readOnly, state);
-    refreshPositions();
-    m_pages->setCurrentIndex(PageKopfdaten);
-    m_loading = false;
-    setModified(false);
-    if (!readOnly)
-        m_kunde->setFocus();
-    return true;
-}
-
-bool TfrmBelege::enterCatalogueNumber(int row, const QString &typed)
-{
-    const int list = m_preisliste->value().toInt();
-    if (list == 0) {
-        showWarning(QStringLiteral("Sie haben keine Preisliste ausgewählt."));
-        return false;
-    }
-    if (typed.trimmed().isEmpty())
-        return false;
-    const bool checkMaximum = run().readSwitch(QStringLiteral("UseMaxPosMenge"));
-    const auto confirmMaximum = [&](const PricedItem &item) {
-        if (!checkMaximum || !m_positions.exceedsMaximum(item, 1))
-            return true;
-        return showMessage(MessageKind::Information,
-                           QStringLiteral("%1, %2\r\rDie für diese Leistung angegebene max. Menge von %3 ist "
-                                          "überschritten.\r\rSoll diese Leistung trotzdem eingefügt werden?")
-                               .arg(item.bebNr, item.bebBezeichnung, QLocale().toString(item.bebAnzahlInPos, 'f', 2)),
-                           BtnYes | BtnNo) == Answer::Yes;
-    };
-    QString number = typed.trimmed();
-    const int status = PositionList::takeSeparatorSign(number);
-    const int satzNr = findCatalogueRecord(number);
-    const std::optional<PricedItem> item = satzNr != 0 ? m_lookup->find(satzNr, list) : std::nullopt;
-    switch (m_positions.enterItem(row, item, status, run().readSwitch(QStringLiteral("AutoFillTechnician")),
-                                  confirmMaximum)) {
-    case PositionList::Entry::Entered:
-        return true;
-    case PositionList::Entry::NotFound:
-        showError(PositionList::notFoundMessage(typed.trimmed()));
-        return false;
-    case PositionList::Entry::Declined:
-        return false;
-    }
-    return false;
-}
-
-std::optional<double> TfrmBelege::listPriceOf(int row)
-{
-    const std::optional<PricedItem> item =
-        m_lookup->find(m_positions.positions().at(row).bebSatzNr, m_preisliste->value().toInt());
-    return item ? std::optional<double>(item->preisePreis) : std::nullopt;
-}
-
-bool TfrmBelege::keepPriceBelowList(double listPrice)
-{
-    return askConfirmation(QStringLiteral("Der Preis den Sie eingegeben haben, ist kleiner als der Preis, \rder sich "
-                                          "aus BEB-Daten ergibt (%1 %2).\r\rMöchten Sie diesen Preis wirklich "
-                                          "beibehalten?")
-                               .arg(QLocale().currencySymbol(), QLocale().toString(listPrice, 'f', 2)))
-           == Answer::Yes;
-}
-
-int TfrmBelege::findCatalogueRecord(const QString &number)
-{
-    if (number.isEmpty())
-        return 0;
-    const QList<fb::Row> rows = m_data.db().query(
-        QStringLiteral("SELECT SATZNR FROM BEB WHERE (NR STARTING WITH CAST(? AS VARCHAR(1000))) ORDER BY NR"), {number});
-    if (rows.size() == 1)
-        return rows.first()[0].toInt();
-    const SearchResult chosen = ShowSimpleSearch(this, m_data, searchdefs::catalogueAllGroups(), number);
-    return chosen.modalResult == 1 && chosen.value > 0 ? int(chosen.value) : 0;
-}
-
-bool TfrmBelege::enterUnitPrice(int row, double einzelpreis)
-{
-    const std::optional<double> listPrice = listPriceOf(row);
-    if (listPrice && einzelpreis < *listPrice && !keepPriceBelowList(*listPrice))
-        einzelpreis = *listPrice;
-    m_positions.setUnitPrice(row, einzelpreis);
-    return true;
-}
-
-bool TfrmBelege::enterLinePrice(int row, double preis)
-{
-    const double menge = m_positions.positions().at(row).menge;
-    if (menge == 0)
-        return false;
-    const std::optional<double> listPrice = listPriceOf(row);
-    if (listPrice) {
-        const double listLine = PositionList::linePrice(menge, *listPrice);
-        if (preis < listLine && !keepPriceBelowList(listLine)) {
-            m_positions.setUnitPrice(row, *listPrice);
-            return true;
-        }
-    }
-    m_positions.setUnitPrice(row, preis / menge);
-    return true;
-}
-
-bool TfrmBelege::enterTechnician(int row, const QString &krz)
-{
-    if (krz.isEmpty()) {
-        m_positions.setTechnician(row, 0, QString());
-        return true;
-    }
-    const QList<fb::Row> rows =
-        m_data.db().query(QStringLiteral("SELECT NR, KRZ FROM TECHNIKER WHERE KRZ = ?"), {krz});
-    if (rows.isEmpty()) {
-        showError(QStringLiteral("Der Techniker mit dem Kürzel %1 existiert nicht.\r\rBitte wiederholen Sie die Eingabe.")
-                      .arg(krz));
-        return false;
-    }
-    m_positions.setTechnician(row, rows.first()[0].toInt(), rows.first()[1].toString());
+    showSession();
     return true;
 }
 
 int TfrmBelege::currentPositionRow() const
 {
     const int row = m_gridPos->currentIndex().row();
-    return row >= 0 && row < m_positions.positions().size() ? row : -1;
+    return row >= 0 && row < m_session->positions().positions().size() ? row : -1;
 }
 
 void TfrmBelege::movePosition(int delta)
 {
     const int row = currentPositionRow();
-    if (row < 0 || !(delta < 0 ? m_positions.moveUp(row) : m_positions.moveDown(row)))
+    if (row < 0 || !m_session->movePosition(row, delta))
         return;
-    refreshPositions();
+    positionsChanged(true);
     m_gridPos->setCurrentIndex(m_positionModel->index(row + delta, PositionTableModel::Nr));
-    markModified();
-}
-
-void TfrmBelege::compressPositions()
-{
-    if (showMessage(MessageKind::Warning,
-                    QStringLiteral("Beim Zusammenfassen von Positionen gehen die zugeordneten Techniker verloren.\r\r"
-                                   "Sind Sie sicher, daß Sie weitermachen wollen?"),
-                    BtnYes | BtnNo) != Answer::Yes)
-        return;
-    m_positions.compress();
-    refreshPositions();
-    markModified();
-}
-
-void TfrmBelege::deleteCurrentPosition()
-{
-    const int row = currentPositionRow();
-    if (row < 0)
-        return;
-    if (run().readSwitch(QStringLiteral("ConfirmPosDelete"))
-        && askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diese Position und die dazugehörigen Kombis "
-                                          "löschen wollen?")) != Answer::Yes)
-        return;
-    m_positions.removeRow(row);
-    refreshPositions();
-    markModified();
-}
-
-void TfrmBelege::deleteAllPositions()
-{
-    if (!m_deleteAllAction->isEnabled())
-        return;
-    if (run().readSwitch(QStringLiteral("ConfirmPosDelete"))
-        && askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie alle %1 löschen wollen?").arg(QStringLiteral("Positionen")))
-               != Answer::Yes)
-        return;
-    m_positions.clear();
-    refreshPositions();
-    markModified();
-}
-
-void TfrmBelege::deleteCurrentKombi()
-{
-    const int row = m_gridKombis->currentIndex().row();
-    if (row < 0 || row >= m_positions.kombis().size())
-        return;
-    if (run().readSwitch(QStringLiteral("ConfirmPosDelete"))
-        && askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie dieses Kombi und die dazugehörige Position "
-                                          "löschen wollen?")) != Answer::Yes)
-        return;
-    m_positions.removeLinked(m_positions.kombis().at(row).kombiSatzNr);
-    refreshPositions();
-    markModified();
 }
 
 void TfrmBelege::chooseVoucherNumber()
@@ -972,49 +743,33 @@ void TfrmBelege::chooseVoucherNumber()
     const ScheinNrResult chosen = AskScheinNr(this, pointBelow(m_scheinNr));
     if (chosen.modalResult != 1)
         return;
-    m_scheinNr->setText(m_data.GenScheinNr(chosen.datum));
+    m_scheinNr->setText(m_session->voucherNumber(chosen.datum));
     m_scheinDatum = chosen.datum;
     headerChanged();
 }
 
 void TfrmBelege::convertToCreditNote()
 {
-    // The conversion turns the stored prices; the document is stored first and shown again afterwards,
-    // so that a later save cannot write the unturned prices back.
-    if ((isModified() || !isStored()) && !saveRecord())
-        return;
-    setModified(false);
-    try {
-        DocumentOperations(m_data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")))
-            .Rechnung2Gutschrift(m_header.nr);
-    } catch (const std::exception &e) {
-        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
-    }
-    openDocument(m_header.nr);
+    if (m_session->convertToCreditNote(editedHeader(), isModified()))
+        showSession();
 }
 
 bool TfrmBelege::saveRecord()
 {
-    if (m_readOnly)
+    if (m_session->isReadOnly() || !mayLeaveHeaderPage())
         return false;
-    if (!mayLeaveHeaderPage())
+    switch (m_session->save(editedHeader())) {
+    case DocumentSession::SaveResult::Saved:
+        break;
+    case DocumentSession::SaveResult::Reloaded:
+        showSession();  // the state another workstation stored
         return false;
-    TBelegHeader header = editedHeader();
-    try {
-        m_store.save(header, m_positions);
-    } catch (const std::exception &e) {
-        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+    case DocumentSession::SaveResult::Failed:
         return false;
-    }
-    m_header = header;
-    m_positions.removeUnfilledRows();
-    if (m_kind.BelegType == TBelegType::btRechnung) {
-        const QString failure = writeInvoiceFile(m_data, header.nr);
-        if (!failure.isEmpty())
-            showError(failure);
     }
     showStamps();
-    refreshPositions();
+    showXmlLabel();
+    showPositions();
     return true;
 }
 
@@ -1024,27 +779,19 @@ void TfrmBelege::afterSave()
         startNew();
 }
 
-void TfrmBelege::discardEmptyDocument()
-{
-    if (isStored()) {
-        try {
-            m_store.remove(m_header.nr);
-        } catch (const std::exception &e) {
-            showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
-        }
-    }
-    startNew();
-}
-
 bool TfrmBelege::changeCheck(bool forNew)
 {
-    if (m_readOnly || !(isModified() || (forNew && !isStored())))
+    switch (m_session->prepareToLeave(isModified(), forNew)) {
+    case DocumentSession::Leaving::Free:
         return true;
-    if (m_positions.isEmpty()) {
-        discardEmptyDocument();
-        return true;
+    case DocumentSession::Leaving::AskToSave:
+        if (m_closeWithoutAsking) {
+            setModified(false);
+            return true;
+        }
+        return askToSavePendingChanges();
     }
-    return askToSavePendingChanges();
+    return true;
 }
 
 void TfrmBelege::newRecord()
@@ -1075,39 +822,35 @@ void TfrmBelege::openChosenDocument(const std::function<BelegSelection()> &choos
 void TfrmBelege::deleteRecord()
 {
     if (m_pages->currentIndex() == PagePositionen) {
-        deleteCurrentPosition();
+        positionsChanged(m_session->deletePosition(currentPositionRow()));
         return;
     }
     playSound(Sound::Siren);
-    if (askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?")) != Answer::Yes)
+    switch (m_session->deleteDocument()) {
+    case DocumentSession::Deletion::Cancelled:
         return;
-    if (isStored()) {
-        try {
-            m_store.remove(m_header.nr);
-        } catch (const std::exception &e) {
-            showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
-            startNew();
-            return;
-        }
+    case DocumentSession::Deletion::Failed:
+        showSession();
+        return;
+    case DocumentSession::Deletion::Deleted:
+        showSession();
+        if (!run().readSwitch(QStringLiteral("NewAfterSave")))
+            QDialog::reject();
+        return;
     }
-    m_header = TBelegHeader();
-    startNew();
-    if (!run().readSwitch(QStringLiteral("NewAfterSave")))
-        QDialog::reject();
 }
 
 void TfrmBelege::reject()
 {
-    if (m_readOnly || (!isModified() && isStored())) {
+    if (changeCheck(true))
         QDialog::reject();
-        return;
-    }
-    if (m_positions.isEmpty()) {
-        discardEmptyDocument();
-        QDialog::reject();
-        return;
-    }
-    EditorWindow::reject();
+}
+
+void TfrmBelege::closeWithoutAsking()
+{
+    m_closeWithoutAsking = true;
+    reject();
+    m_closeWithoutAsking = false;
 }
 
 QString TfrmBelege::helpTopic() const

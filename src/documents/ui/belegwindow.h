@@ -3,6 +3,7 @@
 #include "common/ui/editorwindow.h"
 #include "data/identifiers.h"
 #include "documents/belegstore.h"
+#include "documents/documentsession.h"
 #include "documents/position.h"
 #include "documents/ui/documentlist.h"
 
@@ -30,14 +31,14 @@ namespace velmo {
 
 class ChoiceBox;
 class KombiTableModel;
+class PositionGridView;
 class PositionTableModel;
-class PriceLookup;
 class TdmAllData;
 
 // The document editor: one window for invoices, quotes, orders and goodwill cases. Pages
 // "Kopfdaten" (customer, price list, patient), "Positionen" (`gridPos`, `gridKombisNeu`),
 // "Info" (`Hinweis`), "Bild" and "Kurztext" (`KurzText`); status bar `sbBeleg` with the state text
-// and the running totals.
+// and the running totals. The window shows a DocumentSession and forwards the user's actions to it.
 class TfrmBelege : public EditorWindow
 {
     Q_OBJECT
@@ -53,10 +54,11 @@ public:
     void startNew();
     bool openDocument(const QString &nr);
 
-    QString currentNr() const { return m_header.nr; }
-    bool isReadOnly() const { return m_readOnly; }
-    bool isStored() const { return !m_header.nr.isEmpty(); }
-    PositionList &positions() { return m_positions; }
+    DocumentSession &session() { return *m_session; }
+    QString currentNr() const { return m_session->header().nr; }
+    bool isReadOnly() const { return m_session->isReadOnly(); }
+    bool isStored() const { return m_session->isStored(); }
+    PositionList &positions() { return m_session->positions(); }
 
     QString helpTopic() const override;
 
@@ -68,6 +70,7 @@ protected:
     void findRecord() override;
     void deleteRecord() override;
     void reject() override;
+    void closeWithoutAsking() override;
     // Keeps the position grid's column widths when the option SaveColumnSize is on.
     void done(int result) override;
 
@@ -82,6 +85,8 @@ private:
     void loadColumnWidths();
     void connectChanges();
 
+    // Shows what the session holds: header, stamps, positions, read-only state.
+    void showSession();
     void showHeader(const TBelegHeader &header);
     TBelegHeader editedHeader() const;
     void showCustomer(int kundenNr);
@@ -89,50 +94,32 @@ private:
     void showXmlLabel();
     void setPicture(const QImage &image);
     void showPicture();
-    void setReadOnly(bool readOnly, const QString &stateText);
+    void applyReadOnly();
     void updateToolbar();
-    void refreshPositions();
+    void showPositions();
     void showTotals();
+    // After a change of the positions through the session: the grids follow and the document is changed.
+    void positionsChanged(bool changed);
 
     void headerChanged();
     void customerChanged();
     void priceListChanged();
-    void offerRepricing();
-    bool enterCatalogueNumber(int row, const QString &typed);
-    bool enterTechnician(int row, const QString &krz);
-    // The catalogue record (BEB.SATZNR) whose number starts with `number`: the only one, or the one
-    // chosen in the catalogue search; 0 when there is none or the search was cancelled.
-    int findCatalogueRecord(const QString &number);
-    // A unit price below the list price is kept only when the user confirms it.
-    bool enterUnitPrice(int row, double einzelpreis);
-    // A line amount below quantity × list price likewise; the unit price follows the line amount.
-    bool enterLinePrice(int row, double preis);
-    std::optional<double> listPriceOf(int row);
-    bool keepPriceBelowList(double listPrice);
-    void deleteAllPositions();
     int currentPositionRow() const;
     void movePosition(int delta);
-    void compressPositions();
-    void deleteCurrentPosition();
-    void deleteCurrentKombi();
-    void deleteDocument();
     void chooseVoucherNumber();
     void convertToCreditNote();
 
     // Before another document replaces this one: discards an empty document, otherwise asks.
     bool changeCheck(bool forNew);
-    void discardEmptyDocument();
     bool mayLeaveHeaderPage();
 
+    class Chooser;
     TdmAllData &m_data;
     const TBelegAttributes &m_kind;
-    BelegStore m_store;
-    std::unique_ptr<PriceLookup> m_lookup;
-    TBelegHeader m_header;
-    PositionList m_positions;
-    bool m_readOnly = false;
+    std::unique_ptr<Chooser> m_chooser;
+    std::unique_ptr<DocumentSession> m_session;
     bool m_loading = false;
-    int m_shownPriceList = 0;
+    bool m_closeWithoutAsking = false;
 
     QTabWidget *m_pages = nullptr;
     QToolButton *m_convertButton = nullptr;
@@ -173,7 +160,7 @@ private:
     QPlainTextEdit *m_kurzText = nullptr;
     QLabel *m_bild = nullptr;
     QByteArray m_pictureData;
-    QTableView *m_gridPos = nullptr;
+    PositionGridView *m_gridPos = nullptr;
     QTableView *m_gridKombis = nullptr;
     PositionTableModel *m_positionModel = nullptr;
     KombiTableModel *m_kombiModel = nullptr;

@@ -1,6 +1,7 @@
 #include "documents/ui/positiontablemodel.h"
 
-#include "documents/position.h"
+#include "common/textutils.h"
+#include "documents/documentsession.h"
 
 #include <QLocale>
 
@@ -19,9 +20,9 @@ const QStringList kKombiHeaders = {QStringLiteral("Kombi"), QStringLiteral("Nr")
                                    QStringLiteral("BEBSatzNr"), QStringLiteral("Typ"), QStringLiteral("Menge"),
                                    QStringLiteral("KombiSatzNr"), QStringLiteral("Kombi für")};
 
-QString amount(double value)
+QString quantityText(double menge)
 {
-    return QLocale().toString(value, 'f', 2) + QLatin1Char(' ') + QLocale().currencySymbol();
+    return QLocale().toString(menge, 'f', 2);
 }
 
 QVariant cell(const TPosition &p, int column, int row)
@@ -32,9 +33,9 @@ QVariant cell(const TPosition &p, int column, int row)
     case C::Nr: return p.nr;
     case C::Bezeichnung: return p.bezeichnung;
     case C::Techniker: return p.technikerKrz;
-    case C::Menge: return QLocale().toString(p.menge, 'f', 2);
-    case C::Einzelpreis: return amount(p.einzelpreis);
-    case C::Preis: return amount(p.preis);
+    case C::Menge: return quantityText(p.menge);
+    case C::Einzelpreis: return unitPriceCurrencyText(p.einzelpreis);
+    case C::Preis: return currencyText(p.preis);
     case C::BEBSatzNr: return p.bebSatzNr;
     case C::TechnikerNr: return p.technikerNr != 0 ? QVariant(p.technikerNr) : QVariant();
     case C::Status: return p.status;
@@ -48,37 +49,114 @@ QVariant cell(const TPosition &p, int column, int row)
     }
 }
 
+// Brings the rows a view knows (`shown`) in line with `now`: rows that differ are announced as changed in
+// place, rows past the end of the shorter list as inserted or removed. The model is never reset, so the
+// view keeps its cursor, its selection and an open editor.
+template <class Row>
+class RowSync
+{
+public:
+    RowSync(QAbstractTableModel &model, QList<Row> &shown, int columns)
+        : m_model(model), m_shown(shown), m_columns(columns) {}
+
+    template <class Insert, class Remove>
+    void apply(const QList<Row> &now, Insert insertRows, Remove removeRows)
+    {
+        const int common = int(std::min(m_shown.size(), now.size()));
+        int first = -1;
+        int last = -1;
+        for (int row = 0; row < common; ++row) {
+            if (m_shown.at(row) == now.at(row))
+                continue;
+            first = first < 0 ? row : first;
+            last = row;
+        }
+        if (now.size() > m_shown.size())
+            insertRows(int(m_shown.size()), int(now.size()) - 1, [&] { m_shown = now; });
+        else if (now.size() < m_shown.size())
+            removeRows(int(now.size()), int(m_shown.size()) - 1, [&] { m_shown = now; });
+        else
+            m_shown = now;
+        if (first >= 0)
+            emit m_model.dataChanged(m_model.index(first, 0), m_model.index(last, m_columns - 1));
+    }
+
+private:
+    QAbstractTableModel &m_model;
+    QList<Row> &m_shown;
+    int m_columns;
+};
+
 }
 
-PositionTableModel::PositionTableModel(PositionList &list, QObject *parent) : QAbstractTableModel(parent), m_list(list)
+PositionTableModel::PositionTableModel(DocumentSession &session, QObject *parent)
+    : QAbstractTableModel(parent), m_session(session), m_rows(rowsNow())
 {
 }
 
-void PositionTableModel::setEntryHandlers(CellEntry catalogueNumber, CellEntry technician, PriceEntry unitPrice,
-                                          PriceEntry linePrice)
+// The positions and, to type the next number into, an empty entry row (not while read-only).
+QList<TPosition> PositionTableModel::rowsNow() const
 {
-    m_linePrice = std::move(linePrice);
-    m_catalogueNumber = std::move(catalogueNumber);
-    m_technician = std::move(technician);
-    m_unitPrice = std::move(unitPrice);
+    QList<TPosition> rows = m_session.positions().positions();
+    if (!m_readOnly)
+        rows.append(TPosition());
+    return rows;
+}
+
+bool PositionTableModel::isEntryRow(int row) const
+{
+    return !m_readOnly && row == m_rows.size() - 1;
+}
+
+std::optional<PositionField> PositionTableModel::fieldOf(int column)
+{
+    switch (column) {
+    case Nr: return PositionField::Nr;
+    case Techniker: return PositionField::Techniker;
+    case Menge: return PositionField::Menge;
+    case Einzelpreis: return PositionField::Einzelpreis;
+    case Preis: return PositionField::Preis;
+    default: return std::nullopt;
+    }
+}
+
+int PositionTableModel::columnOf(PositionField field)
+{
+    switch (field) {
+    case PositionField::Nr: return Nr;
+    case PositionField::Techniker: return Techniker;
+    case PositionField::Menge: return Menge;
+    case PositionField::Einzelpreis: return Einzelpreis;
+    case PositionField::Preis: return Preis;
+    }
+    return Nr;
 }
 
 void PositionTableModel::setReadOnly(bool readOnly)
 {
-    beginResetModel();
     m_readOnly = readOnly;
-    endResetModel();
+    sync();
 }
 
-void PositionTableModel::refresh()
+void PositionTableModel::sync()
 {
-    beginResetModel();
-    endResetModel();
+    RowSync<TPosition>(*this, m_rows, ColumnCount)
+        .apply(rowsNow(),
+               [this](int first, int last, auto take) {
+                   beginInsertRows({}, first, last);
+                   take();
+                   endInsertRows();
+               },
+               [this](int first, int last, auto take) {
+                   beginRemoveRows({}, first, last);
+                   take();
+                   endRemoveRows();
+               });
 }
 
 int PositionTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_list.positions().size()) + (m_readOnly ? 0 : 1);
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int PositionTableModel::columnCount(const QModelIndex &parent) const
@@ -88,14 +166,13 @@ int PositionTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant PositionTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const bool entryRow = index.row() >= m_list.positions().size();
     if (role == Qt::TextAlignmentRole && index.column() >= Menge && index.column() <= Preis)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (entryRow)
+    if (isEntryRow(index.row()))
         return role == Qt::DisplayRole && index.column() == Pos ? QVariant(index.row() + 1) : QVariant();
-    const TPosition &p = m_list.positions().at(index.row());
+    const TPosition &p = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
         return cell(p, index.column(), index.row());
     if (role == Qt::EditRole) {
@@ -121,7 +198,7 @@ Qt::ItemFlags PositionTableModel::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (m_readOnly || !index.isValid())
         return flags;
-    const bool entryRow = index.row() >= m_list.positions().size();
+    const bool entryRow = isEntryRow(index.row());
     const int column = index.column();
     if (column == Nr || (!entryRow && (column == Techniker || column == Menge || column == Einzelpreis || column == Preis)))
         flags |= Qt::ItemIsEditable;
@@ -135,45 +212,44 @@ bool PositionTableModel::setData(const QModelIndex &index, const QVariant &value
     const int row = index.row();
     bool accepted = false;
     switch (index.column()) {
-    case Nr:
-        accepted = m_catalogueNumber && m_catalogueNumber(row, value.toString());
-        break;
-    case Techniker:
-        accepted = m_technician && m_technician(row, value.toString().trimmed());
-        break;
-    case Menge:
-        m_list.setQuantity(row, value.toDouble());
-        accepted = true;
-        break;
-    case Einzelpreis:
-        accepted = m_unitPrice && m_unitPrice(row, value.toDouble());
-        break;
-    case Preis:
-        accepted = m_linePrice && m_linePrice(row, value.toDouble());
-        break;
-    default:
-        break;
+    case Nr: accepted = m_session.enterCatalogueNumber(row, value.toString()); break;
+    case Techniker: accepted = m_session.enterTechnician(row, value.toString().trimmed()); break;
+    case Menge: accepted = m_session.enterQuantity(row, value.toDouble()); break;
+    case Einzelpreis: accepted = m_session.enterUnitPrice(row, value.toDouble()); break;
+    case Preis: accepted = m_session.enterLinePrice(row, value.toDouble()); break;
+    default: break;
     }
     if (!accepted)
         return false;
-    refresh();
+    sync();
     emit positionsEdited();
     return true;
 }
 
-KombiTableModel::KombiTableModel(PositionList &list, QObject *parent) : QAbstractTableModel(parent), m_list(list)
+KombiTableModel::KombiTableModel(DocumentSession &session, QObject *parent)
+    : QAbstractTableModel(parent), m_session(session), m_shown(session.positions().kombis())
 {
 }
 
-void KombiTableModel::refresh()
+void KombiTableModel::sync()
 {
-    beginResetModel();
-    endResetModel();
+    RowSync<TKombiPosition>(*this, m_shown, int(kKombiHeaders.size()))
+        .apply(m_session.positions().kombis(),
+               [this](int first, int last, auto take) {
+                   beginInsertRows({}, first, last);
+                   take();
+                   endInsertRows();
+               },
+               [this](int first, int last, auto take) {
+                   beginRemoveRows({}, first, last);
+                   take();
+                   endRemoveRows();
+               });
 }
 
 int KombiTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_list.kombis().size());
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 int KombiTableModel::columnCount(const QModelIndex &parent) const
@@ -183,16 +259,16 @@ int KombiTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant KombiTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_shown.size())
         return {};
-    const TKombiPosition &k = m_list.kombis().at(index.row());
+    const TKombiPosition &k = m_shown.at(index.row());
     switch (index.column()) {
     case 0: return index.row() + 1;
     case 1: return k.nr;
     case 2: return k.bezeichnung;
     case 3: return k.bebSatzNr;
     case 4: return k.typ;
-    case 5: return QLocale().toString(k.menge, 'f', 2);
+    case 5: return quantityText(k.menge);
     case 6: return k.kombiSatzNr;
     default: return {};
     }

@@ -1,13 +1,17 @@
 #pragma once
+#include "documents/position.h"
+
 #include <QAbstractTableModel>
-#include <functional>
+#include <optional>
 
 namespace velmo {
 
-class PositionList;
+class DocumentSession;
 
-// The rows of the position grid `gridPos`: one row per position and a last empty row to type the
-// next catalogue number into. Columns as the stored rows: 0 "Pos" … 15 "MwStSatz"; 7 to 15 hidden.
+// The rows of the position grid `gridPos`: one row per position and a last empty row to type the next
+// catalogue number into (not while read-only). Columns as the stored rows: 0 "Pos" … 15 "MwStSatz";
+// 7 to 15 hidden. Edits go to the editing session; afterwards sync() tells the view exactly which rows
+// changed, so an open editor, the cursor and the selection survive every edit.
 class PositionTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -15,15 +19,14 @@ public:
     enum Column { Pos, Nr, Bezeichnung, Techniker, Menge, Einzelpreis, Preis, BEBSatzNr, TechnikerNr, Status,
                   IstPrivat, BEBKombi, KombiSatzNr, IstReklamiert, BEBGrpNr, MwStSatz, ColumnCount };
 
-    // The window's answers to a typed catalogue number and technician short name; false refuses the edit.
-    using CellEntry = std::function<bool(int row, const QString &text)>;
-    using PriceEntry = std::function<bool(int row, double value)>;
+    explicit PositionTableModel(DocumentSession &session, QObject *parent = nullptr);
 
-    PositionTableModel(PositionList &list, QObject *parent = nullptr);
-
-    void setEntryHandlers(CellEntry catalogueNumber, CellEntry technician, PriceEntry unitPrice, PriceEntry linePrice);
     void setReadOnly(bool readOnly);
-    void refresh();
+    // Brings the rows in line with the session's positions, announcing only what changed.
+    void sync();
+
+    static std::optional<PositionField> fieldOf(int column);
+    static int columnOf(PositionField field);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -36,12 +39,12 @@ signals:
     void positionsEdited();
 
 private:
-    PositionList &m_list;
-    CellEntry m_catalogueNumber;
-    CellEntry m_technician;
-    PriceEntry m_unitPrice;
-    PriceEntry m_linePrice;
+    QList<TPosition> rowsNow() const;
+    bool isEntryRow(int row) const;
+
+    DocumentSession &m_session;
     bool m_readOnly = false;
+    QList<TPosition> m_rows;  // the rows as the view knows them, the entry row last
 };
 
 // The combination rows of `gridKombisNeu`, read-only.
@@ -49,8 +52,8 @@ class KombiTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    KombiTableModel(PositionList &list, QObject *parent = nullptr);
-    void refresh();
+    explicit KombiTableModel(DocumentSession &session, QObject *parent = nullptr);
+    void sync();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -58,7 +61,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    PositionList &m_list;
+    DocumentSession &m_session;
+    QList<TKombiPosition> m_shown;
 };
 
 }

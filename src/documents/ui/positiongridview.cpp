@@ -1,0 +1,147 @@
+#include "documents/ui/positiongridview.h"
+
+#include "common/runvalues.h"
+#include "common/textutils.h"
+#include "documents/position.h"
+#include "documents/ui/positiontablemodel.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTimer>
+
+namespace velmo {
+
+namespace {
+
+bool isNumberColumn(int column)
+{
+    return column == PositionTableModel::Menge || column == PositionTableModel::Einzelpreis
+           || column == PositionTableModel::Preis;
+}
+
+QString editText(const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::EditRole);
+    switch (index.column()) {
+    case PositionTableModel::Menge: return QLocale().toString(value.toDouble(), 'f', 2);
+    case PositionTableModel::Einzelpreis: return unitPriceText(value.toDouble());
+    case PositionTableModel::Preis: return QLocale().toString(value.toDouble(), 'f', 2);
+    default: return value.toString();
+    }
+}
+
+}
+
+QWidget *PositionGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    if (isNumberColumn(index.column()))
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return editor;
+}
+
+void PositionGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *line = static_cast<QLineEdit *>(editor);
+    // Typing into a closed cell starts the editor with that key: keep what was typed.
+    if (line->isModified())
+        return;
+    line->setText(editText(index));
+    line->setModified(false);
+}
+
+void PositionGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *line = static_cast<QLineEdit *>(editor);
+    if (!line->isModified()) {
+        // Nothing typed: the field stays as it is and counts as taken (an empty entry row does not).
+        m_lastEditAccepted = !line->text().trimmed().isEmpty();
+        return;
+    }
+    QVariant value = line->text();
+    if (isNumberColumn(index.column())) {
+        bool ok = false;
+        const double number = QLocale().toDouble(line->text().trimmed(), &ok);
+        if (!ok) {
+            m_lastEditAccepted = false;
+            return;
+        }
+        value = number;
+    }
+    m_committing = true;
+    m_lastEditAccepted = model->setData(index, value, Qt::EditRole);
+    m_committing = false;
+    if (m_lastEditAccepted)
+        line->setModified(false);
+}
+
+bool PositionGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (m_committing && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+PositionGridView::PositionGridView(QWidget *parent) : QTableView(parent)
+{
+    setItemDelegate(new PositionGridDelegate(this));
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                    | QAbstractItemView::EditKeyPressed);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(true);
+}
+
+void PositionGridView::editCell(int row, int column)
+{
+    const QModelIndex index = model()->index(row, column);
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    if (index.flags() & Qt::ItemIsEditable)
+        edit(index);
+}
+
+void PositionGridView::moveToNextField(const QModelIndex &from)
+{
+    const std::optional<PositionField> field = PositionTableModel::fieldOf(from.column());
+    if (!field)
+        return;
+    const bool isMaterial = from.sibling(from.row(), PositionTableModel::BEBGrpNr).data().toInt() == 1;
+    const NextEntryField next = nextEntryField(*field, isMaterial, run().readSwitch(QStringLiteral("JumpLookUpFields")));
+    const int row = next.nextRow ? from.row() + 1 : from.row();
+    if (row < model()->rowCount())
+        editCell(row, PositionTableModel::columnOf(next.field));
+}
+
+void PositionGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex index = currentIndex();
+    const bool moveOn = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::SubmitModelCache;
+    QTableView::closeEditor(editor, moveOn ? QAbstractItemDelegate::NoHint : hint);
+    if (!moveOn)
+        return;
+    if (static_cast<PositionGridDelegate *>(itemDelegate())->lastEditAccepted())
+        moveToNextField(index);
+    else
+        editCell(index.row(), index.column());
+}
+
+void PositionGridView::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a field that is not being edited moves on as if it had been taken unchanged.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
+        && currentIndex().isValid()) {
+        if (currentIndex().flags() & Qt::ItemIsEditable && PositionTableModel::fieldOf(currentIndex().column())
+            && !(currentIndex().column() == PositionTableModel::Nr
+                 && currentIndex().sibling(currentIndex().row(), PositionTableModel::BEBSatzNr).data().toInt() == 0))
+            moveToNextField(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}
