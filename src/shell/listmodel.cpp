@@ -34,7 +34,6 @@ void ListModel::reload()
     beginResetModel();
     close();
     m_rows.clear();
-    m_columns.clear();
     if (m_data.isConnected() && !m_query.select.isEmpty()) {
         try {
             m_statement = std::make_unique<fb::Statement>(m_data.db(), m_query.sql(m_sortColumn, m_descending));
@@ -59,10 +58,7 @@ QList<QVariantList> ListModel::readBatch(int count)
                 m_cursor.reset();
                 break;
             }
-            const fb::Row &row = m_cursor->row();
-            if (m_columns.isEmpty())
-                m_columns = row.columnNames();
-            batch.append(row.values());
+            batch.append(m_cursor->row().values());
         }
     } catch (const std::exception &e) {
         trace(QStringLiteral("List failed: ") + QString::fromUtf8(e.what()));
@@ -78,7 +74,7 @@ int ListModel::rowCount(const QModelIndex &parent) const
 
 int ListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : int(m_query.columns.size());
 }
 
 bool ListModel::canFetchMore(const QModelIndex &parent) const
@@ -150,7 +146,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const QVariantList &row = m_rows.at(index.row());
     const QVariant &value = row.value(index.column());
-    const ColumnFormat format = m_formats.value(index.column(), ColumnFormat::Plain);
+    const ColumnFormat format = m_query.columns.value(index.column()).format;
     switch (role) {
     case Qt::DisplayRole: return displayText(value, format);
     case Qt::EditRole: return value;
@@ -172,16 +168,18 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal)
         return QVariant();
+    const ListColumn column = m_query.columns.value(section);
     if (role == Qt::DisplayRole)
-        return m_columns.value(section);
-    if (role == Qt::TextAlignmentRole && (m_formats.value(section) == ColumnFormat::Currency || m_formats.value(section) == ColumnFormat::Amount))
+        return column.heading;
+    if (role == Qt::TextAlignmentRole
+        && (column.format == ColumnFormat::Currency || column.format == ColumnFormat::Amount))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
 }
 
 void ListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= m_query.columns.size())
         return;
     m_sortColumn = column;
     m_descending = order == Qt::DescendingOrder;

@@ -17,15 +17,16 @@ class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum class ColumnFormat { Plain, Date, Currency, Amount, Percent };
+    using ColumnFormat = velmo::ColumnFormat;
     // Colours a cell: return a background colour, or nothing for the normal look.
     using CellColour = std::function<std::optional<QColor>(const QVariantList &row, int column)>;
 
     explicit ListModel(TdmAllData &data, QObject *parent = nullptr);
     ~ListModel() override;
 
+    // The query's columns give the headings and formats, whether or not the list has rows.
     void setQuery(const ListQuery &query);
-    void setColumnFormat(int column, ColumnFormat format) { m_formats[column] = format; }
+    const ListQuery &query() const { return m_query; }
     void setCellColour(CellColour colour) { m_cellColour = std::move(colour); }
 
     // Runs the query again (same order); `close` ends the open cursor before a reconnect.
@@ -58,12 +59,10 @@ private:
     ListQuery m_query;
     int m_sortColumn = -1;
     bool m_descending = false;
-    QStringList m_columns;
     QList<QVariantList> m_rows;
     std::unique_ptr<fb::Statement> m_statement;
     std::unique_ptr<fb::Cursor> m_cursor;
     bool m_atEnd = true;
-    QHash<int, ColumnFormat> m_formats;
     CellColour m_cellColour;
 };
 

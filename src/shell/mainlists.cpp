@@ -9,7 +9,25 @@ QString ListQuery::sql(int sortColumn, bool descending) const
     return select + QStringLiteral(" ORDER BY ") + order;
 }
 
+int ListQuery::columnOf(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).name == name)
+            return i;
+    return -1;
+}
+
 namespace {
+
+ListColumn plain(const char *name, const char *heading)
+{
+    return {QLatin1String(name), QString::fromUtf8(heading), ColumnFormat::Plain};
+}
+
+ListColumn formatted(const char *name, const char *heading, ColumnFormat format)
+{
+    return {QLatin1String(name), QString::fromUtf8(heading), format};
+}
 
 // The quote, order and goodwill lists look alike; `link` is the column naming the source document.
 // Documents stay listed when their customer was deleted (the customer columns are then empty).
@@ -19,6 +37,14 @@ ListQuery documentList(const QString &table, const QString &alias, const QString
     q.select = QStringLiteral("SELECT %1.NR, %2K.KRZ AS KUNDENKRZ, K.NAME AS KUNDENNAME, %1.PATIENTENNAME AS PATIENT, "
                               "%1.GEDRUCKTAM, %1.NETTOSUMME FROM %3 %1 LEFT JOIN KUNDEN K ON (%1.KUNDENNR = K.NR)")
                    .arg(alias, link.isEmpty() ? QString() : alias + QLatin1Char('.') + link + QStringLiteral(", "), table);
+    q.columns << plain("NR", "Nr");
+    if (link == QLatin1String("ANGEBOTSNR"))
+        q.columns << plain("ANGEBOTSNR", "Angebot");
+    else if (!link.isEmpty())
+        q.columns << plain("AUFTRAGSNR", "Auftrag");
+    q.columns << plain("KUNDENKRZ", "Kürzel") << plain("KUNDENNAME", "Kunde") << plain("PATIENT", "Patient")
+              << formatted("GEDRUCKTAM", "Gedruckt am", ColumnFormat::Date)
+              << formatted("NETTOSUMME", "Netto", ColumnFormat::Currency);
     if (filter.recentDays > 0) {
         q.select += QStringLiteral(" WHERE (%1.ANGELEGTAM > ?)").arg(alias);
         q.params << filter.today.addDays(-filter.recentDays);
@@ -39,6 +65,9 @@ ListQuery listQuery(ListPage page, const ListFilter &filter)
             "KUNDEN.STRASSE, KUNDEN.PLZ, KUNDEN.ORT, KUNDEN.TEL1 AS TELEFON, KUNDEN.KZVNR, KUNDEN.ZANR "
             "FROM KUNDEN LEFT OUTER JOIN TITEL ON (KUNDEN.TITEL = TITEL.NR) "
             "LEFT OUTER JOIN ANREDEN ON (KUNDEN.ANREDE = ANREDEN.NR)");
+        q.columns = {plain("NR", "Nr"), plain("KRZ", "Kürzel"), plain("ANREDE", "Anrede"), plain("TITEL", "Titel"),
+                     plain("NAME", "Name"), plain("STRASSE", "Straße"), plain("PLZ", "PLZ"), plain("ORT", "Ort"),
+                     plain("TELEFON", "Telefon"), plain("KZVNR", "KZV-Nr."), plain("ZANR", "ZA-Nr.")};
         q.defaultOrder = QStringLiteral("KUNDEN.KRZ");
         break;
     case ListPage::Techniker:
@@ -46,6 +75,9 @@ ListQuery listQuery(ListPage page, const ListFilter &filter)
             "SELECT TECHNIKER.NR, TECHNIKER.KRZ, ANREDEN.BEZEICHNUNG AS ANREDE, TECHNIKER.NAME, TECHNIKER.VORNAME, "
             "TECHNIKER.STRASSE, TECHNIKER.PLZ, TECHNIKER.ORT, TECHNIKER.TEL1 "
             "FROM TECHNIKER LEFT OUTER JOIN ANREDEN ON TECHNIKER.ANREDENR = ANREDEN.NR");
+        q.columns = {plain("NR", "Nr"), plain("KRZ", "Kürzel"), plain("ANREDE", "Anrede"), plain("NAME", "Name"),
+                     plain("VORNAME", "Vorname"), plain("STRASSE", "Straße"), plain("PLZ", "PLZ"), plain("ORT", "Ort"),
+                     plain("TEL1", "Telefon")};
         q.defaultOrder = QStringLiteral("TECHNIKER.KRZ");
         break;
     case ListPage::Angebote:
@@ -61,10 +93,19 @@ ListQuery listQuery(ListPage page, const ListFilter &filter)
             "FROM RECHNUNG R LEFT JOIN KUNDEN K ON (R.KUNDENNR = K.NR)");
         if (filter.hideCollectiveInvoices)
             q.select += QStringLiteral(" WHERE (R.SRGEDRUCKTAMUM IS NULL)");
+        q.columns = {plain("NR", "Nr"), plain("AUFTRAG", "Auftrag"), plain("KUNDENKRZ", "Kürzel"),
+                     plain("KUNDENNAME", "Kunde"), plain("PATIENT", "Patient"),
+                     formatted("GEDRUCKTAM", "Gedruckt am", ColumnFormat::Date),
+                     plain("SRGEDRUCKTAMUM", "Sammelrechnung"),
+                     formatted("CONVERTIERTAM", "Gutschrift am", ColumnFormat::Date),
+                     formatted("NETTOSUMME", "Netto", ColumnFormat::Currency)};
         q.defaultOrder = QStringLiteral("R.NR DESCENDING");
         break;
     case ListPage::Briefe:
         q.select = QStringLiteral("SELECT NR, BEZEICHNUNG, ABSENDER, ADRESSAT, BETREFF, DATUM FROM BRIEFE");
+        q.columns = {plain("NR", "Nr"), plain("BEZEICHNUNG", "Bezeichnung"), plain("ABSENDER", "Absender"),
+                     plain("ADRESSAT", "Adressat"), plain("BETREFF", "Betreff"),
+                     formatted("DATUM", "Datum", ColumnFormat::Date)};
         q.defaultOrder = QStringLiteral("NR DESCENDING");
         break;
     case ListPage::Kassenbuch:
@@ -75,6 +116,12 @@ ListQuery listQuery(ListPage page, const ListFilter &filter)
             "KB.GEGENKONTO, KB.BELEGNR, KB.USTSATZ AS \"UST-SATZ\", KB.TEXT "
             "FROM KASSENBUCH KB WHERE (KB.DATUM >= ?) AND (KB.DATUM <= ?)");
         q.params << filter.cashBookFrom << filter.cashBookTo;
+        // The cash book keeps the column titles the laboratory knows from its books.
+        q.columns = {plain("SATZNR", "SATZNR"), formatted("DATUM", "DATUM", ColumnFormat::Date),
+                     formatted("EINNAHMEN", "EINNAHMEN", ColumnFormat::Amount),
+                     formatted("AUSGABEN", "AUSGABEN", ColumnFormat::Amount), plain("GEGENKONTO", "GEGENKONTO"),
+                     plain("BELEGNR", "BELEGNR"), formatted("UST-SATZ", "UST-SATZ", ColumnFormat::Percent),
+                     plain("TEXT", "TEXT")};
         q.defaultOrder = QStringLiteral("KB.DATUM, KB.SATZNR");
         break;
     }

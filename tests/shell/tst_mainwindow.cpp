@@ -3,6 +3,10 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
+#include "books/ui/kassenbuchwindow.h"
+#include "masterdata/lookuptables.h"
+#include "masterdata/ui/lookuptablewindow.h"
+#include "shell/commands.h"
 #include "shell/listmodel.h"
 #include "shell/login.h"
 #include "shell/mainlists.h"
@@ -10,6 +14,7 @@
 #include "shell/ui/mainwindow.h"
 #include "support/testdatabase.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QDialog>
 #include <QTimer>
@@ -81,11 +86,15 @@ private slots:
     void recentDaysHideOldQuotes();
     void cashBookFooterShowsThePeriodsFigures();
     void todaysNumberRangeSelectsOnlyToday();
-    void newNeedsWriteRights();
+    void aReadOnlyUserChangesNothing_data();
+    void aReadOnlyUserChangesNothing();
+    void commandsFollowTheRights();
+    void lookupTablesAndCashBookAreOnlyShownWithoutTheWriteRight();
     void deleteRemovesTheSelectedInvoices();
     void quoteToOrderShowsTheNewOrder();
     void customersWithoutNumbersAreColoured();
     void documentsOfADeletedCustomerStayListed();
+    void anEmptyListShowsItsHeadingsAndKeepsItsFormats();
     void bigListsOpenWithTheFirstRowsOnly();
     void editorsOpenFromTheListPages_data();
     void editorsOpenFromTheListPages();
@@ -258,18 +267,103 @@ void TestMainWindow::todaysNumberRangeSelectsOnlyToday()
     QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE NR >= ? AND NR <= ?", {today.from, today.to}).toInt(), 5);
 }
 
-void TestMainWindow::newNeedsWriteRights()
+void TestMainWindow::aReadOnlyUserChangesNothing_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("command");
+    using namespace velmo::command;
+    const int customers = int(ListPage::Kunden);
+    const int quotes = int(ListPage::Angebote);
+    const int invoices = int(ListPage::Rechnungen);
+    const int cashBook = int(ListPage::Kassenbuch);
+    QTest::newRow("new customer") << customers << New;
+    QTest::newRow("delete customer") << customers << Delete;
+    QTest::newRow("new invoice") << invoices << New;
+    QTest::newRow("delete printed invoice") << invoices << Delete;
+    QTest::newRow("invoice to credit note") << invoices << InvoiceToCreditNote;
+    QTest::newRow("old invoice to credit note") << invoices << OldInvoiceToCreditNote;
+    QTest::newRow("credit note back") << invoices << CreditNoteToInvoice;
+    QTest::newRow("copy invoice") << invoices << InvoiceToNewInvoice;
+    QTest::newRow("undo collective invoice") << invoices << UndoLastCollectiveInvoice;
+    QTest::newRow("quote to order") << quotes << QuoteToOrder;
+    QTest::newRow("quote to invoice") << quotes << QuoteToInvoice;
+    QTest::newRow("delete quote") << quotes << Delete;
+    QTest::newRow("new cash-book entry") << cashBook << New;
+    QTest::newRow("delete cash-book entry") << cashBook << Delete;
+    QTest::newRow("laboratory data") << int(TfrmMain::PageSystem) << Laboratory;
+}
+
+// Read-only rights ("10") everywhere: every command that changes data is refused with its message,
+// whichever way it is run, and the database stays as it was.
+void TestMainWindow::aReadOnlyUserChangesNothing()
+{
+    QFETCH(int, page);
+    QFETCH(int, command);
+    auto data = laboratory("readonly");
+    data->db().execute("UPDATE RECHNUNG SET GEDRUCKTAM = CURRENT_DATE, SRGEDRUCKTAMUM = CURRENT_TIMESTAMP");
+    data->CommitChanges();
+    run().rights.setText(defaultRightsText());
+    run().options.setValue("AAKTage", "0");
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const char *sql : {"SELECT COUNT(*) FROM KUNDEN", "SELECT COUNT(*) FROM ANGEBOT", "SELECT COUNT(*) FROM AUFTRAG",
+                                "SELECT COUNT(*) FROM RECHNUNG", "SELECT COUNT(*) FROM RECHNUNG WHERE CONVERTIERTAM IS NOT NULL",
+                                "SELECT COUNT(*) FROM RECHNUNG WHERE SRGEDRUCKTAMUM IS NULL", "SELECT COUNT(*) FROM KASSENBUCH"})
+            rows << data->db().scalar(QLatin1String(sql)).toString();
+        return rows;
+    };
+    const QStringList before = snapshot();
+    TfrmMain window(*data, QString());
+    window.openLists();
+    window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(page);
+    QVERIFY(!window.isEnabled(command, page));
+    ScopedScriptedPrompter prompter;
+    prompter->answerNext(Answer::Yes);
+    window.runCommand(command);
+    QCOMPARE(prompter->texts(), QStringList{"Sie haben keinen Schreibzugriff auf diese Daten."});
+    QCOMPARE(snapshot(), before);
+}
+
+void TestMainWindow::commandsFollowTheRights()
 {
     auto data = laboratory("rights");
     run().rights.setValue("RECHNUNGEN", "10");
+    run().rights.setValue("TECHNIKER", "00");
     TfrmMain window(*data, QString());
     window.openLists();
-    window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(5);
-    ScopedScriptedPrompter prompter;
-    window.runCommand(901);
-    QCOMPARE(prompter->texts(), QStringList{"Sie haben keinen Schreibzugriff auf diese Daten."});
-    QVERIFY(!TfrmMain::mayCreateOn(5));
-    QVERIFY(TfrmMain::mayCreateOn(1));
+    const int invoices = int(ListPage::Rechnungen);
+    const auto action = [&](ListPage page, int command) -> QAction * {
+        for (QAction *a : window.listPage(page)->commandActions())
+            if (a->property("command").toInt() == command)
+                return a;
+        return nullptr;
+    };
+    // Reading stays, writing is disabled; a page without the read right does not open.
+    QVERIFY(action(ListPage::Rechnungen, command::Open)->isEnabled());
+    QVERIFY(!action(ListPage::Rechnungen, command::New)->isEnabled());
+    QVERIFY(!action(ListPage::Rechnungen, command::Delete)->isEnabled());
+    QVERIFY(!action(ListPage::Rechnungen, command::InvoiceToCreditNote)->isEnabled());
+    QVERIFY(action(ListPage::Angebote, command::New)->isEnabled());
+    QVERIFY(window.isEnabled(command::QuoteToOrder, int(ListPage::Angebote)));
+    QVERIFY(!window.isEnabled(command::QuoteToInvoice, int(ListPage::Angebote)));
+    QVERIFY(!window.isEnabled(int(ListPage::Techniker), int(ListPage::Techniker)));
+    window.runCommand(int(ListPage::Techniker));
+    QCOMPARE(window.currentPage(), int(TfrmMain::PageStart));
+    window.runCommand(invoices);
+    QCOMPARE(window.currentPage(), invoices);
+}
+
+void TestMainWindow::lookupTablesAndCashBookAreOnlyShownWithoutTheWriteRight()
+{
+    auto data = laboratory("readonlywindows");
+    run().rights.setText(defaultRightsText());
+    TfrmLookupTable shades(*data, *lookupTableForCommand(command::ToothShades));
+    for (const char *button : {"tbtnNew", "tbtnSave", "tbtnDelete"})
+        QVERIFY2(!shades.findChild<QToolButton *>(button)->isEnabled(), button);
+    TfrmKassenbuch entry(*data, TEntryStatus::estOpen, 2);
+    for (const char *button : {"tbtnNew", "tbtnSave", "tbtnDelete"})
+        QVERIFY2(!entry.findChild<QToolButton *>(button)->isEnabled(), button);
+    QVERIFY(entry.findChild<QAbstractSpinBox *>("Betrag")->isReadOnly());
 }
 
 void TestMainWindow::deleteRemovesTheSelectedInvoices()
@@ -331,6 +425,31 @@ void TestMainWindow::documentsOfADeletedCustomerStayListed()
     model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
     model.fetchAll();
     QCOMPARE(model.rowCount(), 5);
+}
+
+void TestMainWindow::anEmptyListShowsItsHeadingsAndKeepsItsFormats()
+{
+    auto data = test::freshInstallation("emptylists").connect();
+    ListModel model(*data);
+    model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
+    QCOMPARE(model.rowCount(), 0);
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headings << model.headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headings, (QStringList{"Nr", "Auftrag", "Kürzel", "Kunde", "Patient", "Gedruckt am", "Sammelrechnung",
+                                    "Gutschrift am", "Netto"}));
+    // The amount keeps its currency once rows arrive.
+    data->db().execute("INSERT INTO RECHNUNG (NR, GUID, NETTOSUMME) VALUES ('R20260101001', 1, 92.35)");
+    model.reload();
+    QCOMPARE(model.data(model.index(0, 8)).toString(), QString::fromUtf8("92,35 €"));
+    // Every list page has a heading for every column.
+    for (ListPage page : {ListPage::Kunden, ListPage::Techniker, ListPage::Angebote, ListPage::Auftraege,
+                          ListPage::Kulanzen, ListPage::Briefe, ListPage::Kassenbuch}) {
+        model.setQuery(listQuery(page, ListFilter{}));
+        QVERIFY(model.columnCount() > 0);
+        for (int column = 0; column < model.columnCount(); ++column)
+            QVERIFY(!model.headerData(column, Qt::Horizontal).toString().isEmpty());
+    }
 }
 
 void TestMainWindow::bigListsOpenWithTheFirstRowsOnly()

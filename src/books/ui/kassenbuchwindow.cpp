@@ -1,4 +1,6 @@
 #include "books/ui/kassenbuchwindow.h"
+#include "masterdata/ui/recordfields.h"
+#include "common/runvalues.h"
 #include "common/asktosave.h"
 #include "common/messages.h"
 #include "common/sounds.h"
@@ -90,6 +92,13 @@ TfrmKassenbuch::TfrmKassenbuch(TdmAllData &data, TEntryStatus mode, int satzNr, 
     }
     showEntry(entry);
     m_datum->setFocus();
+    // Without the write right the entry is only shown.
+    if (!run().rightsOf(QStringLiteral("KASSENBUCH")).canWrite()) {
+        makeFieldsReadOnly(this);
+        for (Command command : {New, Save, Delete})
+            setCommandEnabled(command, false);
+        m_quickEntry->setEnabled(false);
+    }
 }
 
 QWidget *TfrmKassenbuch::makeFields()
@@ -176,6 +185,13 @@ void TfrmKassenbuch::startNewEntry()
     entry.datum = m_datum->date();
     showEntry(entry);
     m_datum->setFocus();
+    // Without the write right the entry is only shown.
+    if (!run().rightsOf(QStringLiteral("KASSENBUCH")).canWrite()) {
+        makeFieldsReadOnly(this);
+        for (Command command : {New, Save, Delete})
+            setCommandEnabled(command, false);
+        m_quickEntry->setEnabled(false);
+    }
 }
 
 void TfrmKassenbuch::reloadTextChoices()

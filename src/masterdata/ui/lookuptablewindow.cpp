@@ -1,4 +1,5 @@
 #include "masterdata/ui/lookuptablewindow.h"
+#include "common/runvalues.h"
 #include "common/sounds.h"
 #include "common/ui/windowutils.h"
 #include "masterdata/lookuptablemodel.h"
@@ -41,7 +42,7 @@ public:
 }
 
 TfrmLookupTable::TfrmLookupTable(TdmAllData &data, const LookupTableDefinition &definition, QWidget *parent)
-    : EditorWindow(parent), m_store(data, definition)
+    : EditorWindow(parent), m_store(data, definition), m_readOnly(!run().rightsOf(QStringLiteral("STAMMDATEN")).canWrite())
 {
     setObjectName(definition.windowName);
     setWindowTitle(definition.caption);

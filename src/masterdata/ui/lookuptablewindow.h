@@ -17,8 +17,8 @@ class TdmAllData;
 //
 // Rows are stored one at a time: "&Speichern", leaving a changed row, or "Ja" to the change question.
 // Enter in the grid goes to the next row (units: first to the second column) and past the last row
-// appends a new one. A new row nobody typed into is dropped, never stored. No right limits these
-// tables: every user maintains them.
+// appends a new one. A new row nobody typed into is dropped, never stored. Without the write right of
+// the master data ("STAMMDATEN") the table is only shown.
 class TfrmLookupTable : public EditorWindow
 {
     Q_OBJECT

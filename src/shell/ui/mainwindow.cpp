@@ -4,23 +4,22 @@
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
 #include "common/colours.h"
-#include "common/entrystatus.h"
 #include "common/dates.h"
+#include "common/entrystatus.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/sounds.h"
-#include "common/textcipher.h"
 #include "common/trace.h"
 #include "common/ui/help.h"
 #include "common/ui/progresswindow.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
+#include "documents/belegstore.h"
+#include "documents/documentsession.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/rangedialogs.h"
-#include "exchange/pruefziffer.h"
-#include "exchange/xmlinvoiceexport.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
@@ -28,28 +27,25 @@
 #include "masterdata/ui/masterdatawindows.h"
 #include "shell/backupcleanup.h"
 #include "shell/cashbook.h"
+#include "shell/commands.h"
 #include "shell/login.h"
+#include "shell/mainwindowtitle.h"
 #include "shell/optionsdateformat.h"
+#include "shell/ui/cashbookfooter.h"
+#include "shell/ui/internalpage.h"
 #include "shell/ui/labordatenwindow.h"
 #include "shell/ui/listpage.h"
 #include "shell/ui/loginwindow.h"
 #include "shell/ui/modulepanel.h"
 #include "shell/ui/optionswindow.h"
 #include "shell/ui/userswindow.h"
-#include "version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSet>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -61,28 +57,61 @@ namespace velmo {
 
 namespace {
 
-// Commands whose windows exist; the others stay disabled until their windows are built.
-const QSet<int> kAvailableCommands{0,     1,     2,     3,     4,     5,     6,     7,     8,     10,    11,
-                                   101,   904,   990,   991,   999,   3001,  3002,  4001,  5005,  5006,  5007,
-                                   5010,  5011,  5012,  5013,  8001,  9001,  10001, 10002, 10003, 10006, 10007,
-                                   10008, 10009, 10010, 10011, 10013, 11001, 11002, 11003};
-// New and Open, by the pages whose editors exist; Find, by the document pages.
-const QSet<int> kPagesWithEditors{1, 2, 3, 4, 5, 6, 7, 8};
-const QSet<int> kDocumentPages{3, 4, 5, 6};
-
-struct PageRights {
-    int page;
-    const char *module;
-};
-constexpr PageRights kPageRights[] = {{1, "KUNDEN"},   {2, "TECHNIKER"}, {3, "ANGEBOTE"},
-                                      {4, "AUFTRAEGE"}, {5, "RECHNUNGEN"}, {6, "KULANZEN"}};
-
-QString moduleOfPage(int page)
+// A list page: its objects' names, heading, page commands and help topic.
+struct ListPageDefinition
 {
-    for (const PageRights &p : kPageRights)
-        if (p.page == page)
-            return QLatin1String(p.module);
-    return QString();
+    ListPage page;
+    const char *name;     // tab<name>, grid<name>, tbr<name>
+    const char *heading;
+    bool withPrint;       // customers and technicians print from their own list commands
+    QList<ListPageWidget::Command> commands;
+    const char *helpTopic;
+};
+
+const QList<ListPageDefinition> &listPageDefinitions()
+{
+    using namespace velmo::command;
+    static const QList<ListPageDefinition> definitions{
+        {ListPage::Kunden, "Kunden", "KUNDEN", false,
+         {{"tbtnKundenListe", CustomerList}, {"tbtnKundenGeburtstage", CustomerBirthdays},
+          {"tbtnKundenUmsatzDiagramm", CustomerRevenueChart}, {"tbtnKundenUmsatzJahresBericht", CustomerYearReport},
+          {"tbtnKundenUmsatzbericht", CustomerRevenueReport}},
+         "kunden"},
+        {ListPage::Techniker, "Techniker", "TECHNIKER", false,
+         {{"tbtnTechnikerListe", TechnicianList}, {"tbtnTechnikerProvisionErweitert", CommissionForPeriod},
+          {"tbtnTechnikerUmsatzDiagramm", TechnicianRevenueChart}, {"tbtnTechnikerUmsatzBericht", TechnicianRevenueReport},
+          {"tbtnTechnikerGeburtstage", TechnicianBirthdays}, {"tbtnTechnikerUmsatzJahresBericht", TechnicianYearReport},
+          {"tbtnTechnikerProvisionVorMonat", CommissionLastMonth}, {"tbtnTechnikerProvisionAktMonat", CommissionThisMonth},
+          {"tbtnTechnikerProvisionAktTechniker", CommissionOfTechnician}},
+         "techniker"},
+        {ListPage::Angebote, "Angebote", "ANGEBOTE", true,
+         {{"tbtnAngeboteMonatBericht", QuotesOfTheMonth}, {"tbtnAngebote2Rechnung", QuoteToInvoice},
+          {"tbtnAngebote2Auftrag", QuoteToOrder}},
+         "angebote"},
+        {ListPage::Auftraege, "Auftraege", "AUFTRÄGE", true,
+         {{"tbtnAuftraegeMonatBericht", OrdersOfTheMonth}, {"tbtnAuftraegeLaufzettel", JobTicket},
+          {"tbtnAuftraege2Rechnung", OrderToInvoice}},
+         "auftraege"},
+        {ListPage::Rechnungen, "Rechnungen", "RECHNUNGEN", true,
+         {{"tbtnRechnungenSammelrechnung", CollectiveInvoice}, {"tbtnRechnungenHeutige", TodaysInvoices},
+          {"tbtnRechnungenMonat", InvoicesOfTheMonth}, {"tbtnRechnungenKurzRechnung", ShortInvoice},
+          {"tbtnRechnungenSRRueckgaengig", UndoLastCollectiveInvoice},
+          {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles}},
+         "rechnungen"},
+        {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
+        {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
+        {ListPage::Kassenbuch, "Kassenbuch", "KASSENBUCH", true, {{"tbtnKassenbuchZeitraum", CashBookPeriod}},
+         "kassenbuch"},
+    };
+    return definitions;
+}
+
+const ListPageDefinition *definitionOf(ListPage page)
+{
+    for (const ListPageDefinition &d : listPageDefinitions())
+        if (d.page == page)
+            return &d;
+    return nullptr;
 }
 
 TBelegType belegTypeOf(ListPage page)
@@ -97,11 +126,14 @@ TBelegType belegTypeOf(ListPage page)
 
 bool isDocumentPage(ListPage page)
 {
-    return page == ListPage::Angebote || page == ListPage::Auftraege || page == ListPage::Rechnungen || page == ListPage::Kulanzen;
+    return page == ListPage::Angebote || page == ListPage::Auftraege || page == ListPage::Rechnungen
+           || page == ListPage::Kulanzen;
 }
 
-const char *kHelpTopics[] = {"kunden", "techniker", "angebote", "auftraege", "rechnungen", "kulanzen",
-                             "briefe", "kassenbuch", "kontakte", "mw_stammdaten", "mw_system"};
+// Credit notes stand out in a colour of their own, never one that looks like a selection.
+const QColor kCreditNoteColour(0xF6, 0xD5, 0xD5);
+// Customers lacking a KZV or dentist number.
+constexpr qint64 kMissingNumberColour = 7504122;
 
 }
 
@@ -131,6 +163,7 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     connect(m_clock, &QTimer::timeout, this, &TfrmMain::updateClock);
     updateClock();
 
+    buildCommands();
     buildPages();
     if (m_data.isConnected()) {
         try {
@@ -143,6 +176,130 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     enableCommands();
     showPage(PageStart);
     trace(QStringLiteral("< frmMain.FormCreate()"));
+}
+
+TfrmMain::~TfrmMain() = default;
+
+// ----- the command table -----
+
+void TfrmMain::buildCommands()
+{
+    using namespace velmo::command;
+    const auto add = [this](int id, std::function<void()> handler) { m_commands.insert(id, Command{std::move(handler), true}); };
+    // Commands whose windows or reports do not exist yet: shown, but disabled.
+    const auto later = [this](int id) { m_commands.insert(id, Command{{}, false}); };
+
+    add(StartPage, [this] { showPage(PageStart); });
+    add(BackToStart, [this] { showPage(PageStart); });
+    add(Help, [this] { showHelp(); });
+    add(New, [this] { newRecord(); });
+    add(Open, [this] { openRecord(); });
+    add(Find, [this] { findRecord(); });
+    add(Delete, [this] { deleteRecords(); });
+    add(Refresh, [this] { refresh(); });
+    add(Quit, [this] { close(); });
+    add(QuoteToOrder, [this] { convertQuote(QuoteToOrder); });
+    add(QuoteToInvoice, [this] { convertQuote(QuoteToInvoice); });
+    add(OrderToInvoice, [this] { convertOrder(); });
+    add(InvoiceToCreditNote, [this] { invoiceToCreditNote(false); });
+    add(OldInvoiceToCreditNote, [this] { invoiceToCreditNote(true); });
+    add(CreditNoteToInvoice, [this] { creditNoteToInvoice(); });
+    add(InvoiceToNewInvoice, [this] { invoiceToNewInvoice(); });
+    add(ViewAllInvoices, [this] { showInvoiceView(false); });
+    add(ViewInvoicesOutsideCollective, [this] { showInvoiceView(true); });
+    add(UndoLastCollectiveInvoice, [this] { undoLastCollectiveInvoice(); });
+    add(CashBookPeriodButton, [this] { askCashBookPeriod(); });
+    add(CashBookPeriod, [this] { askCashBookPeriod(); });
+    for (int table : {Departments, Salutations, KindsOfWork, HealthInsurances, ToothShades, Units, Titles})
+        add(table, [this, table] {
+            openLookupTable(this, m_data, table);
+            refresh();
+        });
+    add(Bundles, [this] {
+        openJumbos(this, m_data);
+        refresh();
+    });
+    add(PriceLists, [this] {
+        openPriceLists(this, m_data);
+        refresh();
+    });
+    add(Catalogue, [this] {
+        openCatalogue(this, m_data);
+        refresh();
+    });
+    add(Users, [this] { openUsers(); });
+    add(Options, [this] { openOptions(); });
+    add(Laboratory, [this] { openLaboratory(); });
+    for (int id : {Print, About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
+                   CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
+                   TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
+                   CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
+                   CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
+                   SendXmlFiles, WorkDescriptions, GoldBook, Material, Camera, Backup, Restore, Proxy, Import})
+        later(id);
+}
+
+bool TfrmMain::isEnabled(int command, int page) const
+{
+    if (command >= int(ListPage::Kunden) && command <= int(ListPage::Kassenbuch))
+        return rightsAllow(commandRight(command), run().rightsReader(), command);
+    const auto entry = m_commands.constFind(command);
+    if (entry == m_commands.constEnd() || !entry->available)
+        return false;
+    // The standard commands act on the list of the page; Find only on document pages.
+    if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
+        if (page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch))
+            return false;
+    if (command == command::Find && !isDocumentPage(ListPage(page)))
+        return false;
+    return rightsAllow(commandRight(command), run().rightsReader(), page);
+}
+
+void TfrmMain::runCommand(int command)
+{
+    playSound(Sound::Click);
+    if (command >= 1 && command <= 100) {
+        openModule(command);
+        return;
+    }
+    const auto entry = m_commands.constFind(command);
+    if (entry == m_commands.constEnd() || !entry->available)
+        return;
+    const int page = currentPage();
+    const CommandRight right = commandRight(command);
+    if (!rightsAllow(right, run().rightsReader(), page)) {
+        if (right.need == CommandRight::Write)
+            showWarning(noWriteAccessMessage());
+        return;
+    }
+    if (!isEnabled(command, page))
+        return;
+    try {
+        entry->run();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        refresh();
+    }
+}
+
+void TfrmMain::enableCommands()
+{
+    for (ListPageWidget *list : m_lists)
+        for (QAction *action : list->commandActions())
+            action->setEnabled(isEnabled(action->property("command").toInt(), int(list->page())));
+    for (QAction *action : m_invoiceMenu->findChildren<QAction *>())
+        if (action->property("command").isValid())
+            action->setEnabled(isEnabled(action->property("command").toInt(), int(ListPage::Rechnungen)));
+    for (ModulePanel *panel : {m_startPanel, m_stammdatenPanel, m_systemPanel}) {
+        for (int i = 0; i < panel->buttonCount(); ++i) {
+            QToolButton *b = panel->button(i);
+            if (!b || b->isHidden() || !b->property("value").isValid())
+                continue;
+            const int value = b->property("value").toInt();
+            b->setEnabled(value <= 100 ? value == 0 || value > int(ListPage::Kassenbuch) || isEnabled(value, value)
+                                       : isEnabled(value, currentPage()));
+        }
+    }
 }
 
 // ----- pages -----
@@ -166,7 +323,10 @@ void TfrmMain::buildPages()
     m_pages->insertWidget(PageSystem, m_systemPanel);
     connect(m_stammdatenPanel, &ModulePanel::buttonClicked, this, &TfrmMain::openModule);
     connect(m_systemPanel, &ModulePanel::buttonClicked, this, &TfrmMain::openModule);
-    buildInternalPage();
+
+    auto *internal = new InternalPage(m_data, [this] { return selectedKeyOn(ListPage::Rechnungen); }, m_pages);
+    connect(internal, &InternalPage::backRequested, this, [this] { showPage(PageStart); });
+    m_pages->insertWidget(PageIntern, internal);
     connect(m_pages, &QStackedWidget::currentChanged, this, [this] {
         if (ListPageWidget *list = currentList())
             list->grid()->setFocus();
@@ -175,53 +335,35 @@ void TfrmMain::buildPages()
 
 void TfrmMain::buildListPages()
 {
-    using C = ListPageWidget::Command;
-    struct Definition {
-        ListPage page;
-        const char *name;
-        const char *heading;
-        bool withPrint;
-    };
-    const Definition definitions[] = {
-        {ListPage::Kunden, "Kunden", "KUNDEN", false},         {ListPage::Techniker, "Techniker", "TECHNIKER", false},
-        {ListPage::Angebote, "Angebote", "ANGEBOTE", true},    {ListPage::Auftraege, "Auftraege", "AUFTRÄGE", true},
-        {ListPage::Rechnungen, "Rechnungen", "RECHNUNGEN", true}, {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true},
-        {ListPage::Briefe, "Briefe", "BRIEFE", true},          {ListPage::Kassenbuch, "Kassenbuch", "KASSENBUCH", true},
-    };
-    const QMap<ListPage, QList<C>> pageCommands{
-        {ListPage::Kunden,
-         {{"tbtnKundenListe", 1001}, {"tbtnKundenGeburtstage", 1005}, {"tbtnKundenUmsatzDiagramm", 1002},
-          {"tbtnKundenUmsatzJahresBericht", 1004}, {"tbtnKundenUmsatzbericht", 1003}}},
-        {ListPage::Techniker,
-         {{"tbtnTechnikerListe", 2001}, {"tbtnTechnikerProvisionErweitert", 2008}, {"tbtnTechnikerUmsatzDiagramm", 2002},
-          {"tbtnTechnikerUmsatzBericht", 2003}, {"tbtnTechnikerGeburtstage", 2009},
-          {"tbtnTechnikerUmsatzJahresBericht", 2004}, {"tbtnTechnikerProvisionVorMonat", 2007},
-          {"tbtnTechnikerProvisionAktMonat", 2006}, {"tbtnTechnikerProvisionAktTechniker", 2005}}},
-        {ListPage::Angebote, {{"tbtnAngeboteMonatBericht", 3003}, {"tbtnAngebote2Rechnung", 3002}, {"tbtnAngebote2Auftrag", 3001}}},
-        {ListPage::Auftraege, {{"tbtnAuftraegeMonatBericht", 4002}, {"tbtnAuftraegeLaufzettel", 4003}, {"tbtnAuftraege2Rechnung", 4001}}},
-        {ListPage::Rechnungen,
-         {{"tbtnRechnungenSammelrechnung", 5001}, {"tbtnRechnungenHeutige", 5002}, {"tbtnRechnungenMonat", 5003},
-          {"tbtnRechnungenKurzRechnung", 5004}, {"tbtnRechnungenSRRueckgaengig", 5013},
-          {"tbtnRechnungenUmsatzstatistik", 5009}, {"tbtnSendXmlFilesAsEmail", 5014}}},
-        {ListPage::Kassenbuch, {{"tbtnKassenbuchZeitraum", 9001}}},
-    };
-    for (const Definition &d : definitions) {
+    for (const ListPageDefinition &d : listPageDefinitions()) {
         auto *page = new ListPageWidget(d.page, QLatin1String(d.name), QString::fromUtf8(d.heading), m_data, m_pages);
-        page->addToolBar(QStringLiteral("tbr") + QLatin1String(d.name), pageCommands.value(d.page), true, d.withPrint);
-        if (d.page == ListPage::Rechnungen)
+        page->addToolBar(QStringLiteral("tbr") + QLatin1String(d.name), d.commands, true, d.withPrint);
+        if (d.page == ListPage::Rechnungen) {
+            using namespace velmo::command;
             page->addToolBar(QStringLiteral("tbrRechnungen2"),
-                             {{"tbtnRechnungenViewNew", 5012}, {"tbtnRechnungen2Rechnung", 5010},
-                              {"tbtnRechnungen2Gutschrift", 5005}, {"tbtnRechnungen2GutschriftAlt", 5006},
-                              {"tbtnRechnungenGutschrift2Rechnung", 5007}, {"tbtnRechnungenViewAll", 5011},
-                              {"tbtnRechnungenReklamationen", 5008}},
+                             {{"tbtnRechnungenViewNew", ViewInvoicesOutsideCollective},
+                              {"tbtnRechnungen2Rechnung", InvoiceToNewInvoice},
+                              {"tbtnRechnungen2Gutschrift", InvoiceToCreditNote},
+                              {"tbtnRechnungen2GutschriftAlt", OldInvoiceToCreditNote},
+                              {"tbtnRechnungenGutschrift2Rechnung", CreditNoteToInvoice},
+                              {"tbtnRechnungenViewAll", ViewAllInvoices},
+                              {"tbtnRechnungenReklamationen", Complaints}},
                              false, false);
+        }
         connect(page, &ListPageWidget::command, this, &TfrmMain::runCommand);
-        connect(page, &ListPageWidget::openRequested, this, [this] { runCommand(902); });
+        connect(page, &ListPageWidget::openRequested, this, [this] { runCommand(command::Open); });
         m_pages->insertWidget(int(d.page), page);
         m_lists.insert(d.page, page);
     }
+    buildPrintMenu();
+    buildInvoiceMenu();
+    m_cashFooter = new CashBookFooter(m_lists.value(ListPage::Kassenbuch));
+    m_lists.value(ListPage::Kassenbuch)->setFooter(m_cashFooter);
+}
 
-    // The print menu of the four document pages adapts its items to the page in front.
+// The print menu of the four document pages adapts its items to the page in front.
+void TfrmMain::buildPrintMenu()
+{
     m_printMenu = new QMenu(this);
     m_printMenu->setObjectName(QStringLiteral("popPrintRechnungen"));
     connect(m_printMenu, &QMenu::aboutToShow, this, [this] {
@@ -232,122 +374,55 @@ void TfrmMain::buildListPages()
         for (const PrintMenuItem &item : printMenuItems(list->page())) {
             QAction *a = m_printMenu->addAction(item.text);
             // The papers are printed by the report engine; until it exists the items stay disabled.
-            a->setEnabled(item.enabledOnPage && isAvailable(905));
+            a->setEnabled(item.enabledOnPage && isEnabled(command::Print, int(list->page())));
         }
     });
     for (ListPage page : {ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen})
         for (QAction *action : m_lists.value(page)->commandActions())
-            if (action->property("command").toInt() == 905)
+            if (action->property("command").toInt() == command::Print)
                 action->setMenu(m_printMenu);
+}
 
-    // The invoice list's own menu.
+// The invoice list's own menu.
+void TfrmMain::buildInvoiceMenu()
+{
+    using namespace velmo::command;
     ListPageWidget *invoices = m_lists.value(ListPage::Rechnungen);
     m_invoiceMenu = new QMenu(invoices);
     m_invoiceMenu->setObjectName(QStringLiteral("popRechnungen"));
-    auto addItem = [this](QMenu *menu, const QString &text, int command) {
-        QAction *a = menu->addAction(text, this, [this, command] { runCommand(command); });
-        a->setProperty("command", command);
+    const auto addItem = [this](QMenu *menu, const QString &text, int id) {
+        QAction *a = menu->addAction(text, this, [this, id] { runCommand(id); });
+        a->setProperty("command", id);
         return a;
     };
-    addItem(m_invoiceMenu, QStringLiteral("&Sammelrechnung"), 5001);
-    addItem(m_invoiceMenu, QStringLiteral("&Heutige Rechnungen"), 5002);
-    addItem(m_invoiceMenu, QStringLiteral("Rechnungen des &Monats"), 5003);
-    addItem(m_invoiceMenu, QStringLiteral("&Kurzrechnung"), 5004);
+    addItem(m_invoiceMenu, QStringLiteral("&Sammelrechnung"), CollectiveInvoice);
+    addItem(m_invoiceMenu, QStringLiteral("&Heutige Rechnungen"), TodaysInvoices);
+    addItem(m_invoiceMenu, QStringLiteral("Rechnungen des &Monats"), InvoicesOfTheMonth);
+    addItem(m_invoiceMenu, QStringLiteral("&Kurzrechnung"), ShortInvoice);
     QMenu *toCredit = m_invoiceMenu->addMenu(QStringLiteral("In &Gutschrift konvertieren"));
     m_toCreditNote = toCredit->menuAction();
-    addItem(toCredit, QStringLiteral("Ausgewählte Rechnung"), 5005);
-    addItem(toCredit, QStringLiteral("Alte Rechnung..."), 5006);
-    m_backToInvoice = addItem(m_invoiceMenu, QStringLiteral("Gutschrift &zurück konvertieren"), 5007);
-    addItem(m_invoiceMenu, QStringLiteral("&Reklamationen..."), 5008);
-    addItem(m_invoiceMenu, QStringLiteral("In &neue Rechnung übernehmen"), 5010);
+    addItem(toCredit, QStringLiteral("Ausgewählte Rechnung"), InvoiceToCreditNote);
+    addItem(toCredit, QStringLiteral("Alte Rechnung..."), OldInvoiceToCreditNote);
+    m_backToInvoice = addItem(m_invoiceMenu, QStringLiteral("Gutschrift &zurück konvertieren"), CreditNoteToInvoice);
+    addItem(m_invoiceMenu, QStringLiteral("&Reklamationen..."), Complaints);
+    addItem(m_invoiceMenu, QStringLiteral("In &neue Rechnung übernehmen"), InvoiceToNewInvoice);
     QMenu *view = m_invoiceMenu->addMenu(QStringLiteral("&Ansicht"));
-    m_viewAll = addItem(view, QStringLiteral("&Alle Rechnungen"), 5011);
-    m_viewOutsideCollective = addItem(view, QStringLiteral("&Nicht in SR gedruckte Rechnungen"), 5012);
+    m_viewAll = addItem(view, QStringLiteral("&Alle Rechnungen"), ViewAllInvoices);
+    m_viewOutsideCollective = addItem(view, QStringLiteral("&Nicht in SR gedruckte Rechnungen"), ViewInvoicesOutsideCollective);
     m_viewAll->setCheckable(true);
     m_viewOutsideCollective->setCheckable(true);
-    addItem(m_invoiceMenu, QStringLiteral("Sammelrechnung r&ückgängig"), 5013);
-    addItem(m_invoiceMenu, QStringLiteral("Umsatzststistik..."), 5009);
-    connect(m_invoiceMenu, &QMenu::aboutToShow, this, [this, invoices] {
-        const QVariant nr = invoices->currentKey();
-        const bool isCreditNote = nr.isValid() && DocumentOperations(m_data, run().userNr, false).isCreditNote(nr.toString());
-        m_toCreditNote->setEnabled(!isCreditNote);
-        m_backToInvoice->setEnabled(isCreditNote);
+    addItem(m_invoiceMenu, QStringLiteral("Sammelrechnung r&ückgängig"), UndoLastCollectiveInvoice);
+    addItem(m_invoiceMenu, QStringLiteral("Umsatzststistik..."), RevenueStatistics);
+    connect(m_invoiceMenu, &QMenu::aboutToShow, this, [this] {
+        const QString nr = selectedKeyOn(ListPage::Rechnungen);
+        const bool isCreditNote = !nr.isEmpty() && DocumentOperations(m_data, run().userNr, false).isCreditNote(nr);
+        const bool mayWrite = isEnabled(command::InvoiceToCreditNote, int(ListPage::Rechnungen));
+        m_toCreditNote->setEnabled(mayWrite && !isCreditNote);
+        m_backToInvoice->setEnabled(mayWrite && isCreditNote);
     });
     invoices->grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(invoices->grid(), &QWidget::customContextMenuRequested, this,
             [this, invoices](const QPoint &at) { m_invoiceMenu->popup(invoices->grid()->viewport()->mapToGlobal(at)); });
-
-    // The cash book's footer: carried forward, income, expenses and what is in the till.
-    auto *footer = new QWidget(m_lists.value(ListPage::Kassenbuch));
-    footer->setObjectName(QStringLiteral("gridKassenbuchFooter"));
-    auto *grid = new QGridLayout(footer);
-    const QStringList captions{QStringLiteral("Übertrag"), QStringLiteral("Einnahmen"), QStringLiteral("Ausgaben"), QStringLiteral("Bestand")};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *caption = new QLabel(captions.at(i), footer);
-        auto *value = new QLabel(footer);
-        value->setObjectName(QStringLiteral("lblKassenbuch") + QString(captions.at(i)).replace(QStringLiteral("Ü"), QStringLiteral("Ue")));
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QFont bold = value->font();
-        bold.setBold(true);
-        value->setFont(bold);
-        grid->addWidget(caption, 0, i);
-        grid->addWidget(value, 1, i);
-        m_cashFooter.insert(captions.at(i), value);
-    }
-    m_lists.value(ListPage::Kassenbuch)->setFooter(footer);
-}
-
-void TfrmMain::buildInternalPage()
-{
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("tabIntern"));
-    auto *layout = new QGridLayout(page);
-    m_internalMemo = new QPlainTextEdit(page);
-    m_internalMemo->setObjectName(QStringLiteral("Memo1"));
-    layout->addWidget(m_internalMemo, 0, 0, 1, 4);
-    auto *encipher = new QPushButton(QStringLiteral("P -> C"), page);
-    encipher->setObjectName(QStringLiteral("btnPlainToCipher"));
-    auto *decipher = new QPushButton(QStringLiteral("C -> P"), page);
-    decipher->setObjectName(QStringLiteral("btnCipherToPlain"));
-    auto *back = new QPushButton(QStringLiteral("Zurück"), page);
-    auto *xmlFile = new QPushButton(QStringLiteral("Zip file"), page);
-    xmlFile->setObjectName(QStringLiteral("btnZipFile"));
-    auto *checkDigit = new QPushButton(QStringLiteral("Prüfziffer"), page);
-    checkDigit->setObjectName(QStringLiteral("btnPruefziffer"));
-    auto *checkInput = new QLineEdit(page);
-    checkInput->setObjectName(QStringLiteral("edtPruef1"));
-    auto *checkOutput = new QLineEdit(page);
-    checkOutput->setObjectName(QStringLiteral("edtPruef2"));
-    checkOutput->setReadOnly(true);
-    layout->addWidget(encipher, 1, 0);
-    layout->addWidget(decipher, 1, 1);
-    layout->addWidget(xmlFile, 1, 2);
-    layout->addWidget(back, 1, 3);
-    layout->addWidget(checkInput, 2, 0);
-    layout->addWidget(checkDigit, 2, 1);
-    layout->addWidget(checkOutput, 2, 2);
-    connect(checkDigit, &QPushButton::clicked, this, [checkInput, checkOutput] {
-        checkOutput->setText(QString(CalcPruefZiffer(checkInput->text())));
-    });
-    connect(xmlFile, &QPushButton::clicked, this, [this] {
-        const QString nr = m_lists.value(ListPage::Rechnungen)->currentKey().toString();
-        if (nr.isEmpty())
-            return;
-        try {
-            const QString file = XmlInvoiceExport(m_data).CreateXML4Rechnung(nr);
-            m_internalMemo->setPlainText(file.isEmpty() ? QStringLiteral("Keine Datei geschrieben.") : file);
-        } catch (const std::exception &e) {
-            showError(QString::fromUtf8(e.what()));
-        }
-    });
-    connect(encipher, &QPushButton::clicked, this, [this] {
-        m_internalMemo->setPlainText(encipherText(run().cipherKey, m_internalMemo->toPlainText()));
-    });
-    connect(decipher, &QPushButton::clicked, this, [this] {
-        m_internalMemo->setPlainText(decipherText(run().cipherKey, m_internalMemo->toPlainText().trimmed()));
-    });
-    connect(back, &QPushButton::clicked, this, [this] { showPage(PageStart); });
-    m_pages->insertWidget(PageIntern, page);
 }
 
 void TfrmMain::buildButtons()
@@ -381,7 +456,7 @@ void TfrmMain::buildButtons()
         }
         ModuleButton back;
         back.index = panel->buttonCount() - 1;
-        back.value = 0;
+        back.value = command::StartPage;
         back.caption = QStringLiteral("Zurück");
         back.colour = Qt::white;
         back.disabledColour = colourFromWindows(8421504);
@@ -402,20 +477,6 @@ void TfrmMain::buildButtons()
     }
 }
 
-void TfrmMain::enableCommands()
-{
-    for (ListPageWidget *list : m_lists)
-        for (QAction *action : list->commandActions())
-            action->setEnabled(isAvailable(action->property("command").toInt(), int(list->page())));
-    for (QAction *action : m_invoiceMenu->findChildren<QAction *>())
-        if (action->property("command").isValid())
-            action->setEnabled(isAvailable(action->property("command").toInt()));
-    for (ModulePanel *panel : {m_startPanel, m_stammdatenPanel, m_systemPanel})
-        for (int i = 0; i < panel->buttonCount(); ++i)
-            if (QToolButton *b = panel->button(i); b && !b->isHidden())
-                b->setEnabled(isAvailable(b->property("value").toInt()));
-}
-
 void TfrmMain::SetVisibleProperties()
 {
     const RunValues &r = run();
@@ -430,35 +491,37 @@ void TfrmMain::SetVisibleProperties()
     for (ListPageWidget *list : m_lists)
         for (QToolBar *bar : list->findChildren<QToolBar *>())
             bar->setToolButtonStyle(captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-
 }
 
 // ----- lists -----
 
 void TfrmMain::applyListColouring()
 {
-    const RunValues &r = run();
-    // List colouring: credit notes and invoices of a collective invoice stand out.
-    const bool coloured = r.readNumber(QStringLiteral("AARKMainGridColored")) == 1;
+    // Credit notes and invoices of a collective invoice stand out when the option says so.
     ListModel *invoices = m_lists.value(ListPage::Rechnungen)->model();
-    if (coloured)
-        invoices->setCellColour([](const QVariantList &row, int) -> std::optional<QColor> {
-            if (!row.value(7).isNull())
-                return colourFromWindows(0x80000000LL + 3); // inactive caption
-            if (!row.value(6).isNull())
-                return colourFromWindows(0x80000000LL + 15); // button face
+    if (run().readNumber(QStringLiteral("AARKMainGridColored")) == 1) {
+        const int creditNote = invoices->query().columnOf(QStringLiteral("CONVERTIERTAM"));
+        const int collective = invoices->query().columnOf(QStringLiteral("SRGEDRUCKTAMUM"));
+        invoices->setCellColour([creditNote, collective](const QVariantList &row, int) -> std::optional<QColor> {
+            if (!row.value(creditNote).isNull())
+                return kCreditNoteColour;
+            if (!row.value(collective).isNull())
+                return colourFromWindows(0x80000000LL + 15);  // button face
             return std::nullopt;
         });
-    else
+    } else {
         invoices->setCellColour({});
-    m_lists.value(ListPage::Kunden)->model()->setCellColour([](const QVariantList &row, int column) -> std::optional<QColor> {
-        const bool numberMissing = row.value(9).toString().trimmed().isEmpty() || row.value(10).toString().trimmed().isEmpty();
-        if (numberMissing && (column == 9 || column == 10))
-            return colourFromWindows(7504122);
+    }
+    ListModel *customers = m_lists.value(ListPage::Kunden)->model();
+    const int kzv = customers->query().columnOf(QStringLiteral("KZVNR"));
+    const int za = customers->query().columnOf(QStringLiteral("ZANR"));
+    customers->setCellColour([kzv, za](const QVariantList &row, int column) -> std::optional<QColor> {
+        const bool numberMissing = row.value(kzv).toString().trimmed().isEmpty() || row.value(za).toString().trimmed().isEmpty();
+        if (numberMissing && (column == kzv || column == za))
+            return colourFromWindows(kMissingNumberColour);
         return std::nullopt;
     });
 }
-
 
 void TfrmMain::openLists()
 {
@@ -468,20 +531,13 @@ void TfrmMain::openLists()
     filter.today = QDate::currentDate();
     filter.cashBookFrom = m_cashFrom;
     filter.cashBookTo = m_cashTo;
-    for (ListPageWidget *list : m_lists) {
+    for (ListPageWidget *list : m_lists)
         list->model()->setQuery(listQuery(list->page(), filter));
-        if (isDocumentPage(list->page()))
-            list->model()->setColumnFormat(list->model()->columnCount() - 1, ListModel::ColumnFormat::Currency);
-    }
-    ListModel *cash = m_lists.value(ListPage::Kassenbuch)->model();
-    cash->setColumnFormat(1, ListModel::ColumnFormat::Date);
-    cash->setColumnFormat(2, ListModel::ColumnFormat::Amount);
-    cash->setColumnFormat(3, ListModel::ColumnFormat::Amount);
-    cash->setColumnFormat(6, ListModel::ColumnFormat::Percent);
     m_viewAll->setChecked(!filter.hideCollectiveInvoices);
     m_viewOutsideCollective->setChecked(filter.hideCollectiveInvoices);
     applyListColouring();
     loadCashBookFooter();
+    enableCommands();
 }
 
 void TfrmMain::loadCashBookFooter()
@@ -489,13 +545,7 @@ void TfrmMain::loadCashBookFooter()
     if (!m_data.isConnected())
         return;
     try {
-        const CashBookFigures f = cashBookFigures(m_data, m_cashFrom, m_cashTo);
-        const QLocale locale;
-        auto money = [&](double v) { return locale.toCurrencyString(v, locale.currencySymbol(), 2); };
-        m_cashFooter.value(QStringLiteral("Übertrag"))->setText(money(f.carriedForward));
-        m_cashFooter.value(QStringLiteral("Einnahmen"))->setText(money(f.income));
-        m_cashFooter.value(QStringLiteral("Ausgaben"))->setText(money(f.expenses));
-        m_cashFooter.value(QStringLiteral("Bestand"))->setText(money(f.balance()));
+        m_cashFooter->showFigures(cashBookFigures(m_data, m_cashFrom, m_cashTo));
     } catch (const std::exception &e) {
         trace(QStringLiteral("Cash book: ") + QString::fromUtf8(e.what()));
     }
@@ -544,122 +594,57 @@ ListPageWidget *TfrmMain::currentList() const
     return qobject_cast<ListPageWidget *>(m_pages->currentWidget());
 }
 
+QString TfrmMain::selectedKeyOn(ListPage page) const
+{
+    const QVariant key = m_lists.value(page)->currentKey();
+    return key.isValid() ? key.toString() : QString();
+}
+
 void TfrmMain::showPage(int page)
 {
     m_pages->setCurrentIndex(page);
-}
-
-bool TfrmMain::isAvailable(int command, int page)
-{
-    if (command == 901 || command == 902)
-        return kPagesWithEditors.contains(page);
-    if (command == 903)
-        return kDocumentPages.contains(page);
-    return kAvailableCommands.contains(command);
-}
-
-bool TfrmMain::mayCreateOn(int page)
-{
-    const QString module = moduleOfPage(page);
-    return module.isEmpty() || run().rightsOf(module).canWrite();
+    enableCommands();
 }
 
 void TfrmMain::openModule(int value)
 {
-    if (value >= 101) {
+    if (value > 100) {
         runCommand(value);
         return;
     }
-    if (value >= 2 && value <= 6 && !run().rightsOf(moduleOfPage(value)).canRead())
+    if (value >= int(ListPage::Kunden) && value <= int(ListPage::Kassenbuch) && !isEnabled(value, value))
         return;
     if (value >= 0 && value < m_pages->count() && value != PageIntern)
         showPage(value);
 }
 
-void TfrmMain::runCommand(int command)
+void TfrmMain::showHelp()
 {
-    playSound(Sound::Click);
-    if (!isAvailable(command, currentPage()) && command != 901)
-        return;
-    try {
-        switch (command) {
-        case 0:
-        case 991: showPage(PageStart); break;
-        case 101: {
-            const int page = currentPage();
-            showHelpTopic(page >= 1 && page <= 11
-                              ? QStringLiteral("velmodental.chm::/html/%1.html").arg(QLatin1String(kHelpTopics[page - 1]))
-                              : QStringLiteral("velmodental.chm::/html/index.html"));
-            break;
-        }
-        case 901: newRecord(); break;
-        case 902: openRecord(); break;
-        case 903: findRecord(); break;
-        case 904: deleteRecords(); break;
-        case 990: refresh(); break;
-        case 999: close(); break;
-        case 3001:
-        case 3002:
-        case 4001:
-        case 5005:
-        case 5006:
-        case 5007:
-        case 5010: convert(command); break;
-        case 5011: showInvoiceView(false); break;
-        case 5012: showInvoiceView(true); break;
-        case 5013: undoLastCollectiveInvoice(); break;
-        case 8001:
-        case 9001: askCashBookPeriod(); break;
-        case 11001:
-        case 11002:
-        case 11003: openSystemWindow(command); break;
-        case 10010:
-            if (run().rightsOf(QStringLiteral("JUMBOS")).canRead())
-                openJumbos(this, m_data);
-            refresh();
-            break;
-        case 10011:
-            if (run().rightsOf(QStringLiteral("PREISLISTEN")).canRead())
-                openPriceLists(this, m_data);
-            refresh();
-            break;
-        case 10013:
-            if (run().rightsOf(QStringLiteral("LEISTUNGEN")).canRead())
-                openCatalogue(this, m_data);
-            refresh();
-            break;
-        default:
-            if (isLookupTableCommand(command)) {
-                openLookupTable(this, m_data, command);
-                refresh();
-                break;
-            }
-            if (command >= 1 && command <= 100)
-                openModule(command);
-            break;
-        }
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-        refresh();
-    }
+    const int page = currentPage();
+    QString topic = QStringLiteral("index");
+    if (const ListPageDefinition *d = definitionOf(ListPage(page)); d && page >= 1 && page <= 8)
+        topic = QLatin1String(d->helpTopic);
+    else if (page == PageKalender)
+        topic = QStringLiteral("kontakte");
+    else if (page == PageStammdaten)
+        topic = QStringLiteral("mw_stammdaten");
+    else if (page == PageSystem)
+        topic = QStringLiteral("mw_system");
+    showHelpTopic(QStringLiteral("velmodental.chm::/html/%1.html").arg(topic));
 }
 
 void TfrmMain::newRecord()
 {
-    if (!mayCreateOn(currentPage())) {
-        showWarning(QStringLiteral("Sie haben keinen Schreibzugriff auf diese Daten."));
+    ListPageWidget *list = currentList();
+    if (!list)
         return;
-    }
-    switch (currentPage()) {
-    case 1: openCustomerEditor(this, m_data, TEntryStatus::estNew); break;
-    case 2: openTechnicianEditor(this, m_data, TEntryStatus::estNew); break;
-    case 7: openLetterEditor(this, m_data, false); break;
-    case 8: openCashBookEntry(this, m_data, TEntryStatus::estNew); break;
+    switch (list->page()) {
+    case ListPage::Kunden: openCustomerEditor(this, m_data, TEntryStatus::estNew); break;
+    case ListPage::Techniker: openTechnicianEditor(this, m_data, TEntryStatus::estNew); break;
+    case ListPage::Briefe: openLetterEditor(this, m_data, false); break;
+    case ListPage::Kassenbuch: openCashBookEntry(this, m_data, TEntryStatus::estNew); break;
     default:
-        if (kDocumentPages.contains(currentPage())) {
-            const ListPage page = ListPage(currentPage());
-            afterEditing(page, openDocumentEditor(this, m_data, belegTypeOf(page), TEntryStatus::estNew));
-        }
+        afterEditing(list->page(), openDocumentEditor(this, m_data, belegTypeOf(list->page()), TEntryStatus::estNew));
         return;
     }
     refresh();
@@ -675,7 +660,7 @@ void TfrmMain::afterEditing(ListPage page, const QString &number)
 void TfrmMain::findRecord()
 {
     ListPageWidget *list = currentList();
-    if (!list || !kDocumentPages.contains(int(list->page())))
+    if (!list || !isDocumentPage(list->page()))
         return;
     const TBelegType type = belegTypeOf(list->page());
     const BelegSelection chosen = SelectBeleg(this, m_data, type);
@@ -686,7 +671,7 @@ void TfrmMain::findRecord()
 void TfrmMain::openRecord()
 {
     ListPageWidget *list = currentList();
-    if (!list || !kPagesWithEditors.contains(int(list->page())))
+    if (!list)
         return;
     const QVariant key = list->currentKey();
     if (!key.isValid()) {
@@ -705,6 +690,40 @@ void TfrmMain::openRecord()
     refresh();
 }
 
+// The question before deleting: a printed document is named as printed, and "Nein" is the default then.
+bool TfrmMain::confirmDeletion(ListPage page, const QStringList &keys)
+{
+    if (page == ListPage::Kunden)
+        return askConfirmation(QStringLiteral("Es gibt Patienten, die diesem Kunden zugeordnet sind.\rWenn Sie diesen Kunden "
+                                              "löschen werden diese auch gelöscht.\r\rSind Sie sicher, daß Sie diesen "
+                                              "Datensatz löschen wollen?"))
+               == Answer::Yes;
+    if (isDocumentPage(page)) {
+        const TBelegAttributes &kind = belegAttributes(belegTypeOf(page));
+        BelegStore store(m_data, kind.BelegType, run().userNr);
+        QStringList printed;
+        QDate printedOn;
+        for (const QString &nr : keys) {
+            if (const QDate date = store.printedOn(nr); date.isValid()) {
+                printed << nr;
+                printedOn = date;
+            }
+        }
+        if (printed.size() == 1 && keys.size() == 1)
+            return showMessage(MessageKind::Confirmation, printedDocumentQuestion(kind, printed.first(), printedOn),
+                               BtnYes | BtnNo, BtnNo)
+                   == Answer::Yes;
+        if (!printed.isEmpty())
+            return showMessage(MessageKind::Confirmation,
+                               QStringLiteral("Diese ausgewählten Belege wurden schon gedruckt:\r%1\r\rSind Sie sicher, "
+                                              "daß Sie die ausgewählten Belege löschen wollen?")
+                                   .arg(printed.join(QStringLiteral(", "))),
+                               BtnYes | BtnNo, BtnNo)
+                   == Answer::Yes;
+    }
+    return askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?")) == Answer::Yes;
+}
+
 void TfrmMain::deleteRecords()
 {
     ListPageWidget *list = currentList();
@@ -715,11 +734,11 @@ void TfrmMain::deleteRecords()
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForDelete(list->page())));
         return;
     }
+    QStringList numbers;
+    for (const QVariant &k : keys)
+        numbers << k.toString();
     playSound(Sound::Siren);
-    const QString question = list->page() == ListPage::Kunden
-                                 ? QStringLiteral("Es gibt Patienten, die diesem Kunden zugeordnet sind.\rWenn Sie diesen Kunden löschen werden diese auch gelöscht.\r\rSind Sie sicher, daß Sie diesen Datensatz löschen wollen?")
-                                 : QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
-    if (askConfirmation(question, BtnYes | BtnNo) != Answer::Yes)
+    if (!confirmDeletion(list->page(), numbers))
         return;
     const QVariant current = list->currentKey();
     switch (list->page()) {
@@ -730,13 +749,9 @@ void TfrmMain::deleteRecords()
         if (!deleteCashBookEntry(m_data, current.toInt()))
             showError(QStringLiteral("Der Kassenbuch-Eintrag konnte nicht gelöscht werden."));
         break;
-    default: {
-        QStringList numbers;
-        for (const QVariant &k : keys)
-            numbers << k.toString();
+    default:
         DocumentOperations(m_data, run().userNr, false).DeleteBelege(belegTypeOf(list->page()), numbers);
         break;
-    }
     }
     m_data.CommitChanges();
     refresh();
@@ -750,54 +765,72 @@ void TfrmMain::afterConversion(ListPage page, const QString &number)
         m_lists.value(page)->selectKey(number);
 }
 
-void TfrmMain::convert(int command)
+void TfrmMain::convertQuote(int command)
 {
-    DocumentOperations ops(m_data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")));
-    ListPageWidget *list = currentList();
-    const QString selected = list ? list->currentKey().toString() : QString();
-    auto requireSelection = [&](ListPage page) {
-        if (selected.isEmpty() || !list || list->page() != page) {
-            showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(page)));
-            return false;
-        }
-        return true;
-    };
-    switch (command) {
-    case 3001:
-        if (requireSelection(ListPage::Angebote))
-            afterConversion(ListPage::Auftraege, ops.Angebot2Auftrag(selected));
-        break;
-    case 3002:
-        if (requireSelection(ListPage::Angebote))
-            afterConversion(ListPage::Rechnungen, ops.Angebot2Rechnung(selected));
-        break;
-    case 4001:
-        if (requireSelection(ListPage::Auftraege))
-            afterConversion(ListPage::Rechnungen, ops.Auftrag2Rechnung(selected));
-        break;
-    case 5005:
-        if (requireSelection(ListPage::Rechnungen) && !ops.isCreditNote(selected)) {
-            const QString created = ops.Rechnung2Gutschrift(selected);
-            afterConversion(ListPage::Rechnungen, created.isEmpty() ? selected : created);
-        }
-        break;
-    case 5006: {
+    const QString quote = currentList() && currentList()->page() == ListPage::Angebote ? selectedKeyOn(ListPage::Angebote) : QString();
+    if (quote.isEmpty()) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Angebote)));
+        return;
+    }
+    DocumentOperations ops(m_data, run().userNr, false);
+    if (command == command::QuoteToOrder)
+        afterConversion(ListPage::Auftraege, ops.Angebot2Auftrag(quote));
+    else
+        afterConversion(ListPage::Rechnungen, ops.Angebot2Rechnung(quote));
+}
+
+void TfrmMain::convertOrder()
+{
+    const QString order = currentList() && currentList()->page() == ListPage::Auftraege ? selectedKeyOn(ListPage::Auftraege) : QString();
+    if (order.isEmpty()) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Auftraege)));
+        return;
+    }
+    afterConversion(ListPage::Rechnungen, DocumentOperations(m_data, run().userNr, false).Auftrag2Rechnung(order));
+}
+
+void TfrmMain::invoiceToCreditNote(bool chooseOldInvoice)
+{
+    QString invoice;
+    if (chooseOldInvoice) {
         const BelegSelection chosen = SelectBeleg(this, m_data, TBelegType::btRechnung);
-        if (chosen.modalResult == 1 && !chosen.nr.isEmpty()) {
-            const QString created = ops.Rechnung2Gutschrift(chosen.nr);
-            afterConversion(ListPage::Rechnungen, created.isEmpty() ? chosen.nr : created);
+        if (chosen.modalResult != 1)
+            return;
+        invoice = chosen.nr;
+    } else {
+        invoice = selectedKeyOn(ListPage::Rechnungen);
+        if (invoice.isEmpty() || currentPage() != int(ListPage::Rechnungen)) {
+            showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Rechnungen)));
+            return;
         }
-        break;
     }
-    case 5007:
-        if (requireSelection(ListPage::Rechnungen) && ops.isCreditNote(selected))
-            afterConversion(ListPage::Rechnungen, ops.Gutschrift2Rechnung(selected));
-        break;
-    case 5010:
-        if (requireSelection(ListPage::Rechnungen))
-            afterConversion(ListPage::Rechnungen, ops.Rechnung2Rechnung(selected));
-        break;
+    DocumentOperations ops(m_data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")));
+    if (invoice.isEmpty() || (!chooseOldInvoice && ops.isCreditNote(invoice)))
+        return;
+    const QString created = ops.Rechnung2Gutschrift(invoice);
+    afterConversion(ListPage::Rechnungen, created.isEmpty() ? invoice : created);
+}
+
+void TfrmMain::creditNoteToInvoice()
+{
+    const QString creditNote = selectedKeyOn(ListPage::Rechnungen);
+    if (creditNote.isEmpty() || currentPage() != int(ListPage::Rechnungen)) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Rechnungen)));
+        return;
     }
+    DocumentOperations ops(m_data, run().userNr, false);
+    if (ops.isCreditNote(creditNote))
+        afterConversion(ListPage::Rechnungen, ops.Gutschrift2Rechnung(creditNote));
+}
+
+void TfrmMain::invoiceToNewInvoice()
+{
+    const QString invoice = selectedKeyOn(ListPage::Rechnungen);
+    if (invoice.isEmpty() || currentPage() != int(ListPage::Rechnungen)) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Rechnungen)));
+        return;
+    }
+    afterConversion(ListPage::Rechnungen, DocumentOperations(m_data, run().userNr, false).Rechnung2Rechnung(invoice));
 }
 
 void TfrmMain::showInvoiceView(bool onlyOutsideCollectiveInvoices)
@@ -805,9 +838,8 @@ void TfrmMain::showInvoiceView(bool onlyOutsideCollectiveInvoices)
     run().writeSwitch(QStringLiteral("HideSRRechnungen"), onlyOutsideCollectiveInvoices);
     ListFilter filter;
     filter.hideCollectiveInvoices = onlyOutsideCollectiveInvoices;
-    ListModel *model = m_lists.value(ListPage::Rechnungen)->model();
-    model->setQuery(listQuery(ListPage::Rechnungen, filter));
-    model->setColumnFormat(model->columnCount() - 1, ListModel::ColumnFormat::Currency);
+    m_lists.value(ListPage::Rechnungen)->model()->setQuery(listQuery(ListPage::Rechnungen, filter));
+    applyListColouring();
     m_viewAll->setChecked(!onlyOutsideCollectiveInvoices);
     m_viewOutsideCollective->setChecked(onlyOutsideCollectiveInvoices);
 }
@@ -826,34 +858,31 @@ void TfrmMain::askCashBookPeriod()
         setCashBookPeriod(period.von, period.bis);
 }
 
-void TfrmMain::openSystemWindow(int command)
+void TfrmMain::openUsers()
 {
-    switch (command) {
-    case 11001:
-        if (run().rightsOf(QStringLiteral("BENUTZER")).canRead()) {
-            TfrmBenutzer window(m_data, this);
-            connect(&window, &TfrmBenutzer::refreshUserRights, this, &TfrmMain::RefreshUserRights);
-            window.exec();
-        }
-        break;
-    case 11002: {
-        TfrmOptionen window(m_data, this);
-        if (window.exec() == QDialog::Accepted) {
-            run().shortDateFormat = programShortDateFormat(run().options);
-            SetVisibleProperties();
-            buildButtons();
-            enableCommands();
-            openLists();
-        }
-        break;
+    TfrmBenutzer window(m_data, this);
+    connect(&window, &TfrmBenutzer::refreshUserRights, this, &TfrmMain::RefreshUserRights);
+    window.exec();
+    refresh();
+}
+
+void TfrmMain::openOptions()
+{
+    TfrmOptionen window(m_data, this);
+    if (window.exec() == QDialog::Accepted) {
+        run().shortDateFormat = programShortDateFormat(run().options);
+        SetVisibleProperties();
+        buildButtons();
+        openLists();
     }
-    case 11003: {
-        TfrmLabordaten window(m_data, this);
-        window.exec();
-        setWindowTitle(QStringLiteral("Velmo Dental %1 - Kommandozentrale %2").arg(QLatin1String(kVersion), laboratoryName()));
-        break;
-    }
-    }
+    refresh();
+}
+
+void TfrmMain::openLaboratory()
+{
+    TfrmLabordaten window(m_data, this);
+    window.exec();
+    setWindowTitle(mainWindowTitle(m_data));
     refresh();
 }
 
@@ -871,15 +900,6 @@ void TfrmMain::showEvent(QShowEvent *event)
     }
 }
 
-QString TfrmMain::laboratoryName()
-{
-    try {
-        return m_data.db().scalar(QStringLiteral("SELECT FIRST 1 NAME FROM LABORDATEN")).toString().trimmed();
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
-
 bool TfrmMain::runLogin()
 {
     Login login(m_data, run().cipherKey, m_servicePassword);
@@ -894,7 +914,7 @@ bool TfrmMain::runLogin()
 void TfrmMain::FormActivate()
 {
     trace(QStringLiteral("> frmMain.FormActivate()"));
-    setWindowTitle(QStringLiteral("Velmo Dental %1 - Kommandozentrale %2").arg(QLatin1String(kVersion), laboratoryName()));
+    setWindowTitle(mainWindowTitle(m_data));
     bool ok = false;
     try {
         ok = runLogin();
@@ -918,7 +938,7 @@ void TfrmMain::FormActivate()
         DoDailyStartUpEvents();
         if (run().readSwitch(QStringLiteral("StartMitRechnung"))) {
             showPage(int(ListPage::Rechnungen));
-            runCommand(901);
+            runCommand(command::New);
         }
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
@@ -972,7 +992,7 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentList()) {
-        runCommand(902);
+        runCommand(command::Open);
         return;
     }
     QMainWindow::keyPressEvent(event);

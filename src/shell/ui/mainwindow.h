@@ -3,17 +3,20 @@
 #include "shell/mainlists.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <QMap>
+#include <functional>
 
+class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QStackedWidget;
 class QTimer;
 
 namespace velmo {
 
+class CashBookFooter;
 class ListPageWidget;
 class ModulePanel;
 class TdmAllData;
@@ -21,6 +24,10 @@ class TdmAllData;
 // The command centre of the program: the start page with the module buttons, one list page per
 // module, the master-data and system pages. Its first activation runs the login and the daily
 // start-up events; closing it ends the run.
+//
+// Every toolbar button, menu item and module button runs a command of one command table: its handler,
+// whether its window exists yet, and the right it needs (see commandRight()). A command the user's rights
+// do not allow is disabled, and refused when it is run anyway.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -28,6 +35,7 @@ public:
     enum Page { PageStart = 0, PageKalender = 9, PageStammdaten = 10, PageSystem = 11, PageIntern = 12 };
 
     TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *parent = nullptr);
+    ~TfrmMain() override;
 
     // The daily start-up events: clock, old backups deleted by age.
     void DoDailyStartUpEvents();
@@ -40,11 +48,10 @@ public:
 
     // Every toolbar button, menu item and module button ends here.
     void runCommand(int command);
-    static bool isAvailable(int command, int page = -1);
-    // The user may create records on the page (rights "11").
-    static bool mayCreateOn(int page);
+    // Whether the command's window exists and the user's rights allow it on the page.
+    bool isEnabled(int command, int page) const;
 
-    // Builds and opens the lists (after login and after the options).
+    // Builds and opens the lists and enables the commands (after login and after the options).
     void openLists();
     // Commit, reconnect and reopen every list.
     void refresh();
@@ -56,11 +63,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct Command
+    {
+        std::function<void()> run;
+        bool available = true;  // false while its window does not exist yet
+    };
+
     void FormActivate();
     bool runLogin();
+    void buildCommands();
     void buildPages();
     void buildListPages();
-    void buildInternalPage();
+    void buildInvoiceMenu();
+    void buildPrintMenu();
     void buildButtons();
     void SetVisibleProperties();
     void applyListColouring();
@@ -68,26 +83,35 @@ private:
     void openModule(int value);
     void updateClock();
     void showUserInStatusBar();
-    QString laboratoryName();
     void loadCashBookFooter();
     void enableCommands();
 
     ListPageWidget *currentList() const;
+    QString selectedKeyOn(ListPage page) const;
+    void showHelp();
     void newRecord();
     void openRecord();
     void findRecord();
     void afterEditing(ListPage page, const QString &number);
     void deleteRecords();
-    void convert(int command);
+    bool confirmDeletion(ListPage page, const QStringList &keys);
+    void convertQuote(int command);
+    void convertOrder();
+    void invoiceToCreditNote(bool chooseOldInvoice);
+    void creditNoteToInvoice();
+    void invoiceToNewInvoice();
     void showInvoiceView(bool onlyOutsideCollectiveInvoices);
     void undoLastCollectiveInvoice();
     void askCashBookPeriod();
-    void openSystemWindow(int command);
+    void openUsers();
+    void openOptions();
+    void openLaboratory();
     void afterConversion(ListPage page, const QString &number);
 
     TdmAllData &m_data;
     QString m_servicePassword;
     ActionCatalogue m_actions;
+    QHash<int, Command> m_commands;
     bool m_activated = false;
     bool m_loggedIn = false;
     QStackedWidget *m_pages;
@@ -101,10 +125,9 @@ private:
     QAction *m_backToInvoice = nullptr;
     QAction *m_viewAll = nullptr;
     QAction *m_viewOutsideCollective = nullptr;
-    QPlainTextEdit *m_internalMemo = nullptr;
+    CashBookFooter *m_cashFooter = nullptr;
     QDate m_cashFrom;
     QDate m_cashTo;
-    QMap<QString, QLabel *> m_cashFooter;
     QLabel *m_time;
     QLabel *m_date;
     QLabel *m_week;
