@@ -127,6 +127,7 @@ void TestCashBook::init()
     m_data->db().execute(QStringLiteral("DELETE FROM KASSENBUCH"));
     m_data->CommitChanges();
     run().reset(QDate::currentDate());
+    run().rights.setValue(QStringLiteral("KASSENBUCH"), QStringLiteral("11"));
     m_prompter = std::make_unique<ScopedScriptedPrompter>();
 }
 

@@ -51,7 +51,7 @@ private slots:
     void leavingAChangedRowStoresIt();
     void closingAsksForAChangedRow();
     void refusedCharacterKeepsTheRowOnScreen();
-    void everyUserMaintainsTheTables();
+    void onlyWritersMaintainTheTables();
 
     void deleteCommandOnlyWhereTheTableHasARule_data();
     void deleteCommandOnlyWhereTheTableHasARule();
@@ -388,14 +388,19 @@ void TestLookupTables::refusedCharacterKeepsTheRowOnScreen()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KASSEN")), 0);
 }
 
-void TestLookupTables::everyUserMaintainsTheTables()
+void TestLookupTables::onlyWritersMaintainTheTables()
 {
-    // The default rights ("10" everywhere) do not limit the lookup tables.
+    // Reading the master data ("10") shows the tables; changing them needs "11".
     run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("10"));
     TfrmLookupTable window(*m_data, definitionOf(Arbeitsarten));
     for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
-        QVERIFY(window.commandButton(command)->isEnabled());
-    QVERIFY(window.model()->flags(window.model()->index(0, 0)) & Qt::ItemIsEditable);
+        QVERIFY(!window.commandButton(command)->isEnabled());
+    QVERIFY(!(window.model()->flags(window.model()->index(0, 0)) & Qt::ItemIsEditable));
+    run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("11"));
+    TfrmLookupTable writable(*m_data, definitionOf(Arbeitsarten));
+    for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
+        QVERIFY(writable.commandButton(command)->isEnabled());
+    QVERIFY(writable.model()->flags(writable.model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
 void TestLookupTables::deleteCommandOnlyWhereTheTableHasARule_data()
