@@ -1,5 +1,6 @@
 #include "catalogue/ui/jumbogriddelegate.h"
 #include "catalogue/jumbolinemodel.h"
+#include "common/ui/fieldlimits.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -9,8 +10,8 @@
 
 namespace velmo {
 
-JumboGridDelegate::JumboGridDelegate(std::function<void(int row)> searchItem, QObject *parent)
-    : QStyledItemDelegate(parent), m_searchItem(std::move(searchItem))
+JumboGridDelegate::JumboGridDelegate(std::function<void(int row)> searchItem, ColumnLengths lengths, QObject *parent)
+    : QStyledItemDelegate(parent), m_searchItem(std::move(searchItem)), m_lengths(std::move(lengths))
 {
 }
 
@@ -30,7 +31,7 @@ QWidget *JumboGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
     auto *text = new QLineEdit(editor);
     text->setObjectName(QStringLiteral("efNr"));
     text->setFrame(false);
-    text->setMaxLength(10);
+    limitToColumn(text, m_lengths, {QStringLiteral("BEB"), QStringLiteral("NR")});
     auto *ellipsis = new QToolButton(editor);
     ellipsis->setObjectName(QStringLiteral("btnNrSuche"));
     ellipsis->setText(QStringLiteral("…"));
