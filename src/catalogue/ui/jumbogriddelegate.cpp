@@ -2,6 +2,7 @@
 #include "catalogue/jumbolinemodel.h"
 #include "common/ui/fieldlimits.h"
 
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -22,6 +23,9 @@ QWidget *JumboGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
         auto *text = new QLineEdit(parent);
         text->setFrame(false);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *number = new QDoubleValidator(-999999.99, 999999.99, 2, text);
+        number->setNotation(QDoubleValidator::StandardNotation);
+        text->setValidator(number);
         return text;
     }
     if (index.column() != JumboLineModel::ColNr)

@@ -7,7 +7,7 @@
 namespace velmo {
 
 // Cell editors of the bundle lines: "Nr" in a line edit (no longer than BEB.NR holds) with an ellipsis button (`btnNrSuche`) that
-// opens the item search, "Menge" in a line edit taking the locale's decimal comma. A selected line of a
+// opens the item search, "Menge" in a line edit taking a number with the locale's decimal comma. A selected line of a
 // private item shows the private colour as text colour.
 class JumboGridDelegate : public QStyledItemDelegate
 {

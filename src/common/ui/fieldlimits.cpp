@@ -10,17 +10,34 @@ namespace {
 
 const char *const kBoundColumn = "boundColumn";
 
-// The memo's limit, kept on the memo so that binding it twice does not cut twice.
+// The memo's limit and the stored width of a line break, kept on the memo so that binding it twice does
+// not watch it twice.
 const char *const kMemoLimit = "memoMaxLength";
+const char *const kLineBreakWidth = "memoLineBreakWidth";
+
+// How many characters of the text fit into `maxLength` once stored.
+qsizetype fittingLength(const QString &text, int maxLength, int lineBreakWidth)
+{
+    qsizetype stored = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        stored += text.at(i) == QLatin1Char('\n') ? lineBreakWidth : 1;
+        if (stored > maxLength)
+            return i;
+    }
+    return text.size();
+}
 
 void cutToLimit(QPlainTextEdit *memo)
 {
     const int maxLength = memo->property(kMemoLimit).toInt();
     const QString text = memo->toPlainText();
-    if (maxLength <= 0 || text.size() <= maxLength)
+    if (maxLength <= 0)
         return;
-    const int position = std::min(memo->textCursor().position(), maxLength);
-    memo->setPlainText(text.left(maxLength));
+    const qsizetype keep = fittingLength(text, maxLength, memo->property(kLineBreakWidth).toInt());
+    if (keep == text.size())
+        return;
+    const int position = int(std::min<qsizetype>(memo->textCursor().position(), keep));
+    memo->setPlainText(text.left(keep));
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(position);
     memo->setTextCursor(cursor);
@@ -40,21 +57,23 @@ void limitToColumn(QLineEdit *field, TdmAllData &data, const ColumnRef &column)
     limitToColumn(field, ColumnLengths::of(data), column);
 }
 
-void limitToColumn(QPlainTextEdit *memo, const ColumnLengths &lengths, const ColumnRef &column)
+void limitToColumn(QPlainTextEdit *memo, const ColumnLengths &lengths, const ColumnRef &column,
+                   StoredLineBreaks lineBreaks)
 {
     memo->setProperty(kBoundColumn, column.text());
-    limitToLength(memo, lengths.lengthOf(column).value_or(0));
+    limitToLength(memo, lengths.lengthOf(column).value_or(0), lineBreaks);
 }
 
-void limitToColumn(QPlainTextEdit *memo, TdmAllData &data, const ColumnRef &column)
+void limitToColumn(QPlainTextEdit *memo, TdmAllData &data, const ColumnRef &column, StoredLineBreaks lineBreaks)
 {
-    limitToColumn(memo, ColumnLengths::of(data), column);
+    limitToColumn(memo, ColumnLengths::of(data), column, lineBreaks);
 }
 
-void limitToLength(QPlainTextEdit *memo, int maxLength)
+void limitToLength(QPlainTextEdit *memo, int maxLength, StoredLineBreaks lineBreaks)
 {
     const bool watched = memo->property(kMemoLimit).isValid();
     memo->setProperty(kMemoLimit, maxLength);
+    memo->setProperty(kLineBreakWidth, lineBreaks == StoredLineBreaks::CrLf ? 2 : 1);
     if (!watched)
         QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo] { cutToLimit(memo); });
     cutToLimit(memo);

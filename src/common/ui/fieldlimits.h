@@ -19,11 +19,16 @@ namespace velmo {
 void limitToColumn(QLineEdit *field, const ColumnLengths &lengths, const ColumnRef &column);
 void limitToColumn(QLineEdit *field, TdmAllData &data, const ColumnRef &column);
 
+// How a memo's line breaks are stored: as typed (one character) or as CR LF (two characters each).
+enum class StoredLineBreaks { AsTyped, CrLf };
+
 // A memo cuts what goes beyond the column's length, typed, pasted or filled in by the program.
-void limitToColumn(QPlainTextEdit *memo, const ColumnLengths &lengths, const ColumnRef &column);
-void limitToColumn(QPlainTextEdit *memo, TdmAllData &data, const ColumnRef &column);
-// The same for a length that is no column's (a password before it is enciphered); 0 or less: no limit.
-void limitToLength(QPlainTextEdit *memo, int maxLength);
+void limitToColumn(QPlainTextEdit *memo, const ColumnLengths &lengths, const ColumnRef &column,
+                   StoredLineBreaks lineBreaks = StoredLineBreaks::AsTyped);
+void limitToColumn(QPlainTextEdit *memo, TdmAllData &data, const ColumnRef &column,
+                   StoredLineBreaks lineBreaks = StoredLineBreaks::AsTyped);
+// The same for a length that is no column's; 0 or less: no limit.
+void limitToLength(QPlainTextEdit *memo, int maxLength, StoredLineBreaks lineBreaks = StoredLineBreaks::AsTyped);
 
 // "TABLE.COLUMN" of a field bound with limitToColumn; empty for any other field.
 QString boundColumnOf(const QWidget *field);

@@ -33,12 +33,13 @@ QLineEdit *makeEdit(const QString &objectName, const ColumnLengths &lengths, con
     return edit;
 }
 
+// The store writes the memos' line breaks as CR LF.
 QPlainTextEdit *makeMemo(const QString &objectName, const ColumnLengths &lengths, const char *column, QWidget *parent)
 {
     auto *memo = new QPlainTextEdit(parent);
     memo->setObjectName(objectName);
     memo->setTabChangesFocus(true);
-    limitToColumn(memo, lengths, briefe(column));
+    limitToColumn(memo, lengths, briefe(column), StoredLineBreaks::CrLf);
     return memo;
 }
 
