@@ -1,9 +1,41 @@
 #include "catalogue/bebcatalogue.h"
 #include "catalogue/bebstore.h"
+#include "common/trace.h"
+#include "data/columnlengths.h"
 #include "data/datamodule.h"
+#include "data/fb/error.h"
 #include "data/fb/savepointguard.h"
 
 namespace velmo {
+
+namespace {
+
+// Runs the work; a lock conflict gets one more try, a second one is traced and gives false.
+bool retriedOnceOnLockConflict(const QString &what, const std::function<void()> &work,
+                               const std::function<void()> &beforeRetry)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return true;
+        } catch (const fb::Error &error) {
+            if (!error.isLockConflict())
+                throw;
+            trace(QStringLiteral("%1: another workstation holds catalogue rows (attempt %2): %3")
+                      .arg(what)
+                      .arg(attempt)
+                      .arg(error.message()));
+            if (attempt == 2) {
+                trace(what + QStringLiteral(" skipped"));
+                return false;
+            }
+        }
+        if (beforeRetry)
+            beforeRetry();
+    }
+}
+
+}
 
 TBEBType bebTypeOf(std::optional<int> grpNr, const QString &istPrivat)
 {
@@ -33,7 +65,8 @@ QString BebCatalogue::GetBEBMEKrz(int satzNr)
 
 int BebCatalogue::GetBEBSatzNrFromNr(const QString &nrPrefix)
 {
-    if (nrPrefix.size() > bebwidth::nr)  // no number is that long (and the parameter could not take it)
+    // No number is longer than the column (and the parameter could not take it).
+    if (nrPrefix.size() > ColumnLengths::of(m_data).lengthOf(QStringLiteral("BEB"), QStringLiteral("NR")).value_or(0))
         return 0;
     return m_data.db()
         .scalar(QStringLiteral("SELECT FIRST 1 SATZNR FROM BEB WHERE (NR STARTING WITH ?) ORDER BY NR"), {nrPrefix})
@@ -92,6 +125,18 @@ void BebCatalogue::recountCombinations()
 {
     executeRecount();
     m_data.CommitChanges();
+}
+
+bool BebCatalogue::tidyCombinationsUnlessLocked(const std::function<void()> &beforeRetry)
+{
+    return retriedOnceOnLockConflict(QStringLiteral("Tidying the combination rules"), [this] { tidyCombinations(); },
+                                     beforeRetry);
+}
+
+bool BebCatalogue::recountCombinationsUnlessLocked(const std::function<void()> &beforeRetry)
+{
+    return retriedOnceOnLockConflict(QStringLiteral("Recounting the combination rules"),
+                                     [this] { recountCombinations(); }, beforeRetry);
 }
 
 void BebCatalogue::executeRecount()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velmo {
@@ -48,6 +49,13 @@ public:
     void tidyCombinations();
     // Sets KOMBI and KNKOMBI of every item to the number of its rules; commits.
     void recountCombinations();
+
+    // The same for opening and closing the service window, which must not fail because another
+    // workstation holds rows of the catalogue at that moment (it recounts too): on a lock conflict the
+    // work is tried once more (`beforeRetry` runs first); when that meets a conflict as well, the
+    // catalogue stays as it is, the conflict is traced and the result is false. Other errors are thrown.
+    bool tidyCombinationsUnlessLocked(const std::function<void()> &beforeRetry = {});
+    bool recountCombinationsUnlessLocked(const std::function<void()> &beforeRetry = {});
 
     // The group a new service gets: the smallest group number other than the material group.
     std::optional<int> defaultServiceGroup();

@@ -7,6 +7,8 @@
 #include "data/fb/savepointguard.h"
 #include "data/identifiers.h"
 
+#include <stdexcept>
+
 namespace velmo {
 
 namespace {
@@ -32,23 +34,62 @@ void executeForChunks(fb::Database &db, const QString &sql, const QVariantList &
 
 }
 
+QString groupInUseMessage(const QStringList &usedItemNumbers)
+{
+    constexpr qsizetype kNamed = 10;
+    QString numbers = usedItemNumbers.mid(0, kNamed).join(QStringLiteral(", "));
+    if (usedItemNumbers.size() > kNamed)
+        numbers += QStringLiteral(", …");
+    return QStringLiteral("Die Abteilung kann nicht gelöscht werden:\rIhre BEB-Positionen %1 werden in den Belegen "
+                          "benutzt.")
+        .arg(numbers);
+}
+
 bool BebDeletion::isUsedInDocuments(int satzNr) { return BebCatalogue(m_data).GetBEBCountInPos(satzNr) > 0; }
 
-void BebDeletion::deleteService(int satzNr, Progress &progress)
+QStringList BebDeletion::groupItemsUsedInDocuments(int grpNr)
+{
+    QStringList numbers;
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT B.NR FROM BEB B WHERE B.GRPNR = ? "
+                       "AND EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BEBSATZNR = B.SATZNR) ORDER BY B.NR"),
+        {grpNr});
+    for (const fb::Row &row : rows)
+        numbers << row[0].toString();
+    return numbers;
+}
+
+void BebDeletion::deleteItemRows(int satzNr, Progress &progress)
 {
     fb::Database &db = m_data.db();
-    fb::SavepointGuard guard(db);
-    progress.setMaximum(kServiceSteps);
     for (const char *sql : {"DELETE FROM POSITIONEN WHERE BEBSATZNR = ?", "DELETE FROM PREISE WHERE BEBSATZNR = ?",
                             "DELETE FROM JPOSITIONEN WHERE BEBSATZNR = ?", "DELETE FROM BEBKOMBI WHERE BEBSATZNR = ?",
                             "DELETE FROM BEBKNKOMBI WHERE BEBSATZNR = ?", "DELETE FROM BEB WHERE SATZNR = ?"}) {
         db.execute(QLatin1String(sql), {satzNr});
         progress.step();
     }
+}
+
+void BebDeletion::deleteService(int satzNr, Progress &progress)
+{
+    fb::SavepointGuard guard(m_data.db());
+    progress.setMaximum(kServiceSteps);
+    deleteItemRows(satzNr, progress);
     deleteEmptyDocuments(progress);
     deleteLeftoversOfVanishedItems(progress);
     guard.release();
     m_data.CommitChanges();
+}
+
+void BebDeletion::deleteItemsOfGroup(int grpNr)
+{
+    if (const QStringList used = groupItemsUsedInDocuments(grpNr); !used.isEmpty())
+        throw std::runtime_error(groupInUseMessage(used).toStdString());
+    NoProgress quiet;
+    for (const fb::Row &row : m_data.db().query(QStringLiteral("SELECT SATZNR FROM BEB WHERE GRPNR = ?"), {grpNr}))
+        deleteItemRows(row[0].toInt(), quiet);
+    deleteEmptyDocuments(quiet);
+    deleteLeftoversOfVanishedItems(quiet);
 }
 
 void BebDeletion::deleteAllServices(Progress &progress)

@@ -1,6 +1,7 @@
 #include "catalogue/bebstore.h"
 #include "catalogue/bebcatalogue.h"
 #include "common/textutils.h"
+#include "data/columnlengths.h"
 #include "data/datamodule.h"
 #include "data/fb/error.h"
 #include "masterdata/recordvalues.h"
@@ -18,9 +19,9 @@ std::optional<double> optionalReal(const QVariant &value)
     return value.toDouble();
 }
 
-std::optional<double> roundedCents(std::optional<double> amount)
+std::optional<double> roundedUnitPrice(std::optional<double> price)
 {
-    return amount ? std::optional<double>(roundCents(*amount)) : std::nullopt;
+    return price ? std::optional<double>(roundUnitPrice(*price)) : std::nullopt;
 }
 
 const QString kSelectColumns = QStringLiteral(
@@ -123,6 +124,11 @@ std::optional<BebRecord> BebStore::load(int satzNr)
     return recordOf(rows.first());
 }
 
+QString BebStore::fitted(const QString &column, const QString &text)
+{
+    return ColumnLengths::of(m_data).fitted({QStringLiteral("BEB"), column}, text);
+}
+
 QList<BebGroup> BebStore::serviceGroups()
 {
     QList<BebGroup> groups;
@@ -141,10 +147,10 @@ void BebStore::save(BebRecord &record, const BebRecord *before)
         row.istPrivat = QStringLiteral("F");
     if (!row.anzahlInPos)
         row.anzahlInPos = 0.0;
-    row.preis = roundedCents(row.preis);
-    row.ekPreis = roundedCents(row.ekPreis);
-    row.empfVkPreis = roundedCents(row.empfVkPreis);
-    row.kassenzuschuss = roundedCents(row.kassenzuschuss);
+    row.preis = roundedUnitPrice(row.preis);
+    row.ekPreis = roundedUnitPrice(row.ekPreis);
+    row.empfVkPreis = roundedUnitPrice(row.empfVkPreis);
+    row.kassenzuschuss = roundedUnitPrice(row.kassenzuschuss);
     if (const std::optional<MissingField> missing = firstMissingBebField(row))
         throw BebRefusal(missing->message, missing->control);
 

@@ -52,12 +52,6 @@ struct BebGroup
     QString bezeichnung;
 };
 
-// Widths of the BEB text columns.
-namespace bebwidth {
-inline constexpr int nr = 10, bezeichnung = 100, chargenNr = 30, ceKennzeichen = 10, hersteller = 40,
-                     herstellerArtNr = 20, lieferant = 50, inhaltsstoffe = 100, zusatztext = 8192;
-}
-
 // The stored values of a record, one per column of bebStoredColumns() (the read-only columns left out).
 QVariantList bebStoredValues(const BebRecord &record);
 const QStringList &bebStoredColumns();
@@ -91,12 +85,14 @@ public:
     // fixed texts of bebOrderBy().
     QList<BebRecord> services(const QString &orderBy);
     std::optional<BebRecord> load(int satzNr);
+    // The text cut to what the BEB column holds.
+    QString fitted(const QString &column, const QString &text);
     // The groups a service may belong to (all but the material group), in number order.
     QList<BebGroup> serviceGroups();
 
     // Stores the record and commits. Before: a row without group gets the default group, without
-    // ISTPRIVAT "F", without ANZAHLINPOS 0; amounts are rounded to cents (a price that rounds to 0 is
-    // no price). A new row (satzNr 0) gets the
+    // ISTPRIVAT "F", without ANZAHLINPOS 0; the prices and the subsidy are per unit and keep four
+    // decimals (a material at 0.004 has a price; one that rounds to 0 has none). A new row (satzNr 0) gets the
     // next number of GEN_BEBSATZNR, set in the record once the row is written. A stored row is updated
     // only in the columns that differ from `before` (all columns without it), so that what another
     // workstation changed meanwhile in other columns stays.

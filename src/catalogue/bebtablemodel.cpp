@@ -1,5 +1,6 @@
 #include "catalogue/bebtablemodel.h"
 #include "catalogue/bebcatalogue.h"
+#include "common/textutils.h"
 
 #include <QLocale>
 
@@ -47,9 +48,20 @@ BebTableModel::BebTableModel(BebStore &store, QObject *parent)
 
 void BebTableModel::reload(const QString &orderBy)
 {
+    const std::optional<BebRecord> edited = m_editRow >= 0 ? std::optional(m_rows.at(m_editRow)) : std::nullopt;
     beginResetModel();
     m_rows = m_store.services(orderBy);
     m_editRow = -1;
+    if (edited && edited->satzNr == 0) {  // a new row keeps its place at the end
+        m_rows.append(*edited);
+        m_editRow = int(m_rows.size()) - 1;
+    } else if (edited) {
+        const int row = rowOfSatzNr(edited->satzNr);
+        if (row >= 0) {  // gone when it was deleted meanwhile
+            m_rows[row] = *edited;
+            m_editRow = row;
+        }
+    }
     endResetModel();
     emit editStateChanged();
 }
@@ -109,8 +121,7 @@ QVariant BebTableModel::displayValue(const BebRecord &record, int column) const
     case ColBezeichnung: return record.bezeichnung;
     case ColGruppe: return record.grpBezeichnung;
     case ColPrivat: return {};
-    case ColPreis:
-        return record.preis ? locale.toCurrencyString(*record.preis, locale.currencySymbol(), 2) : QString();
+    case ColPreis: return record.preis ? unitPriceCurrencyText(*record.preis) : QString();
     case ColKombi: return record.kombi;
     case ColKnKombi: return record.knKombi;
     default: {
@@ -139,8 +150,8 @@ QVariant BebTableModel::editValue(const BebRecord &record, int column) const
 bool BebTableModel::assign(BebRecord &record, int column, const QVariant &value)
 {
     switch (column) {
-    case ColNr: record.nr = value.toString().left(bebwidth::nr); return true;
-    case ColBezeichnung: record.bezeichnung = value.toString().left(bebwidth::bezeichnung); return true;
+    case ColNr: record.nr = m_store.fitted(QStringLiteral("NR"), value.toString()); return true;
+    case ColBezeichnung: record.bezeichnung = m_store.fitted(QStringLiteral("BEZEICHNUNG"), value.toString()); return true;
     case ColGruppe: {
         if (isEmptyValue(value)) {
             record.grpNr.reset();

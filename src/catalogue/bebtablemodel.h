@@ -25,7 +25,8 @@ public:
     // Reads the groups; the rows come with reload().
     explicit BebTableModel(BebStore &store, QObject *parent = nullptr);
 
-    // Reads the services again in the given order (a text of bebOrderBy()); changes not stored are lost.
+    // Reads the services again in the given order (a text of bebOrderBy()). The row being edited keeps its
+    // changes (and its stored values to compare with), unless it was deleted meanwhile.
     void reload(const QString &orderBy);
     void setReadOnly(bool readOnly);
     // Rows of private items are painted in this colour; the "KN-Kombi" cell of a BEL row in `unavailable`.

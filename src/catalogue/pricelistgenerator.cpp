@@ -32,13 +32,13 @@ TBEBType kindOf(const QVariant &grpNr, const QVariant &istPrivat)
     return bebTypeOf(grpNr.isValid() ? std::optional<int>(grpNr.toInt()) : std::nullopt, istPrivat.toString());
 }
 
-// A source price times the multiplier, rounded to cents; no price stays no price.
-QVariant pricedFrom(const QVariant &sourcePrice, double multiplier)
+// A source price times the multiplier, kept to four decimals like every unit price.
+double pricedFrom(const QVariant &sourcePrice, double multiplier)
 {
-    if (!sourcePrice.isValid())
-        return {};
-    return roundCents(sourcePrice.toDouble() * multiplier);
+    return roundUnitPrice(sourcePrice.toDouble() * multiplier);
 }
+
+bool hasPrice(const QVariant &price) { return price.isValid() && !price.isNull(); }
 
 }
 
@@ -137,8 +137,11 @@ void PriceListGenerator::generateSection(int listNr, TBEBType section, const Sec
     for (const ListItem &item : items) {
         if (item.section != section)
             continue;
+        // A source without a price for the item leaves the item's price in this list as it is: an
+        // emptied price would make the item unusable on documents.
         const QVariant sourcePrice = fromBasePrices ? item.basePrice : sourcePrices.value(item.bebSatzNr);
-        update.execute({pricedFrom(sourcePrice, multiplier), listNr, item.bebSatzNr});
+        if (hasPrice(sourcePrice))
+            update.execute({pricedFrom(sourcePrice, multiplier), listNr, item.bebSatzNr});
     }
 }
 
@@ -151,15 +154,15 @@ void PriceListGenerator::applyDownloadedPrices(int listNr, const QStringList &li
         if (equals < 0)
             continue;
         const QString bebNr = line.left(equals).trimmed();
-        if (!fitsBebNr(bebNr))
+        if (!fitsBebNr(m_data, bebNr))
             continue;
-        update.execute({roundCents(downloadedPrice(line.mid(equals + 1))), listNr, bebNr});
+        update.execute({roundUnitPrice(downloadedPrice(line.mid(equals + 1))), listNr, bebNr});
     }
 }
 
 void PriceListGenerator::repriceItem(const QString &bebNr)
 {
-    if (!fitsBebNr(bebNr))
+    if (!fitsBebNr(m_data, bebNr))
         return;
     const QVariant satzNr = m_data.db().scalar(QStringLiteral("SELECT SATZNR FROM BEB WHERE NR = ?"), {bebNr});
     if (satzNr.isValid())
@@ -196,7 +199,7 @@ void PriceListGenerator::repriceItem(int bebSatzNr)
             if (sourcePrice != 0)
                 price = sourcePrice;
         }
-        insert.execute({list.nr, bebSatzNr, bebNr, roundCents(price * multiplier)});
+        insert.execute({list.nr, bebSatzNr, bebNr, roundUnitPrice(price * multiplier)});
     }
     guard.release();
     m_data.CommitChanges();

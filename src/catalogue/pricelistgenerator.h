@@ -11,7 +11,8 @@ class TdmAllData;
 // Computes and stores the prices of the price lists. A list is priced in three sections (statutory
 // services, private services, materials), each from its own source — the catalogue's base prices or
 // another list — plus its own percentage; the statutory section may instead take the prices of a
-// downloaded price file. Every stored price is rounded to cents.
+// downloaded price file. Every stored price is a unit price and keeps four decimals (12.34 at -5 % is
+// 11.723), never rounded to cents. An item whose source has no price keeps the price it has in the list.
 //
 // Each operation is all or nothing: a failure on the way leaves every list as it was, and the error is
 // thrown on (fb::Error). A finished operation commits.
@@ -30,8 +31,8 @@ public:
     int createList(const TPreislisteData &settings, const QStringList &downloadLines, Progress &progress);
 
     // Prices the three sections of one list again, or of every list (kAllLists) one after another in
-    // number order, each with its own settings. Prices typed by hand are overwritten; items without a
-    // row in a list stay without one. A statutory section from a downloaded file takes the base prices
+    // number order, each with its own settings. Prices typed by hand are overwritten, unless the source
+    // has no price for the item; items without a row in a list stay without one. A statutory section from a downloaded file takes the base prices
     // plus its percentage. Progress: maximum three times the number of lists, one step per section.
     void refreshLists(int listNr, Progress &progress);
 

@@ -6,10 +6,15 @@
 
 namespace velmo {
 
+class TdmAllData;
+
 // Where a section of a price list takes its prices from (PREISLST.BEL2PL, PRIVATPL, MATERIALPL):
 // one of these two, or the number of another price list.
 inline constexpr int kSourceBasePrices = 99999;  // the catalogue's base prices BEB.PREIS
 inline constexpr int kSourceDownload = 99998;    // a downloaded price file (BEL section only)
+
+// Unit prices are typed with up to four decimals, as many as roundUnitPrice keeps.
+inline constexpr int kUnitPriceDecimals = 4;
 
 // A list is priced in three sections, one per kind of catalogue item (TBEBType): statutory services
 // (btBEL), private services (btPrivat) and materials (btMaterial).
@@ -33,9 +38,9 @@ struct TPreislisteData
     TEntryStatus Modus = TEntryStatus::estNew;
 };
 
-// Whether a text can be a catalogue number (BEB.NR, PREISE.BEBNR: up to 10 characters). A longer text
+// Whether a text can be a catalogue number (not empty, no longer than BEB.NR holds). A longer text
 // matches no item, and the database would refuse it as a parameter.
-bool fitsBebNr(const QString &bebNr);
+bool fitsBebNr(TdmAllData &data, const QString &bebNr);
 
 // A percentage as a multiplier: 10 → 1.1, -25 → 0.75.
 double multiplierOf(double percent);

@@ -82,7 +82,7 @@ void PriceListStore::setPrice(int listNr, int bebSatzNr, double price)
 {
     const int changed = m_data.db().execute(
         QStringLiteral("UPDATE PREISE SET PREIS = ? WHERE PREISLISTENNR = ? AND BEBSATZNR = ?"),
-        {roundCents(price), listNr, bebSatzNr});
+        {roundUnitPrice(price), listNr, bebSatzNr});
     if (changed == 0)
         throw std::runtime_error("Der Preis wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
     m_data.CommitChanges();
@@ -93,17 +93,39 @@ int PriceListStore::customersUsing(int listNr)
     return m_data.db().scalar(QStringLiteral("SELECT COUNT(NR) FROM KUNDEN WHERE PLGESETZLICH = ?"), {listNr}).toInt();
 }
 
-bool PriceListStore::removeUnlessUsed(int listNr)
+QStringList PriceListStore::listsTakingPricesFrom(int listNr)
+{
+    QStringList names;
+    const QList<fb::Row> rows = m_data.db().query(
+        QStringLiteral("SELECT BEZEICHNUNG FROM PREISLST WHERE NR <> ? AND (BEL2PL = ? OR PRIVATPL = ? OR MATERIALPL = ?) "
+                       "ORDER BY BEZEICHNUNG, NR"),
+        {listNr, listNr, listNr, listNr});
+    for (const fb::Row &row : rows)
+        names << row[0].toString();
+    return names;
+}
+
+QString PriceListStore::removeUnlessUsed(int listNr)
 {
     if (customersUsing(listNr) > 0)
-        return false;
+        return QStringLiteral("Die Preisliste wird von Kunden benutzt.\rSie kann nicht gelöscht werden.");
+    if (const QStringList sources = listsTakingPricesFrom(listNr); !sources.isEmpty()) {
+        QStringList quoted;
+        for (const QString &name : sources)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        const QString users = sources.size() == 1
+                                  ? QString(QStringLiteral("der Preisliste ") + quoted.first())
+                                  : QString(QStringLiteral("den Preislisten ") + quoted.join(QStringLiteral(", ")));
+        return QStringLiteral("Die Preisliste wird von %1 als Quelle benutzt.\rSie kann nicht gelöscht werden.")
+            .arg(users);
+    }
     fb::Database &db = m_data.db();
     fb::SavepointGuard guard(db);
     db.execute(QStringLiteral("DELETE FROM PREISLST WHERE NR = ?"), {listNr});
     db.execute(QStringLiteral("DELETE FROM PREISE WHERE PREISLISTENNR = ?"), {listNr});
     guard.release();
     m_data.CommitChanges();
-    return true;
+    return {};
 }
 
 }

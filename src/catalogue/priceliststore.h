@@ -55,16 +55,19 @@ public:
     // The prices of a list in the order of the item numbers.
     QList<StoredPrice> prices(int listNr);
 
-    // Writes a price typed by the user (rounded to cents) and commits. Throws std::runtime_error when the
+    // Writes a price typed by the user (a unit price: four decimals) and commits. Throws std::runtime_error when the
     // row was deleted at another workstation meanwhile.
     void setPrice(int listNr, int bebSatzNr, double price);
 
     // How many customers have the list as theirs (KUNDEN.PLGESETZLICH).
     int customersUsing(int listNr);
+    // The names of the other lists that take the prices of a section from this list, in name order.
+    QStringList listsTakingPricesFrom(int listNr);
 
-    // Deletes the list with all its prices, all or nothing, and commits; unless a customer uses it:
-    // then nothing happens and the result is false.
-    bool removeUnlessUsed(int listNr);
+    // Deletes the list with all its prices, all or nothing, and commits; unless a customer has it as
+    // theirs or another list takes its prices from it (its next refresh would have no source): then
+    // nothing happens and the result is the message that says why. Empty when the list was deleted.
+    QString removeUnlessUsed(int listNr);
 
 private:
     TdmAllData &m_data;

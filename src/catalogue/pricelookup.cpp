@@ -60,7 +60,7 @@ std::optional<PricedItem> PriceLookup::find(int bebSatzNr, int priceListNr)
 
 std::optional<PricedItem> PriceLookup::findByNumber(const QString &bebNr, int priceListNr)
 {
-    if (!fitsBebNr(bebNr))
+    if (!fitsBebNr(m_data, bebNr))
         return std::nullopt;
     fb::Statement &statement = prepared(m_byNumber, kPricedItem + QStringLiteral("BEB.NR = ?"));
     return itemOf(statement.query({priceListNr, bebNr}));

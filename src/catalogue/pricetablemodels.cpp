@@ -9,12 +9,6 @@ namespace {
 
 QString percentText(double percent) { return QLocale().toString(percent, 'f', 1); }
 
-QString priceText(double price)
-{
-    const QLocale locale;
-    return locale.toCurrencyString(price, locale.currencySymbol(), 2);
-}
-
 }
 
 // --- PriceListTableModel ---
@@ -122,7 +116,7 @@ void PriceTableModel::writeEdit()
         return;
     StoredPrice &price = m_prices[m_editedRow];
     m_store.setPrice(m_listNr, price.bebSatzNr, m_editedPrice);
-    price.preis = roundCents(m_editedPrice);
+    price.preis = roundUnitPrice(m_editedPrice);
     const int row = m_editedRow;
     m_editedRow = -1;
     emit dataChanged(index(row, Preis), index(row, Preis), {Qt::DisplayRole, Qt::EditRole});
@@ -162,7 +156,7 @@ QVariant PriceTableModel::data(const QModelIndex &index, int role) const
         const std::optional<double> shown = priceOf(index.row());
         if (!shown)
             return role == Qt::EditRole ? QVariant(0.0) : QVariant();
-        return role == Qt::EditRole ? QVariant(*shown) : QVariant(priceText(*shown));
+        return role == Qt::EditRole ? QVariant(*shown) : QVariant(unitPriceCurrencyText(*shown));
     }
     default: return {};
     }
@@ -175,7 +169,7 @@ bool PriceTableModel::setData(const QModelIndex &index, const QVariant &value, i
     if (m_editedRow >= 0 && m_editedRow != index.row())
         return false;  // the other row's edit must be written first
     bool ok = false;
-    const double price = roundCents(value.toDouble(&ok));
+    const double price = roundUnitPrice(value.toDouble(&ok));
     if (!ok)
         return false;
     if (m_editedRow < 0 && m_prices.at(index.row()).preis == price)

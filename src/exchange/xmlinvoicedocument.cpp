@@ -22,6 +22,7 @@ void writePosition(QXmlStreamWriter &xml, const XmlInvoicePosition &position)
     if (position.kind != XmlPositionKind::PrivateService)
         xml.writeAttribute(QStringLiteral("Nummer"), position.nummer);
     xml.writeAttribute(QStringLiteral("Beschreibung"), position.beschreibung);
+    // The format knows whole cents only: a unit price of up to four decimals is written rounded to cents.
     xml.writeAttribute(QStringLiteral("Einzelpreis"), xmlAmount(position.einzelpreis, 5));
     xml.writeAttribute(QStringLiteral("Menge"), isMaterial(position.kind) ? xmlMaterialQuantity(position.menge)
                                                                            : xmlServiceQuantity(position.menge));

@@ -45,12 +45,6 @@ struct CustomerRecord
     RecordStamps stamps;  // read only: filled by the store
 };
 
-// Widths of the KUNDEN columns the editor limits its fields to.
-namespace customerwidth {
-inline constexpr int krz = 30, name = 30, strasse = 30, plz = 10, ort = 30, land = 20, tel = 20, email = 100,
-                     kzvnr = 10, zanr = 50, blz = 10, kontonr = 12, bank = 30, infotext = 100;
-}
-
 // The short name and the name must be given, in this order (controls `Krz`, `Name`).
 std::optional<MissingField> firstMissingCustomerField(const CustomerRecord &record);
 

@@ -40,7 +40,7 @@ bool LookupTableModel::setData(const QModelIndex &index, const QVariant &value, 
     if (!index.isValid() || role != Qt::EditRole || m_readOnly)
         return false;
     QString &cell = m_rows[index.row()].values[index.column()];
-    const QString text = value.toString().left(maxLength(index.column()));
+    const QString text = m_store.fitted(index.column(), value.toString());
     if (cell == text)
         return true;
     cell = text;
@@ -64,7 +64,6 @@ QVariant LookupTableModel::headerData(int section, Qt::Orientation orientation, 
     return m_store.definition().columns.at(section).title;
 }
 
-int LookupTableModel::maxLength(int column) const { return m_store.definition().columns.at(column).maxLength; }
 
 int LookupTableModel::appendRow()
 {

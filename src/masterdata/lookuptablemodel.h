@@ -27,7 +27,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    int maxLength(int column) const;
+    // The table column a grid column is stored in.
+    ColumnRef boundColumn(int column) const { return m_store.boundColumn(column); }
     int nrOf(int row) const { return m_rows.at(row).stored.nr; }
     QStringList valuesOf(int row) const { return m_rows.at(row).values; }
 

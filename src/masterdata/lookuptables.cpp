@@ -4,7 +4,7 @@ namespace velmo {
 
 namespace {
 
-LookupColumn bezeichnung() { return {QStringLiteral("BEZEICHNUNG"), QStringLiteral("Bezeichnung"), 100}; }
+LookupColumn bezeichnung() { return {QStringLiteral("BEZEICHNUNG"), QStringLiteral("Bezeichnung")}; }
 
 QString topic(const char *page)
 {
@@ -27,7 +27,7 @@ const QList<LookupTableDefinition> &lookupTableDefinitions()
          QStringLiteral("gridArbeitsarten"), {bezeichnung()}, QStringLiteral("GEN_ARBEITSARTNR"),
          topic("stamm_arbeitsart"), R::UnlessUsedByDocuments, {}, false, false},
         {10006, QStringLiteral("frmKassen"), QStringLiteral("Kassen"), QStringLiteral("KASSEN"),
-         QStringLiteral("gridKassen"), {{QStringLiteral("NAME"), QStringLiteral("Name"), 100}},
+         QStringLiteral("gridKassen"), {{QStringLiteral("NAME"), QStringLiteral("Name")}},
          QStringLiteral("GEN_KASSENNR"), topic("stamm_kassen"), R::Unchecked, QStringLiteral("Kasse gelöscht."),
          false, false},
         {10007, QStringLiteral("frmZahnfarben"), QStringLiteral("Zahnfarben"), QStringLiteral("ZAHNFARBEN"),
@@ -35,7 +35,7 @@ const QList<LookupTableDefinition> &lookupTableDefinitions()
          topic("stamm_zahnfarbe"), R::None, {}, false, false},
         {10008, QStringLiteral("frmMengeneinheiten"), QStringLiteral("Mengeneinheiten"),
          QStringLiteral("MENGENEINHEITEN"), QStringLiteral("gridMengeneinheiten"),
-         {{QStringLiteral("KRZ"), QStringLiteral("Kürzel"), 10}, bezeichnung()},
+         {{QStringLiteral("KRZ"), QStringLiteral("Kürzel")}, bezeichnung()},
          QStringLiteral("GEN_MENGENEINHEITENNR"), topic("stamm_mengeneinheit"), R::None, {}, false, true},
         {10009, QStringLiteral("frmTitel"), QStringLiteral("Titel"), QStringLiteral("TITEL"),
          QStringLiteral("gridTitel"), {bezeichnung()}, QStringLiteral("GEN_TITELNR"), topic("stamm_titel"), R::None,

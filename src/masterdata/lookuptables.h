@@ -9,14 +9,14 @@ enum class LookupDeleteRule {
     None,                   // no deleting: the command is disabled
     Unchecked,              // funds: delete at once, even when documents use the row
     UnlessUsedByDocuments,  // kinds of work: refused while a document uses the row
-    WithCatalogueItems      // departments: after a question, with the group's catalogue items and prices
+    WithCatalogueItems      // departments: refused while documents use one of its items; after a question,
+                            // with its catalogue items as the catalogue deletes them
 };
 
 struct LookupColumn
 {
     QString name;   // column of the table
     QString title;  // grid column title
-    int maxLength;  // the column's width
 };
 
 // One of the small lists other records choose by number, and how its window differs from the others.

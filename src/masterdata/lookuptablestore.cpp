@@ -1,4 +1,5 @@
 #include "masterdata/lookuptablestore.h"
+#include "catalogue/bebdeletion.h"
 #include "data/datamodule.h"
 #include "data/fb/savepointguard.h"
 #include "masterdata/recordvalues.h"
@@ -19,6 +20,16 @@ QStringList columnNames(const LookupTableDefinition &definition)
     return names;
 }
 
+}
+
+ColumnRef LookupTableStore::boundColumn(int column) const
+{
+    return {m_definition.table, m_definition.columns.at(column).name};
+}
+
+QString LookupTableStore::fitted(int column, const QString &text)
+{
+    return ColumnLengths::of(m_data).fitted(boundColumn(column), text);
 }
 
 QList<LookupRow> LookupTableStore::rows()
@@ -95,6 +106,9 @@ DeleteRefusal LookupTableStore::deleteRefusal(int nr)
     case LookupDeleteRule::WithCatalogueItems:
         if (nr == kMaterialGroup)
             return {MessageKind::Error, QStringLiteral("Die Abteilung \"Material\" können Sie nicht löschen.")};
+        // Like the catalogue's own deletion: an item that documents use stays, and so does its group.
+        if (const QStringList used = BebDeletion(m_data).groupItemsUsedInDocuments(nr); !used.isEmpty())
+            return {MessageKind::Error, groupInUseMessage(used)};
         break;
     }
     return {};
@@ -113,15 +127,13 @@ void LookupTableStore::remove(int nr)
 {
     if (m_definition.deleteRule == LookupDeleteRule::None)
         throw std::logic_error("rows of this lookup table are not deleted");
-    if (!deleteRefusal(nr).text.isEmpty())
-        throw std::logic_error("this lookup row must not be deleted");
+    // The window asks deleteRefusal() first; what it says reaches the user should a caller skip it.
+    if (const DeleteRefusal refusal = deleteRefusal(nr); !refusal.text.isEmpty())
+        throw std::logic_error(refusal.text.toStdString());
     fb::Database &db = m_data.db();
     fb::SavepointGuard guard(db);
-    if (m_definition.deleteRule == LookupDeleteRule::WithCatalogueItems) {
-        db.execute(QStringLiteral("DELETE FROM PREISE WHERE BEBSATZNR IN (SELECT SATZNR FROM BEB WHERE GRPNR = ?)"),
-                   {nr});
-        db.execute(QStringLiteral("DELETE FROM BEB WHERE GRPNR = ?"), {nr});
-    }
+    if (m_definition.deleteRule == LookupDeleteRule::WithCatalogueItems)
+        BebDeletion(m_data).deleteItemsOfGroup(nr);
     db.execute(QStringLiteral("DELETE FROM ") + m_definition.table + QStringLiteral(" WHERE NR = ?"), {nr});
     guard.release();
     m_data.CommitChanges();

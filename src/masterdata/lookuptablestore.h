@@ -1,5 +1,6 @@
 #pragma once
 #include "common/messages.h"
+#include "data/columnlengths.h"
 #include "masterdata/lookuptables.h"
 
 #include <QList>
@@ -31,6 +32,10 @@ public:
         : m_data(data), m_definition(definition) {}
 
     const LookupTableDefinition &definition() const { return m_definition; }
+    // The table column that a column of the definition (0, 1, …) is stored in.
+    ColumnRef boundColumn(int column) const;
+    // The text cut to what that column holds.
+    QString fitted(int column, const QString &text);
 
     // All rows in number order (departments: without catalogue group 1).
     QList<LookupRow> rows();
@@ -45,8 +50,9 @@ public:
     DeleteRefusal deleteRefusal(int nr);
     // The question asked before deleting; empty: none.
     QString deleteQuestion() const;
-    // Deletes the row (departments: first the prices of the group's catalogue items, then the items),
-    // all or nothing, and commits.
+    // Deletes the row (departments: first the group's catalogue items as the catalogue deletes an item,
+    // with their prices, bundle lines and combination rules), all or nothing, and commits. Throws
+    // std::logic_error with the refusal's text when the row may not be deleted.
     void remove(int nr);
 
 private:

@@ -41,12 +41,6 @@ struct TechnicianRecord
     RecordStamps stamps;  // read only: filled by the store
 };
 
-// Widths of the TECHNIKER columns the editor limits its fields to.
-namespace technicianwidth {
-inline constexpr int krz = 30, name = 30, vorname = 30, strasse = 30, plz = 10, ort = 30, tel = 20,
-                     bankname = 30, blz = 10, bankkontonr = 12, infotext = 8192;
-}
-
 // The short name must be given (control `Krz`).
 std::optional<MissingField> firstMissingTechnicianField(const TechnicianRecord &record);
 

@@ -3,6 +3,7 @@
 #include "catalogue/bebsortorder.h"
 #include "catalogue/bebstore.h"
 #include "catalogue/bebtablemodel.h"
+#include "catalogue/pricelistgenerator.h"
 #include "catalogue/ui/bebwindow.h"
 #include "catalogue/ui/bebwindows.h"
 #include "common/messages.h"
@@ -127,6 +128,12 @@ private slots:
     void closing();
     void refusedSaveOnClosingKeepsTheWindowOpen();
     void deleteButton();
+    void deletingARowWithUnsavedChangesKeepsThem_data();
+    void deletingARowWithUnsavedChangesKeepsThem();
+    void unitPricesKeepFourDecimals_data();
+    void unitPricesKeepFourDecimals();
+    void refreshingThePriceLists_data();
+    void refreshingThePriceLists();
     void deleteAllButtonAndGridDeletion();
     void titleClicksSort();
     void screenshot();
@@ -257,11 +264,11 @@ void TestBeb::storeRoundTripsEveryField()
     r.bezeichnung = QStringLiteral("Verblendkrone 'Keramik' für Zähne - äöüß");
     r.istPrivat = QStringLiteral("T");
     r.planzeit = 1.75;
-    r.preis = 12.345;
+    r.preis = 12.34565;
     r.ekPreis = 0.004;
-    r.empfVkPreis = -2.675;
-    r.richtwert = 3.3333;
-    r.kassenzuschuss = 10.005;
+    r.empfVkPreis = -2.67505;
+    r.richtwert = 3.33333;
+    r.kassenzuschuss = 10.00005;
     r.mwstSatz = 7;
     r.meNr = 2;
     r.matTyp = 4;
@@ -279,12 +286,13 @@ void TestBeb::storeRoundTripsEveryField()
     BebStore store(*m_data, 2);
     store.save(r);
     QVERIFY(r.satzNr > 0);
-    // Amounts are rounded to cents half away from zero; other numbers stay as typed.
-    QCOMPARE(*r.preis, 12.35);
-    QCOMPARE(*r.ekPreis, 0.0);
-    QCOMPARE(*r.empfVkPreis, -2.68);
-    QCOMPARE(*r.kassenzuschuss, 10.01);
-    QCOMPARE(*r.richtwert, 3.3333);
+    // Prices per unit keep four decimals, rounded half away from zero, never to cents; other numbers stay
+    // as typed.
+    QCOMPARE(*r.preis, 12.3457);
+    QCOMPARE(*r.ekPreis, 0.004);
+    QCOMPARE(*r.empfVkPreis, -2.6751);
+    QCOMPARE(*r.kassenzuschuss, 10.0001);
+    QCOMPARE(*r.richtwert, 3.33333);
 
     const std::optional<BebRecord> loaded = store.load(r.satzNr);
     QVERIFY(loaded);
@@ -385,7 +393,7 @@ void TestBeb::refusedRowsStoreNothing_data()
                               << "PREIS";
     QTest::newRow("zero price") << "0120" << "Krone" << true << QVariant(0.0)
                                 << "Das Feld VK-Preis muß einen Wert haben." << "PREIS";
-    QTest::newRow("price rounding to zero") << "0120" << "Krone" << true << QVariant(0.001)
+    QTest::newRow("price rounding to zero") << "0120" << "Krone" << true << QVariant(0.00004)
                                             << "Das Feld VK-Preis muß einen Wert haben." << "PREIS";
     QTest::newRow("number taken") << "0110" << "Krone" << true << QVariant(10.0) << kNumberTaken << "NR";
 }
@@ -725,13 +733,13 @@ void TestBeb::windowShowsTheServices()
     QVERIFY(planzeitHidden);
     QCOMPARE(numbers, (QStringList{"0010", "0120"}));  // by number, without the material
     QCOMPARE(groups, (QStringList{"Kronen und Brücken", "Prothetik"}));
-    QCOMPARE(prices, (QStringList{QStringLiteral("12,00\u00A0€"), QStringLiteral("45,50\u00A0€")}));
+    QCOMPARE(prices, (QStringList{QStringLiteral("12,00 €"), QStringLiteral("45,50 €")}));
     QCOMPARE(limits, (QStringList{"2,5", ""}));
     QCOMPARE(kombi, (QStringList{"1", "0"}));
     QCOMPARE(marks, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked}));
     QVERIFY(knKombiOfBel.isValid());
     QVERIFY(knKombiOfPrivate != knKombiOfBel);  // the private row shows its colour there
-    QCOMPARE(enabled, (QList<bool>{true, false, false, false, false, true, true, false, false, true, true}));
+    QCOMPARE(enabled, (QList<bool>{true, false, false, false, false, true, true, true, false, true, true}));
     QCOMPARE(prompts().texts(), QStringList());
 }
 
@@ -755,9 +763,8 @@ void TestBeb::readOnlyBelowWriteRight()
     TfrmBEBTabelle window(*m_data);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    for (const char *button : {"tbtnNew", "tbtnDelete", "tbtnDeleteAll"})
+    for (const char *button : {"tbtnNew", "tbtnDelete", "tbtnDeleteAll", "tbtnPriceUpdate"})
         QCOMPARE(window.findChild<QToolButton *>(QLatin1String(button))->isEnabled(), writes);
-    QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("tbtnPriceUpdate"))->isEnabled());
     QTableView *grid = window.grid();
     QCOMPARE(grid->selectionBehavior(),
              writes ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
@@ -839,7 +846,7 @@ void TestBeb::typingANewServiceIntoTheGrid()
     QCOMPARE(stored.first().values(),
              (QVariantList{"0130", "Bruecke O'Neil", 3, "T", 7.0, 12.5, 2.0}));
     QCOMPARE(model->index(1, BebTableModel::ColGruppe).data().toString(), QStringLiteral("Prothetik"));
-    QCOMPARE(model->index(1, BebTableModel::ColPreis).data().toString(), QStringLiteral("12,50\u00A0€"));
+    QCOMPARE(model->index(1, BebTableModel::ColPreis).data().toString(), QStringLiteral("12,50 €"));
 
     // The untouched new row is dropped when the window closes; nothing is asked.
     window.runCommand(EditorWindow::Exit);
@@ -1009,6 +1016,145 @@ void TestBeb::deleteButton()
     window.runCommand(EditorWindow::Delete);
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(prompts().texts(), QStringList());
+    window.runCommand(EditorWindow::Exit);
+}
+
+void TestBeb::deletingARowWithUnsavedChangesKeepsThem_data()
+{
+    QTest::addColumn<int>("row");  // 0 the crown, 1 the bridge that an invoice uses
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("used on a document") << 1 << Answer::None << kUsed;
+    QTest::newRow("Nein") << 0 << Answer::No << kDeleteQuestion;
+    QTest::newRow("Abbrechen") << 0 << Answer::Cancel << kDeleteQuestion;
+}
+
+void TestBeb::deletingARowWithUnsavedChangesKeepsThem()
+{
+    QFETCH(int, row);
+    QFETCH(Answer, answer);
+    QFETCH(QString, message);
+    buildDeletionFixture();
+    TfrmBEBTabelle window(*m_data);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    BebTableModel *model = window.model();
+    const int satzNr = model->record(row).satzNr;
+    window.grid()->setCurrentIndex(model->index(row, BebTableModel::ColBezeichnung));
+    QVERIFY(model->setData(model->index(row, BebTableModel::ColBezeichnung), QStringLiteral("Geändert")));
+    QVERIFY(model->setData(model->index(row, BebTableModel::ColPreis), 77.5));
+
+    if (answer != Answer::None)
+        prompts().answerNext(answer);
+    window.runCommand(EditorWindow::Delete);
+    QCOMPARE(prompts().texts(), QStringList{message});
+
+    // Nothing was deleted, and the changes are still on screen, to be stored.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BEB WHERE SATZNR = ?"), {satzNr}), 1);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->editRow(), row);
+    QCOMPARE(model->record(row).bezeichnung, QStringLiteral("Geändert"));
+    QVERIFY(window.isModified());
+    window.runCommand(EditorWindow::Save);
+    QVERIFY(!window.isModified());
+    QCOMPARE(db().scalar(QStringLiteral("SELECT BEZEICHNUNG FROM BEB WHERE SATZNR = ?"), {satzNr}).toString(),
+             QStringLiteral("Geändert"));
+    QCOMPARE(db().scalar(QStringLiteral("SELECT PREIS FROM BEB WHERE SATZNR = ?"), {satzNr}).toDouble(), 77.5);
+    window.runCommand(EditorWindow::Exit);
+}
+
+void TestBeb::unitPricesKeepFourDecimals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("listPrice");  // in a list that takes the base prices minus 5 %
+    QTest::newRow("cents") << "12,5" << 12.5 << "12,50 €" << 11.875;
+    QTest::newRow("minus five percent of 12.34") << "12,34" << 12.34 << "12,34 €" << 11.723;
+    QTest::newRow("a material-like 0.004") << "0,004" << 0.004 << "0,004 €" << 0.0038;
+    QTest::newRow("four decimals, no fifth") << "1,23456" << 1.2345 << "1,2345 €" << 1.1728;
+}
+
+void TestBeb::unitPricesKeepFourDecimals()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QFETCH(double, listPrice);
+    NoProgress progress;
+    TPreislisteData settings;
+    settings.Bez = QStringLiteral("Minus fünf");
+    settings.dBELFaktor = -5;
+    const int list = PriceListGenerator(*m_data).createList(settings, {}, progress);
+
+    TfrmBEBTabelle window(*m_data);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    BebTableModel *model = window.model();
+    window.runCommand(EditorWindow::New);
+    typeIntoCell(window, 0, BebTableModel::ColNr, QStringLiteral("0150"));
+    typeIntoCell(window, 0, BebTableModel::ColBezeichnung, QStringLiteral("Krone"));
+    typeIntoCell(window, 0, BebTableModel::ColPreis, typed);
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(prompts().texts(), QStringList());
+
+    QCOMPARE(db().scalar(QStringLiteral("SELECT PREIS FROM BEB WHERE NR = '0150'")).toDouble(), stored);
+    QCOMPARE(model->index(0, BebTableModel::ColPreis).data().toString(), shown);
+    QCOMPARE(db().scalar(QStringLiteral("SELECT P.PREIS FROM PREISE P JOIN BEB B ON B.SATZNR = P.BEBSATZNR "
+                                        "WHERE B.NR = '0150' AND P.PREISLISTENNR = ?"),
+                         {list})
+                 .toDouble(),
+             listPrice);
+    window.runCommand(EditorWindow::Exit);
+}
+
+void TestBeb::refreshingThePriceLists_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<double>("handPrice");  // the price of 0121 that was set by hand, afterwards
+    QTest::newRow("Ja overwrites every price") << Answer::Yes << 55.0;
+    QTest::newRow("Nein changes nothing") << Answer::No << 1.0;
+}
+
+void TestBeb::refreshingThePriceLists()
+{
+    QFETCH(Answer, answer);
+    QFETCH(double, handPrice);
+    addItem(1, QStringLiteral("0120"), 2, QStringLiteral("Krone"), QStringLiteral("F"), 45);
+    addItem(2, QStringLiteral("0121"), 2, QStringLiteral("Brücke"), QStringLiteral("F"), 50);
+    m_data->CommitChanges();
+    NoProgress progress;
+    TPreislisteData settings;
+    settings.Bez = QStringLiteral("Plus zehn");
+    settings.dBELFaktor = 10;
+    const int list = PriceListGenerator(*m_data).createList(settings, {}, progress);
+    db().execute(QStringLiteral("UPDATE PREISE SET PREIS = 1 WHERE PREISLISTENNR = ? AND BEBSATZNR = 2"), {list});
+    m_data->CommitChanges();
+    auto listPrice = [&](int satzNr) {
+        return db().scalar(QStringLiteral("SELECT PREIS FROM PREISE WHERE PREISLISTENNR = ? AND BEBSATZNR = ?"),
+                           {list, satzNr}).toDouble();
+    };
+
+    TfrmBEBTabelle window(*m_data);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    BebTableModel *model = window.model();
+    // A base price changed on screen is stored first: the lists are priced from what is stored.
+    window.grid()->setCurrentIndex(model->index(0, BebTableModel::ColPreis));
+    model->setData(model->index(0, BebTableModel::ColPreis), 40.0);
+    prompts().answerNext(answer);
+    window.findChild<QToolButton *>(QStringLiteral("tbtnPriceUpdate"))->click();
+
+    QCOMPARE(prompts().texts(),
+             QStringList{QStringLiteral("Warnung!\r\rEs werden alle Preise überschrieben, auch die, die von Ihnen "
+                                        "individuel angepasst wurden.\r\rSind Sie sicher, daß Sie die Preislisten "
+                                        "jetzt aktualisieren wollen ?")});
+    QCOMPARE(prompts().shown().first().kind, MessageKind::Warning);
+    QCOMPARE(prompts().shown().first().buttons, MessageButtons(BtnYes | BtnNo));
+    QVERIFY(!window.isModified());
+    QCOMPARE(listPrice(1), 44.0);
+    QCOMPARE(listPrice(2), handPrice);
+    QVERIFY(!QApplication::activeModalWidget());  // the progress window has gone
     window.runCommand(EditorWindow::Exit);
 }
 

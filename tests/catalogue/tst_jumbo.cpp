@@ -676,7 +676,8 @@ void TestJumbo::groupEditorAddsAndDeletes()
 void TestJumbo::bundleFromDocumentDialogNeedsBothFields()
 {
     TfrmRechnung2Jumbo dialog(JumboStore::documentKindName(QStringLiteral("R20240105001")),
-                              {{4, QStringLiteral("Kronen")}, {7, QStringLiteral("Brücken")}});
+                              {{4, QStringLiteral("Kronen")}, {7, QStringLiteral("Brücken")}},
+                              ColumnLengths::of(*m_data));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Rechnung als Jumbo übernehmen"));
     auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOk"));
     auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("efJumboBezeichnung"));

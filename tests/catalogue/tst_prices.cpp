@@ -93,6 +93,8 @@ private slots:
     void sectionsFromAnotherList();
     void downloadedFileGivesTheBelPrices();
     void refreshPricesListsInNumberOrder();
+    void sourceWithoutAPriceKeepsTheOldPrice_data();
+    void sourceWithoutAPriceKeepsTheOldPrice();
     void failureInTheMiddleLeavesEveryListAsItWas();
 
     void repricingOneItemInEveryList_data();
@@ -241,10 +243,13 @@ void TestPrices::sectionsFromBasePrices_data()
     QTest::addColumn<QString>("privat");
     QTest::addColumn<QString>("material");
     QTest::newRow("each section its own percentage") << 100.0 << 10.0 << 20.0 << -5.0 << "110" << "120" << "95";
-    QTest::newRow("half cents go up") << 2.25 << 10.0 << 0.0 << -10.0 << "2.48" << "2.25" << "2.03";
-    QTest::newRow("unrounded base price") << 12.345 << 0.0 << 0.0 << 0.0 << "12.35" << "12.35" << "12.35";
-    QTest::newRow("halved and doubled") << 0.505 << -50.0 << 100.0 << 0.0 << "0.25" << "1.01" << "0.51";
-    QTest::newRow("credit item away from zero") << -0.125 << 0.0 << 0.0 << 0.0 << "-0.13" << "-0.13" << "-0.13";
+    // Unit prices keep four decimals, never rounded to cents: 10 units of 11.723 bill 117.23.
+    QTest::newRow("minus five percent of 12.34") << 12.34 << -5.0 << 0.0 << 0.0 << "11.723" << "12.34" << "12.34";
+    QTest::newRow("half cents stay") << 2.25 << 10.0 << 0.0 << -10.0 << "2.475" << "2.25" << "2.025";
+    QTest::newRow("a fifth decimal is rounded") << 12.34565 << 0.0 << 0.0 << 0.0 << "12.3457" << "12.3457" << "12.3457";
+    QTest::newRow("halved and doubled") << 0.505 << -50.0 << 100.0 << 0.0 << "0.2525" << "1.01" << "0.505";
+    QTest::newRow("a material at 0.004") << 0.004 << 0.0 << 0.0 << 0.0 << "0.004" << "0.004" << "0.004";
+    QTest::newRow("credit item away from zero") << -0.12345 << 0.0 << 0.0 << 0.0 << "-0.1235" << "-0.1235" << "-0.1235";
     QTest::newRow("minus hundred percent") << 40.0 << -100.0 << 0.0 << 0.0 << "0" << "40" << "40";
 }
 
@@ -300,7 +305,7 @@ void TestPrices::sectionsFromAnotherList_data()
         << "Basis" << 0.0 << "Liste" << 0.0 << "Basis" << 0.0 << QStringList{"100", "240", "50", "8", "70"};
     QTest::newRow("every section from the list, each its percentage")
         << "Liste" << 5.0 << "Liste" << -10.0 << "Liste" << 2.5
-        << QStringList{"115.5", "216", "66.63", "10.66", "leer"};
+        << QStringList{"115.5", "216", "66.625", "10.66", "leer"};
     QTest::newRow("half a cent on a list price") << "Liste" << 0.5 << "Basis" << 0.0 << "Basis" << 0.0
                                                  << QStringList{"110.55", "200", "50", "8", "leer"};
 }
@@ -342,9 +347,9 @@ void TestPrices::downloadedFileGivesTheBelPrices()
     const int nr = createList(settingsOf(QStringLiteral("Bayern"), kSourceDownload, 10, kSourceBasePrices, 0,
                                          kSourceBasePrices, 0),
                               file);
-    // The file's prices as they are (rounded), no percentage; an unreadable price is 0; items without a
-    // line get none; the other sections as usual.
-    QCOMPARE(stored(nr, QStringLiteral("B1")), QStringLiteral("123.46"));
+    // The file's prices as they are (four decimals), no percentage; an unreadable price is 0; items without
+    // a line get none; the other sections as usual.
+    QCOMPARE(stored(nr, QStringLiteral("B1")), QStringLiteral("123.456"));
     QCOMPARE(stored(nr, QStringLiteral("B2")), QStringLiteral("0"));
     QCOMPARE(stored(nr, QStringLiteral("BN")), QStringLiteral("7.5"));
     QCOMPARE(stored(nr, QStringLiteral("B3")), kNoPrice);
@@ -386,6 +391,45 @@ void TestPrices::refreshPricesListsInNumberOrder()
     QCOMPARE(stored(second, QStringLiteral("B1")), QStringLiteral("220"));
     // Refreshing gives no list rows it did not have.
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE WHERE PREISLISTENNR = 1")), 0);
+}
+
+void TestPrices::sourceWithoutAPriceKeepsTheOldPrice_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("sourceChange");  // SQL on the source list's row of the item, or empty
+    QTest::addColumn<QString>("expected");
+    // The target takes its BEL prices from the source list plus 10 %, its materials from the base prices;
+    // every price of the target was set to 5 by hand.
+    QTest::newRow("source has a price") << "B2" << "" << "44";
+    QTest::newRow("source row without price")
+        << "B1" << "UPDATE PREISE SET PREIS = NULL WHERE PREISLISTENNR = ? AND BEBSATZNR = ?" << "5";
+    QTest::newRow("source lacks the item")
+        << "B1" << "DELETE FROM PREISE WHERE PREISLISTENNR = ? AND BEBSATZNR = ?" << "5";
+    QTest::newRow("item without base price") << "M2" << "" << "5";
+    QTest::newRow("material with base price") << "M1" << "" << "50";
+}
+
+void TestPrices::sourceWithoutAPriceKeepsTheOldPrice()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, sourceChange);
+    QFETCH(QString, expected);
+    addItem(QStringLiteral("B1"), 2, QStringLiteral("F"), 100.00);
+    addItem(QStringLiteral("B2"), 2, QStringLiteral("F"), 40.00);
+    addItem(QStringLiteral("M1"), 1, QStringLiteral("F"), 50.00);
+    addItem(QStringLiteral("M2"), 1, QStringLiteral("F"), 1.00);
+    m_data->db().execute(QStringLiteral("UPDATE BEB SET PREIS = NULL WHERE NR = 'M2'"));
+    const int source = createList(fromBasePrices(QStringLiteral("Quelle"), 0, 0, 0));
+    const int target = createList(settingsOf(QStringLiteral("Ziel"), source, 10, kSourceBasePrices, 0,
+                                             kSourceBasePrices, 0));
+    m_data->db().execute(QStringLiteral("UPDATE PREISE SET PREIS = 5 WHERE PREISLISTENNR = ?"), {target});
+    if (!sourceChange.isEmpty())
+        m_data->db().execute(sourceChange, {source, satzNrOf(item)});
+    m_data->CommitChanges();
+
+    NoProgress progress;
+    PriceListGenerator(*m_data).refreshLists(target, progress);
+    QCOMPARE(stored(target, item), expected);
 }
 
 void TestPrices::failureInTheMiddleLeavesEveryListAsItWas()
@@ -453,7 +497,7 @@ void TestPrices::repricingOneItemInEveryList_data()
     QTest::newRow("source list and factor") << "Z-Ziel" << "Liste" << 0.0 << 1.2 << "132";
     QTest::newRow("source list later by name: base") << "A-Ziel" << "Liste" << 5.0 << 0.0 << "105";
     QTest::newRow("download source: base") << "Z-Ziel" << "Download" << 10.0 << 0.0 << "110";
-    QTest::newRow("half a cent") << "Z-Ziel" << "Basis" << 0.0 << 1.00005 << "100.01";
+    QTest::newRow("half a cent stays") << "Z-Ziel" << "Basis" << 0.0 << 1.00005 << "100.005";
 }
 
 void TestPrices::repricingOneItemInEveryList()
@@ -514,7 +558,7 @@ void TestPrices::repricingByNumber()
     // An item the list did not have gets its row.
     addItem(QStringLiteral("B9"), 2, QStringLiteral("F"), 9.99);
     PriceListGenerator(*m_data).repriceItem(QStringLiteral("B9"));
-    QCOMPARE(stored(nr, QStringLiteral("B9")), QStringLiteral("10.99"));
+    QCOMPARE(stored(nr, QStringLiteral("B9")), QStringLiteral("10.989"));
 }
 
 // --- Lookup ---
@@ -585,23 +629,42 @@ void TestPrices::lookup()
 void TestPrices::deletingAList_data()
 {
     QTest::addColumn<bool>("usedByCustomer");
+    QTest::addColumn<QStringList>("takenBy");  // lists that take a section's prices from it
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("unused") << false << Answer::Yes << QStringList{kDeleteQuestion} << true;
-    QTest::newRow("unused, not confirmed") << false << Answer::No << QStringList{kDeleteQuestion} << false;
-    QTest::newRow("a customer's list") << true << Answer::Yes << QStringList{kDeleteQuestion, kListInUse} << false;
+    const QString notDeleted = QStringLiteral("\rSie kann nicht gelöscht werden.");
+    QTest::newRow("unused") << false << QStringList() << Answer::Yes << QStringList{kDeleteQuestion} << true;
+    QTest::newRow("unused, not confirmed") << false << QStringList() << Answer::No << QStringList{kDeleteQuestion}
+                                           << false;
+    QTest::newRow("a customer's list") << true << QStringList() << Answer::Yes
+                                       << QStringList{kDeleteQuestion, kListInUse} << false;
+    QTest::newRow("source of another list")
+        << false << QStringList{"Zahnärzte Nord"} << Answer::Yes
+        << QStringList{kDeleteQuestion,
+                       "Die Preisliste wird von der Preisliste \"Zahnärzte Nord\" als Quelle benutzt." + notDeleted}
+        << false;
+    QTest::newRow("source of two lists, named in order")
+        << false << QStringList{"Zahnärzte Süd", "Privat"} << Answer::Yes
+        << QStringList{kDeleteQuestion, "Die Preisliste wird von den Preislisten \"Privat\", \"Zahnärzte Süd\" als "
+                                        "Quelle benutzt." + notDeleted}
+        << false;
 }
 
 void TestPrices::deletingAList()
 {
     QFETCH(bool, usedByCustomer);
+    QFETCH(QStringList, takenBy);
     QFETCH(Answer, answer);
     QFETCH(QStringList, messages);
     QFETCH(bool, deleted);
     standardItems();
     const int nr = createList(fromBasePrices(QStringLiteral("Weg damit"), 0, 0, 0));
     const int kept = createList(fromBasePrices(QStringLiteral("Bleibt"), 0, 0, 0));
+    for (int i = 0; i < takenBy.size(); ++i) {  // the first takes its BEL prices, the next its materials
+        createList(settingsOf(takenBy.at(i), i == 0 ? nr : kSourceBasePrices, 0, kSourceBasePrices, 0,
+                              i == 0 ? kSourceBasePrices : nr, 0));
+    }
     if (usedByCustomer) {
         m_data->db().execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME, PLGESETZLICH) VALUES (1, 'A', 'A', ?)"),
                              {nr});
@@ -622,7 +685,7 @@ void TestPrices::deletingAList()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISLST WHERE NR = ?"), {nr}), remaining);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE WHERE PREISLISTENNR = ?"), {nr}), 5 * remaining);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE WHERE PREISLISTENNR = ?"), {kept}), 5);
-    QCOMPARE(window.listGrid()->model()->rowCount(), 2 + remaining);
+    QCOMPARE(window.listGrid()->model()->rowCount(), 2 + int(takenBy.size()) + remaining);
     QCOMPARE(window.currentListNr(), deleted ? 1 : nr);
 }
 
@@ -686,7 +749,7 @@ void TestPrices::windowShowsTheListsAndThePricesOfTheCurrentOne()
                                  QStringLiteral("%1|Kasse|99999|10,0|99999|0,0|99999|0,0").arg(first),
                                  QStringLiteral("%1|Privat plus|99999|0,0|%2|12,5|99999|-2,5").arg(second).arg(first)}));
     QCOMPARE(prices, QStringList());  // the basic list has no prices yet
-    const QString euro = QStringLiteral("\u00A0€");  // de_DE: amounts with two decimals and the currency
+    const QString euro = QStringLiteral(" €");  // de_DE: unit prices with two to four decimals and the currency
     QCOMPARE(afterMove, (QStringList{"B1|Leistung B1|100,00" + euro, "BN|Leistung BN|30,00" + euro,
                                      "M1|Leistung M1|48,75" + euro, "MP1|Leistung MP1|7,80" + euro,
                                      "P1|Leistung P1|225,00" + euro}));
@@ -776,10 +839,11 @@ void TestPrices::editedPriceIsWrittenWhenLeavingTheRow()
     QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
     QCOMPARE(grid->model()->index(0, 2).data(Qt::EditRole).toDouble(), 42.5);
 
-    // "Speichern" writes it too, rounded to cents.
-    grid->model()->setData(grid->currentIndex(), 12.345);
+    // "Speichern" writes it too, with four decimals.
+    grid->model()->setData(grid->currentIndex(), 12.34567);
     window.runCommand(EditorWindow::Save);
-    QCOMPARE(stored(nr, QStringLiteral("BN")), QStringLiteral("12.35"));
+    QCOMPARE(stored(nr, QStringLiteral("BN")), QStringLiteral("12.3457"));
+    QCOMPARE(grid->currentIndex().data().toString(), QStringLiteral("12,3457 €"));
     QVERIFY(!window.isModified());
     QCOMPARE(prompts().texts(), QStringList());
 }
@@ -901,7 +965,7 @@ void TestPrices::inputDialogModes()
     settings.iPrivatPLNr = privatSource;
     settings.Modus = mode;
 
-    TfrmPreislisteneingabe dialog(settings, {list});
+    TfrmPreislisteneingabe dialog(settings, {list}, ColumnLengths::of(*m_data));
     dialog.show();
     auto *bel = dialog.findChild<QComboBox *>(QStringLiteral("cbBEL2"));
     QStringList entries;
@@ -942,14 +1006,14 @@ void TestPrices::inputDialogTellsWhatChanged()
     list.nr = 2;
     list.bezeichnung = QStringLiteral("Kasse");
     for (const Change &change : changes) {
-        TfrmPreislisteneingabe dialog(TPreislisteData{}, {list});
+        TfrmPreislisteneingabe dialog(TPreislisteData{}, {list}, ColumnLengths::of(*m_data));
         change.change(dialog.findChild<QWidget *>(QLatin1String(change.control)));
         const TPreislisteData read = dialog.settings();
         QCOMPARE((QList<bool>{read.bFieldChanged, read.bBELChanged, read.bPrivatChanged, read.bMaterialChanged}),
                  change.flags);
     }
     // The percentage stays within -100 and 100, with one decimal.
-    TfrmPreislisteneingabe dialog(TPreislisteData{}, {list});
+    TfrmPreislisteneingabe dialog(TPreislisteData{}, {list}, ColumnLengths::of(*m_data));
     auto *percent = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("sePrivat"));
     percent->setValue(150.04);
     QCOMPARE(dialog.settings().dPrivatFaktor, 100.0);

@@ -250,6 +250,10 @@ void TestXmlInvoice::numberFormats_data()
     QTest::newRow("cents that are no exact double") << "amount" << 0.29 << 5 << "00029";
     QTest::newRow("rounded to cents") << "amount" << 10.005 << 7 << "0001001";
     QTest::newRow("zero") << "amount" << 0.0 << 6 << "000000";
+    // The format has whole cents only, for a position's unit price too: one of four decimals is rounded.
+    QTest::newRow("unit price of three decimals") << "amount" << 11.723 << 5 << "01172";
+    QTest::newRow("unit price of four decimals, half a cent up") << "amount" << 11.7250 << 5 << "01173";
+    QTest::newRow("unit price below half a cent") << "amount" << 0.004 << 5 << "00000";
     QTest::newRow("wider than the width is not cut") << "amount" << 123456.78 << 5 << "12345678";
     QTest::newRow("negative: sign first") << "amount" << -12.34 << 7 << "-001234";
     QTest::newRow("negative, as wide as the width") << "amount" << -12345.67 << 7 << "-1234567";

@@ -388,7 +388,7 @@ void TestCustomers::savingChecksRequiredFieldsThenStores()
     // The memo takes no more than its column holds.
     auto *memo = field<QPlainTextEdit>(window, "Infotext");
     memo->setPlainText(QString(150, QLatin1Char('x')));
-    QCOMPARE(memo->toPlainText().size(), customerwidth::infotext);
+    QCOMPARE(memo->toPlainText().size(), 100);  // KUNDEN.INFOTEXT is VARCHAR(100)
 }
 
 void TestCustomers::unlistedChoicesSurviveShowingAndSaving()

@@ -58,6 +58,8 @@ private slots:
     void fundIsDeletedEvenWhenDocumentsUseIt();
     void kindOfWorkInUseIsNotDeleted();
     void departmentGoesWithItsCatalogueItemsAndPrices();
+    void departmentDeletionIsTheCatalogueDeletion_data();
+    void departmentDeletionIsTheCatalogueDeletion();
     void materialDepartmentIsNeverDeleted();
 
 private:
@@ -80,8 +82,10 @@ void TestLookupTables::initTestCase()
 
 void TestLookupTables::init()
 {
-    for (const char *sql : {"DELETE FROM RECHNUNG", "DELETE FROM ANGEBOT", "DELETE FROM KASSEN", "DELETE FROM PREISE",
-                            "DELETE FROM BEB", "DELETE FROM BEBGRP WHERE NR > 4"})
+    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM RECHNUNG", "DELETE FROM ANGEBOT", "DELETE FROM KASSEN",
+                            "DELETE FROM PREISE", "DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI",
+                            "DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO", "DELETE FROM BEB",
+                            "DELETE FROM BEBGRP WHERE NR > 4"})
         m_data->db().execute(QLatin1String(sql));
     m_data->CommitChanges();
     run().reset(QDate::currentDate());
@@ -514,6 +518,106 @@ void TestLookupTables::departmentGoesWithItsCatalogueItemsAndPrices()
     m_data->db().execute(QStringLiteral("INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (3, 'Prothetik')"));
     m_data->db().execute(QStringLiteral("DELETE FROM PREISLST WHERE NR = 2"));
     m_data->CommitChanges();
+}
+
+void TestLookupTables::departmentDeletionIsTheCatalogueDeletion_data()
+{
+    QTest::addColumn<QString>("usedOnDocument");  // item number an invoice position uses, or empty
+    QTest::addColumn<bool>("failAtTheEnd");       // the database refuses to delete the department row
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("expected");  // table counts afterwards
+    const QString question = QStringLiteral(
+        "Wenn Sie diese Abteilung löschen, \rwerden auch alle BEB-Positionen gelöscht,\rdie dieser Abteilung "
+        "zugeordnet sind.\r\rSind Sie sicher, daß Sie diese Abteilung löschen wollen?");
+    const QStringList untouched{"BEB=3", "PREISE=3", "BEBKOMBI=3", "BEBKNKOMBI=1", "JPOSITIONEN=3", "JUMBO=2",
+                                "POSITIONEN=1", "RECHNUNG=2", "BEBGRP3=1"};
+    QTest::newRow("unused: items, prices, rules, bundle lines and emptied bundles go")
+        << "" << false << QStringList{question}
+        << QStringList{"BEB=1", "PREISE=1", "BEBKOMBI=1", "BEBKNKOMBI=0", "JPOSITIONEN=1", "JUMBO=1", "POSITIONEN=1",
+                       "RECHNUNG=1", "BEBGRP3=0"};
+    QTest::newRow("an item on a document: refused before the question")
+        << "0121" << false
+        << QStringList{QStringLiteral("Die Abteilung kann nicht gelöscht werden:\rIhre BEB-Positionen 0121 werden in "
+                                      "den Belegen benutzt.")}
+        << QStringList(untouched).replaceInStrings("POSITIONEN=1", "POSITIONEN=2");
+    QTest::newRow("failing at the end: nothing is deleted")
+        << "" << true << QStringList{question, QStringLiteral("Löschen abgelehnt")} << untouched;
+}
+
+// Department 3 holds the items 0120 and 0121, department 2 the item 0201. Rules: 0120 → 0121, 0121 → 0201,
+// 0201 → 0201, and a cost-statement rule of 0120. Bundle 1 has lines of 0120 and 0201, bundle 2 only one of
+// 0121. Invoice R…001 has a position of 0201, invoice R…002 none.
+void TestLookupTables::departmentDeletionIsTheCatalogueDeletion()
+{
+    QFETCH(QString, usedOnDocument);
+    QFETCH(bool, failAtTheEnd);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, expected);
+    fb::Database &db = m_data->db();
+    const QVariantList items[] = {{101, "0120", 3}, {102, "0121", 3}, {201, "0201", 2}};
+    for (const QVariantList &item : items) {
+        db.execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT) VALUES (?, ?, ?, 'x', 'T')"),
+                   item);
+        db.execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, PREIS) VALUES (1, ?, 1)"), {item.first()});
+    }
+    for (const auto &[owner, partner] : {std::pair{101, 102}, {102, 201}, {201, 201}})
+        db.execute(QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)"), {owner, partner});
+    db.execute(QStringLiteral("INSERT INTO BEBKNKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (101, 201)"));
+    db.execute(QStringLiteral("INSERT INTO JUMBO (NR, BEZEICHNUNG) VALUES (1, 'Gemischt')"));
+    db.execute(QStringLiteral("INSERT INTO JUMBO (NR, BEZEICHNUNG) VALUES (2, 'Nur Abteilung 3')"));
+    for (const auto &[jumbo, posNr, item] : {std::tuple{1, 1, 101}, {1, 2, 201}, {2, 1, 102}})
+        db.execute(QStringLiteral("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR) VALUES (?, ?, ?)"),
+                   {jumbo, posNr, item});
+    db.execute(QStringLiteral("INSERT INTO RECHNUNG (NR) VALUES ('R20240105001')"));
+    db.execute(QStringLiteral("INSERT INTO RECHNUNG (NR) VALUES ('R20240105002')"));
+    db.execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, PREIS) "
+                              "VALUES ('R20240105001', 1, 201, 1, 1)"));
+    if (!usedOnDocument.isEmpty())
+        db.execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, PREIS) "
+                                  "SELECT 'R20240105001', 2, SATZNR, 1, 1 FROM BEB WHERE NR = ?"),
+                   {usedOnDocument});
+    if (failAtTheEnd) {
+        db.execute(QStringLiteral("CREATE EXCEPTION E_TEST_ABTEILUNG 'Löschen abgelehnt'"));
+        db.execute(QStringLiteral("CREATE TRIGGER BEBGRP_TEST_FAIL FOR BEBGRP BEFORE DELETE AS BEGIN "
+                                  "EXCEPTION E_TEST_ABTEILUNG; END"));
+    }
+    m_data->CommitChanges();
+    auto dropTrigger = qScopeGuard([&] {
+        if (!failAtTheEnd)
+            return;
+        m_data->db().execute(QStringLiteral("DROP TRIGGER BEBGRP_TEST_FAIL"));
+        m_data->db().execute(QStringLiteral("DROP EXCEPTION E_TEST_ABTEILUNG"));
+        m_data->CommitChanges();
+    });
+
+    TfrmLookupTable window(*m_data, definitionOf(Abteilungen));
+    const int rows = window.model()->rowCount();
+    window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 3), 0));
+    prompts().answerNext(Answer::Yes);
+    window.runCommand(EditorWindow::Delete);
+    QCOMPARE(prompts().texts().size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        QVERIFY2(prompts().texts().at(i).contains(messages.at(i)), qPrintable(prompts().texts().at(i)));
+    if (messages.size() > 1 || !usedOnDocument.isEmpty())
+        QCOMPARE(prompts().shown().last().kind, MessageKind::Error);
+
+    // What another workstation sees.
+    m_data->CommitChanges();
+    TdmAllData other(m_inst.paths, m_inst.cipherKey);
+    other.connect();
+    QStringList counts;
+    for (const char *table : {"BEB", "PREISE", "BEBKOMBI", "BEBKNKOMBI", "JPOSITIONEN", "JUMBO", "POSITIONEN", "RECHNUNG"})
+        counts << QStringLiteral("%1=%2").arg(QLatin1String(table),
+                                             other.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toString());
+    counts << QStringLiteral("BEBGRP3=") + other.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BEBGRP WHERE NR = 3")).toString();
+    QCOMPARE(counts, expected);
+    const bool deleted = expected.last() == QLatin1String("BEBGRP3=0");
+    QCOMPARE(window.model()->rowCount(), deleted ? rows - 1 : rows);
+    QCOMPARE(window.statusText(), deleted ? QStringLiteral("Abteilung gelöscht.") : QString());
+    if (deleted) {
+        m_data->db().execute(QStringLiteral("INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (3, 'Prothetik')"));
+        m_data->CommitChanges();
+    }
 }
 
 void TestLookupTables::materialDepartmentIsNeverDeleted()

@@ -4,6 +4,7 @@
 #include "common/asktosave.h"
 #include "common/messages.h"
 #include "common/sounds.h"
+#include "common/ui/fieldlimits.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
 #include "documents/ui/dialogparts.h"
@@ -21,11 +22,6 @@
 namespace velmo {
 
 namespace {
-
-// Column widths of KASSENBUCH.
-constexpr int kGegenkontoLength = 50;
-constexpr int kBelegNrLength = 30;
-constexpr int kTextLength = 255;
 
 constexpr double kLargestAmount = 99999999.99;
 constexpr int kNumberFieldWidth = 160;
@@ -45,11 +41,13 @@ QDoubleSpinBox *makeNumberField(const QString &objectName, double minimum, doubl
     return field;
 }
 
-QLineEdit *makeTextField(const QString &objectName, int maxLength, QWidget *parent)
+ColumnRef kassenbuch(const char *column) { return {QStringLiteral("KASSENBUCH"), QLatin1String(column)}; }
+
+QLineEdit *makeTextField(const QString &objectName, TdmAllData &data, const char *column, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
-    field->setMaxLength(maxLength);
+    limitToColumn(field, data, kassenbuch(column));
     return field;
 }
 
@@ -110,13 +108,13 @@ QWidget *TfrmKassenbuch::makeFields()
     const QString currency = QLatin1Char(' ') + QLocale().currencySymbol();
     m_betrag = makeNumberField(QStringLiteral("Betrag"), -kLargestAmount, kLargestAmount, currency, panel);
     m_ustSatz = makeNumberField(QStringLiteral("UStSatz"), 0, 100, QStringLiteral(" %"), panel);
-    m_gegenkonto = makeTextField(QStringLiteral("Gegenkonto"), kGegenkontoLength, panel);
-    m_belegNr = makeTextField(QStringLiteral("BelegNr"), kBelegNrLength, panel);
+    m_gegenkonto = makeTextField(QStringLiteral("Gegenkonto"), m_data, "GEGENKONTO", panel);
+    m_belegNr = makeTextField(QStringLiteral("BelegNr"), m_data, "BELEGNR", panel);
     m_text = new QComboBox(panel);
     m_text->setObjectName(QStringLiteral("LangText"));
     m_text->setEditable(true);
     m_text->setInsertPolicy(QComboBox::NoInsert);
-    m_text->lineEdit()->setMaxLength(kTextLength);
+    limitToColumn(m_text->lineEdit(), m_data, kassenbuch("TEXT"));
 
     auto changed = [this] {
         if (!m_showing)

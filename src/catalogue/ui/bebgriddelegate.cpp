@@ -1,5 +1,7 @@
 #include "catalogue/ui/bebgriddelegate.h"
 #include "catalogue/bebtablemodel.h"
+#include "catalogue/pricelistsettings.h"
+#include "common/ui/fieldlimits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,14 +22,16 @@ struct CellRange
 {
     double bottom;
     double top;
+    int decimals = 2;
 };
 
-// The numbers a column takes; none for the columns without a number editor.
+// The numbers a column takes; none for the columns without a number editor. The price is a unit price
+// with up to four decimals.
 std::optional<CellRange> numberRangeOf(int column)
 {
     switch (column) {
     case BebTableModel::ColMwstSatz: return CellRange{0, 100};
-    case BebTableModel::ColPreis: return CellRange{-9999999.99, 9999999.99};
+    case BebTableModel::ColPreis: return CellRange{-9999999.9999, 9999999.9999, kUnitPriceDecimals};
     case BebTableModel::ColAnzahlInPos: return CellRange{0, 9999999};
     case BebTableModel::ColPlanzeit: return CellRange{0, 99999};
     default: return std::nullopt;
@@ -77,12 +81,13 @@ QWidget *BebGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
     }
     if (column == BebTableModel::ColNr || column == BebTableModel::ColBezeichnung) {
         QLineEdit *editor = lineEdit(parent, this);
-        editor->setMaxLength(column == BebTableModel::ColNr ? bebwidth::nr : bebwidth::bezeichnung);
+        limitToColumn(editor, m_lengths,
+                      {QStringLiteral("BEB"), column == BebTableModel::ColNr ? QStringLiteral("NR") : QStringLiteral("BEZEICHNUNG")});
         return editor;
     }
     if (const std::optional<CellRange> range = numberRangeOf(column)) {
         QLineEdit *editor = lineEdit(parent, this);
-        auto *validator = new QDoubleValidator(range->bottom, range->top, 2, editor);
+        auto *validator = new QDoubleValidator(range->bottom, range->top, range->decimals, editor);
         validator->setNotation(QDoubleValidator::StandardNotation);
         editor->setValidator(validator);
         editor->setAlignment(Qt::AlignRight);
@@ -106,7 +111,11 @@ void BebGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
         const std::optional<QVariant> shown = numberIn(line);
         if (!shown || *shown == value)
             return;
-        line->setText(value.isValid() ? QLocale().toString(value.toDouble()) : QString());
+        // All its decimals (a unit price has up to four), no group separators, never the exponent form.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        line->setText(value.isValid() ? locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest)
+                                      : QString());
     } else if (line->text() != value.toString()) {
         line->setText(value.toString());
     }

@@ -1,10 +1,12 @@
 #pragma once
+#include "data/columnlengths.h"
+
 #include <QStyledItemDelegate>
 
 namespace velmo {
 
 // Cell editors and painting of the service grid (over a BebTableModel):
-// - texts in line edits limited to the column's width, numbers in line edits that take the locale's
+// - texts in line edits limited to what their BEB column holds, numbers in line edits that take the locale's
 //   decimal comma and give the model numbers (an emptied cell gives NULL), the group in a drop-down;
 //   every keystroke reaches the model at once, so "Speichern" follows the typing;
 // - a selected row of a private item shows its colour as text colour (unselected rows have it as
@@ -15,7 +17,8 @@ class BebGridDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    BebGridDelegate(ColumnLengths lengths, QObject *parent)
+        : QStyledItemDelegate(parent), m_lengths(std::move(lengths)) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -29,6 +32,9 @@ signals:
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    ColumnLengths m_lengths;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "catalogue/ui/bebwindow.h"
 #include "catalogue/pricelistgenerator.h"
 #include "catalogue/ui/kombiwindows.h"
+#include "catalogue/ui/pricewindows.h"
 #include "catalogue/bebcatalogue.h"
 #include "catalogue/bebdeletion.h"
 #include "catalogue/bebsortorder.h"
@@ -45,11 +46,12 @@ const QString kDeleteFailed = QStringLiteral("Fehler beim Löschen der BEB-Posit
 // Windows system colour 11, the inactive border: marks "KN-Kombi" cells that cannot have rules.
 constexpr qint64 kInactiveBorderColour = 0x8000000B;
 
-// Opening: the combination rules are tidied first, then the group for new services is read.
+// Opening: the combination rules are tidied first (unless another workstation holds the rows), then the
+// group for new services is read.
 std::optional<int> tidyCatalogueAndReadDefaultGroup(TdmAllData &data)
 {
     BebCatalogue catalogue(data);
-    catalogue.tidyCombinations();
+    catalogue.tidyCombinationsUnlessLocked();
     return catalogue.defaultServiceGroup();
 }
 
@@ -97,19 +99,23 @@ void TfrmBEBTabelle::setUpToolBar()
     QToolButton *priceUpdate = addToolButton(QStringLiteral("tbtnPriceUpdate"), QStringLiteral("Preislisten akt."),
                                              s->standardIcon(QStyle::SP_BrowserReload));
     priceUpdate->setToolTip(QStringLiteral("Preislisten aktualisieren"));
+    connect(priceUpdate, &QToolButton::clicked, this, [this] {
+        playSound(Sound::Click);
+        refreshPriceLists();
+    });
     QToolButton *vat = addToolButton(QStringLiteral("tbtnUSt"), QStringLiteral("USt"),
                                      s->standardIcon(QStyle::SP_FileDialogListView));
     vat->setToolTip(QStringLiteral("USt-Sätze"));
 
-    // Price lists, VAT change and the service list report are not part of the program yet.
-    for (QToolButton *button : {priceUpdate, vat})
-        button->setEnabled(false);
+    // The VAT change and the service list report are not part of the program yet.
+    vat->setEnabled(false);
     for (Command command : {Open, Find, Print})
         setCommandEnabled(command, false);
     if (m_readOnly) {
         for (Command command : {New, Save, Delete})
             setCommandEnabled(command, false);
         deleteAll->setEnabled(false);
+        priceUpdate->setEnabled(false);
     }
 }
 
@@ -118,7 +124,7 @@ void TfrmBEBTabelle::setUpGrid()
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("gridBEB"));
     m_grid->setModel(m_model);
-    auto *delegate = new BebGridDelegate(m_grid);
+    auto *delegate = new BebGridDelegate(ColumnLengths::of(m_data), m_grid);
     m_grid->setItemDelegate(delegate);
     connect(delegate, &BebGridDelegate::ellipsisClicked, this, [this](const QModelIndex &index) {
         openCombinations(index.row(), index.column() == BebTableModel::ColKnKombi ? TKombiType::ktKNKombi
@@ -278,11 +284,24 @@ void TfrmBEBTabelle::reject()
     if (!settleEditRowBeforeClose(dropNewRow))
         return;
     try {
-        BebCatalogue(m_data).recountCombinations();
+        BebCatalogue(m_data).recountCombinationsUnlessLocked();
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }
     QDialog::reject();
+}
+
+void TfrmBEBTabelle::refreshPriceLists()
+{
+    // The lists are priced from the stored base prices: a changed row is stored first.
+    if (!leaveEditRow())
+        return;
+    try {
+        refreshAllPriceListsAfterWarning(this, m_data);
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Refreshing the price lists failed: ") + QString::fromUtf8(e.what()));
+        showError(QString::fromUtf8(e.what()));
+    }
 }
 
 // ---- deleting ----
@@ -341,7 +360,7 @@ void TfrmBEBTabelle::deleteRecord()
                         [&](Progress &progress) { deletion.deleteService(satzNr, progress); });
     }
     runCleanUps();  // also after a refusal or a "Nein"
-    reloadAt(row);
+    reloadAt(row);  // a row that was not deleted keeps its changes
 }
 
 void TfrmBEBTabelle::deleteAllServices()

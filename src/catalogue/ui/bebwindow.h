@@ -19,8 +19,8 @@ class TdmAllData;
 //
 // Opening tidies the combination rules and recounts their counters; closing recounts again. A user
 // whose right LEISTUNGEN is not "11" only reads: no new row, no saving, no deletions, whole rows
-// selected. "Öffnen", "Suchen", "Drucken", "Preislisten akt." and "USt" stay disabled, and so do the
-// ellipsis buttons of the combination counters: the windows they open are not part of the program yet.
+// selected and no refresh of the price lists. "Öffnen", "Suchen", "Drucken" and "USt" stay disabled:
+// the windows they open are not part of the program yet.
 //
 // Keys in the grid: Enter goes to the next column, from the last one to the next row (on the last row:
 // a new row); in "Privat" Space toggles the mark and "t"/"f" set it; Ctrl+Delete deletes the row as the
@@ -66,6 +66,8 @@ private:
     bool settleEditRowBeforeClose(bool dropNewRow);
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
 
+    // "Preislisten akt.": every price list priced afresh, after the warning.
+    void refreshPriceLists();
     void deleteAllServices();
     void deleteGridRow();
     // Runs a deletion behind the progress window; false (the message shown) when it failed.

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/sounds.h"
+#include "common/ui/fieldlimits.h"
 #include "common/ui/windowutils.h"
 #include "documents/searchdefinitions.h"
 #include "documents/ui/simplesearch.h"
@@ -80,7 +81,7 @@ void TfrmJumbos::setUpHead(QWidget *parent)
     m_groupButton->setToolTip(QStringLiteral("Jumbogruppen"));
     m_name = new QLineEdit(box);
     m_name->setObjectName(QStringLiteral("JumboBezeichnung"));
-    m_name->setMaxLength(100);
+    limitToColumn(m_name, m_data, {QStringLiteral("JUMBO"), QStringLiteral("BEZEICHNUNG")});
     auto *groupRow = new QHBoxLayout;
     groupRow->addWidget(m_group);
     groupRow->addWidget(m_groupButton);
@@ -127,7 +128,7 @@ void TfrmJumbos::setUpGrid(QWidget *parent)
     m_grid = new QTableView(parent);
     m_grid->setObjectName(QStringLiteral("gridPos"));
     m_grid->setModel(m_lines);
-    m_grid->setItemDelegate(new JumboGridDelegate([this](int row) { searchItem(row); }, m_grid));
+    m_grid->setItemDelegate(new JumboGridDelegate([this](int row) { searchItem(row); }, ColumnLengths::of(m_data), m_grid));
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(JumboLineModel::ColPos, 40);
     m_grid->setColumnWidth(JumboLineModel::ColNr, 80);

@@ -1,6 +1,7 @@
 #include "catalogue/ui/jumbofromdocument.h"
 #include "common/messages.h"
 #include "common/ui/dialogbuttons.h"
+#include "common/ui/fieldlimits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,13 +11,14 @@
 
 namespace velmo {
 
-TfrmRechnung2Jumbo::TfrmRechnung2Jumbo(const QString &kindName, const QList<JumboGroup> &groups, QWidget *parent)
+TfrmRechnung2Jumbo::TfrmRechnung2Jumbo(const QString &kindName, const QList<JumboGroup> &groups,
+                                       const ColumnLengths &lengths, QWidget *parent)
     : QDialog(parent), m_name(new QLineEdit(this)), m_group(new QComboBox(this))
 {
     setObjectName(QStringLiteral("frmRechnung2Jumbo"));
     setWindowTitle(QStringLiteral("%1 als Jumbo übernehmen").arg(kindName));
     m_name->setObjectName(QStringLiteral("efJumboBezeichnung"));
-    m_name->setMaxLength(100);
+    limitToColumn(m_name, lengths, {QStringLiteral("JUMBO"), QStringLiteral("BEZEICHNUNG")});
     m_group->setObjectName(QStringLiteral("cbJumboGruppe"));
     for (const JumboGroup &g : groups)
         m_group->addItem(g.bezeichnung, g.nr);

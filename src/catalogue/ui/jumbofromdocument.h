@@ -1,4 +1,5 @@
 #pragma once
+#include "data/columnlengths.h"
 #include "catalogue/jumbostore.h"
 
 #include <QDialog>
@@ -15,7 +16,9 @@ class TfrmRechnung2Jumbo : public QDialog
     Q_OBJECT
 
 public:
-    TfrmRechnung2Jumbo(const QString &kindName, const QList<JumboGroup> &groups, QWidget *parent = nullptr);
+    // The name takes no more than JUMBO.BEZEICHNUNG holds.
+    TfrmRechnung2Jumbo(const QString &kindName, const QList<JumboGroup> &groups, const ColumnLengths &lengths,
+                       QWidget *parent = nullptr);
 
     QString bezeichnung() const;
     int grpNr() const;  // -1 without a group

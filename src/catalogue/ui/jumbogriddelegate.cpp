@@ -1,6 +1,8 @@
 #include "catalogue/ui/jumbogriddelegate.h"
 #include "catalogue/jumbolinemodel.h"
+#include "common/ui/fieldlimits.h"
 
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -9,8 +11,8 @@
 
 namespace velmo {
 
-JumboGridDelegate::JumboGridDelegate(std::function<void(int row)> searchItem, QObject *parent)
-    : QStyledItemDelegate(parent), m_searchItem(std::move(searchItem))
+JumboGridDelegate::JumboGridDelegate(std::function<void(int row)> searchItem, ColumnLengths lengths, QObject *parent)
+    : QStyledItemDelegate(parent), m_searchItem(std::move(searchItem)), m_lengths(std::move(lengths))
 {
 }
 
@@ -21,6 +23,9 @@ QWidget *JumboGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
         auto *text = new QLineEdit(parent);
         text->setFrame(false);
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *number = new QDoubleValidator(-999999.99, 999999.99, 2, text);
+        number->setNotation(QDoubleValidator::StandardNotation);
+        text->setValidator(number);
         return text;
     }
     if (index.column() != JumboLineModel::ColNr)
@@ -30,7 +35,7 @@ QWidget *JumboGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
     auto *text = new QLineEdit(editor);
     text->setObjectName(QStringLiteral("efNr"));
     text->setFrame(false);
-    text->setMaxLength(10);
+    limitToColumn(text, m_lengths, {QStringLiteral("BEB"), QStringLiteral("NR")});
     auto *ellipsis = new QToolButton(editor);
     ellipsis->setObjectName(QStringLiteral("btnNrSuche"));
     ellipsis->setText(QStringLiteral("…"));

@@ -1,4 +1,5 @@
 #include "catalogue/ui/jumbogroupeditor.h"
+#include "common/ui/fieldlimits.h"
 #include "common/asktosave.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -31,6 +32,8 @@ TfrmJumbogruppen::TfrmJumbogruppen(TdmAllData &data, QWidget *parent)
     m_grid = new QTableView(content);
     m_grid->setObjectName(QStringLiteral("gridJumboGrp"));
     m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new ColumnLimitDelegate(
+        ColumnLengths::of(data), {{0, {QStringLiteral("JUMBOGRP"), QStringLiteral("BEZEICHNUNG")}}}, m_grid));
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_status = new QLabel(content);

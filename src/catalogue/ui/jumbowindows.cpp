@@ -24,7 +24,7 @@ int Beleg2Jumbo(QWidget *owner, TdmAllData &data, const QString &belegNr)
 {
     JumboStore store(data);
     try {
-        TfrmRechnung2Jumbo dialog(JumboStore::documentKindName(belegNr), store.groups(), owner);
+        TfrmRechnung2Jumbo dialog(JumboStore::documentKindName(belegNr), store.groups(), ColumnLengths::of(data), owner);
         if (dialog.exec() != QDialog::Accepted)
             return 0;
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,5 +1,6 @@
 #include "catalogue/ui/pricelistdialog.h"
 #include "common/ui/dialogbuttons.h"
+#include "common/ui/fieldlimits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,12 +13,8 @@
 
 namespace velmo {
 
-namespace {
-constexpr int kNameLength = 100;  // PREISLST.BEZEICHNUNG
-}
-
 TfrmPreislisteneingabe::TfrmPreislisteneingabe(const TPreislisteData &settings, const QList<StoredPriceList> &lists,
-                                               QWidget *parent)
+                                               const ColumnLengths &lengths, QWidget *parent)
     : QDialog(parent), m_mode(settings.Modus)
 {
     setObjectName(QStringLiteral("frmPreislisteneingabe"));
@@ -25,7 +22,7 @@ TfrmPreislisteneingabe::TfrmPreislisteneingabe(const TPreislisteData &settings, 
 
     m_name = new QLineEdit(settings.Bez, this);
     m_name->setObjectName(QStringLiteral("Bezeichnung"));
-    m_name->setMaxLength(kNameLength);
+    limitToColumn(m_name, lengths, {QStringLiteral("PREISLST"), QStringLiteral("BEZEICHNUNG")});
     auto *nameRow = new QFormLayout;
     nameRow->addRow(QStringLiteral("Bezeichnung:"), m_name);
 
@@ -132,7 +129,7 @@ TPreislisteData TfrmPreislisteneingabe::settings() const
 PriceListInput askPriceListSettings(QWidget *owner, TdmAllData &data, const TPreislisteData &settings)
 {
     const QList<StoredPriceList> lists = PriceListStore(data).lists(PriceListStore::Order::ByName);
-    TfrmPreislisteneingabe dialog(settings, lists, owner);
+    TfrmPreislisteneingabe dialog(settings, lists, ColumnLengths::of(data), owner);
     PriceListInput input;
     input.modalResult = dialog.exec() == QDialog::Accepted ? 1 : 2;
     input.settings = dialog.settings();

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/columnlengths.h"
 #include "catalogue/priceliststore.h"
 
 #include <QDialog>
@@ -22,9 +23,9 @@ class TfrmPreislisteneingabe : public QDialog
     Q_OBJECT
 
 public:
-    // `lists` in the order the combos show them.
+    // `lists` in the order the combos show them; the name takes no more than PREISLST.BEZEICHNUNG holds.
     TfrmPreislisteneingabe(const TPreislisteData &settings, const QList<StoredPriceList> &lists,
-                           QWidget *parent = nullptr);
+                           const ColumnLengths &lengths, QWidget *parent = nullptr);
 
     // The settings as the user left them, with what was changed. A combo without a choice reads as
     // kSourceBasePrices.

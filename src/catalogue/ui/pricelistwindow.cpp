@@ -21,8 +21,8 @@ namespace velmo {
 
 namespace {
 
-// The price editor: a number with two decimals that hands every change to the model at once, so that
-// "Speichern" follows the typing.
+// The price editor: a unit price with up to four decimals that hands every change to the model at once,
+// so that "Speichern" follows the typing.
 class PriceDelegate : public QStyledItemDelegate
 {
 public:
@@ -32,8 +32,8 @@ public:
     {
         auto *editor = new QDoubleSpinBox(parent);
         editor->setFrame(false);
-        editor->setDecimals(2);
-        editor->setRange(-9999999.99, 9999999.99);
+        editor->setDecimals(kUnitPriceDecimals);
+        editor->setRange(-9999999.9999, 9999999.9999);
         editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
         editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(editor, &QDoubleSpinBox::valueChanged, this, [this, editor] {
@@ -58,7 +58,6 @@ public:
 };
 
 const QString kDeleteQuestion = QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
-const QString kListInUse = QStringLiteral("Die Preisliste wird von Kunden benutzt.\rSie kann nicht gelöscht werden.");
 
 }
 
@@ -220,8 +219,12 @@ void TfrmPreislisten::deleteRecord()
     playSound(Sound::Siren);
     if (showMessage(MessageKind::Warning, kDeleteQuestion, BtnYes | BtnNo) != Answer::Yes)
         return;
-    if (!m_store.removeUnlessUsed(nr))
-        showError(kListInUse);
+    try {
+        if (const QString refusal = m_store.removeUnlessUsed(nr); !refusal.isEmpty())
+            showError(refusal);
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
     reloadLists(nr);
 }
 

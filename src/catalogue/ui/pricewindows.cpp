@@ -51,6 +51,17 @@ int createPriceListWithProgress(QWidget *owner, TdmAllData &data, const TPreisli
     return nr;
 }
 
+bool refreshAllPriceListsAfterWarning(QWidget *owner, TdmAllData &data)
+{
+    const QString warning = QStringLiteral(
+        "Warnung!\r\rEs werden alle Preise überschrieben, auch die, die von Ihnen individuel angepasst wurden.\r\r"
+        "Sind Sie sicher, daß Sie die Preislisten jetzt aktualisieren wollen ?");
+    if (showMessage(MessageKind::Warning, warning, BtnYes | BtnNo) != Answer::Yes)
+        return false;
+    refreshAllPriceListsWithProgress(owner, data);
+    return true;
+}
+
 void refreshAllPriceListsWithProgress(QWidget *owner, TdmAllData &data)
 {
     runInProgressWindow(owner, QStringLiteral("Preisliste(n) werden aktualisiert..."), [&](Progress &progress) {

@@ -23,4 +23,8 @@ int createPriceListWithProgress(QWidget *owner, TdmAllData &data, const TPreisli
 // Prices every list afresh, in number order ("Preisliste(n) werden aktualisiert...").
 void refreshAllPriceListsWithProgress(QWidget *owner, TdmAllData &data);
 
+// The same after the warning that every price is overwritten, prices set by hand too (warning, Ja/Nein).
+// False when the user said "Nein": nothing was changed.
+bool refreshAllPriceListsAfterWarning(QWidget *owner, TdmAllData &data);
+
 }

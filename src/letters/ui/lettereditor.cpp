@@ -2,6 +2,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/sounds.h"
+#include "common/ui/fieldlimits.h"
 #include "common/ui/windowutils.h"
 #include "documents/ui/simplesearch.h"
 #include "letters/ui/optionaldateedit.h"
@@ -18,27 +19,27 @@ namespace velmo {
 
 namespace {
 
-// Column widths of BRIEFE.
-constexpr int kBezeichnungLength = 100;
-constexpr int kAbsenderLength = 255;
-constexpr int kBetreffLength = 255;
-
 const QString kNotStoredWithoutName =
     QStringLiteral("Der Brief wurde nicht gespeichert: Bitte geben Sie eine Bezeichnung ein.");
 
-QLineEdit *makeEdit(const QString &objectName, int maxLength, QWidget *parent)
+ColumnRef briefe(const char *column) { return {QStringLiteral("BRIEFE"), QLatin1String(column)}; }
+
+// Fields stored in a column of BRIEFE take no more than it holds (the text is a blob without a limit).
+QLineEdit *makeEdit(const QString &objectName, const ColumnLengths &lengths, const char *column, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
-    edit->setMaxLength(maxLength);
+    limitToColumn(edit, lengths, briefe(column));
     return edit;
 }
 
-QPlainTextEdit *makeMemo(const QString &objectName, QWidget *parent)
+// The store writes the memos' line breaks as CR LF.
+QPlainTextEdit *makeMemo(const QString &objectName, const ColumnLengths &lengths, const char *column, QWidget *parent)
 {
     auto *memo = new QPlainTextEdit(parent);
     memo->setObjectName(objectName);
     memo->setTabChangesFocus(true);
+    limitToColumn(memo, lengths, briefe(column), StoredLineBreaks::CrLf);
     return memo;
 }
 
@@ -78,19 +79,21 @@ TfrmBriefe::TfrmBriefe(TdmAllData &data, bool openExisting, int aktBriefNr, QWid
 QWidget *TfrmBriefe::makeFields()
 {
     auto *panel = new QWidget(this);
-    m_nr = makeEdit(QStringLiteral("Nr"), 12, panel);
+    const ColumnLengths lengths = ColumnLengths::of(m_data);
+    m_nr = new QLineEdit(panel);
+    m_nr->setObjectName(QStringLiteral("Nr"));
     m_nr->setReadOnly(true);
     m_nr->hide();
-    m_bezeichnung = makeEdit(QStringLiteral("Bezeichnung"), kBezeichnungLength, panel);
-    m_absender = makeEdit(QStringLiteral("Absender"), kAbsenderLength, panel);
-    m_adressat = makeMemo(QStringLiteral("Adressat"), panel);
+    m_bezeichnung = makeEdit(QStringLiteral("Bezeichnung"), lengths, "BEZEICHNUNG", panel);
+    m_absender = makeEdit(QStringLiteral("Absender"), lengths, "ABSENDER", panel);
+    m_adressat = makeMemo(QStringLiteral("Adressat"), lengths, "ADRESSAT", panel);
     m_adressat->setFixedHeight(m_adressat->fontMetrics().lineSpacing() * 6);
-    m_betreff = makeEdit(QStringLiteral("Betreff"), kBetreffLength, panel);
+    m_betreff = makeEdit(QStringLiteral("Betreff"), lengths, "BETREFF", panel);
     m_datum = new OptionalDateEdit(panel);
     m_datum->setObjectName(QStringLiteral("Datum"));
     m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_datum->setCalendarPopup(true);
-    m_text = makeMemo(QStringLiteral("Text"), panel);
+    m_text = makeMemo(QStringLiteral("Text"), lengths, "TEXT", panel);
 
     for (QLineEdit *edit : {m_bezeichnung, m_absender, m_betreff})
         connect(edit, &QLineEdit::textChanged, this, &TfrmBriefe::markModified);

@@ -32,6 +32,8 @@ namespace velmo {
 
 namespace {
 
+ColumnRef kunden(const char *column) { return {QStringLiteral("KUNDEN"), QLatin1String(column)}; }
+
 enum Page { DataPage, ParameterPage, InfoPage };
 
 const QSize kPhotoSize(220, 220);
@@ -80,16 +82,15 @@ QWidget *TfrmKunden::makeDataPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsDaten"));
-    namespace w = customerwidth;
 
     auto *person = new QGroupBox(QStringLiteral("Kunde"), page);
     m_nr = newTextField(person, QStringLiteral("Nr"), 12);
     m_nr->setReadOnly(true);
     m_nr->setFocusPolicy(Qt::NoFocus);
-    m_krz = newTextField(person, QStringLiteral("Krz"), w::krz);
+    m_krz = newColumnField(person, QStringLiteral("Krz"), data(), kunden("KRZ"));
     m_anrede = new ChoiceBox(person, QStringLiteral("Anrede"));
     m_titel = new ChoiceBox(person, QStringLiteral("Titel"));
-    m_name = newTextField(person, QStringLiteral("Name"), w::name);
+    m_name = newColumnField(person, QStringLiteral("Name"), data(), kunden("NAME"));
     auto *personForm = new QFormLayout(person);
     personForm->addRow(QStringLiteral("Nr.:"), m_nr);
     personForm->addRow(QStringLiteral("Kürzel:"), m_krz);
@@ -98,22 +99,22 @@ QWidget *TfrmKunden::makeDataPage()
     personForm->addRow(QStringLiteral("Name:"), m_name);
 
     auto *address = new QGroupBox(QStringLiteral("Adresse"), page);
-    m_strasse = newTextField(address, QStringLiteral("Strasse"), w::strasse);
-    m_plz = newTextField(address, QStringLiteral("PLZ"), w::plz);
-    m_ort = newTextField(address, QStringLiteral("Ort"), w::ort);
-    m_land = newTextField(address, QStringLiteral("Land"), w::land);
+    m_strasse = newColumnField(address, QStringLiteral("Strasse"), data(), kunden("STRASSE"));
+    m_plz = newColumnField(address, QStringLiteral("PLZ"), data(), kunden("PLZ"));
+    m_ort = newColumnField(address, QStringLiteral("Ort"), data(), kunden("ORT"));
+    m_land = newColumnField(address, QStringLiteral("Land"), data(), kunden("LAND"));
     auto *addressForm = new QFormLayout(address);
     addressForm->addRow(QStringLiteral("Straße:"), m_strasse);
     addressForm->addRow(QStringLiteral("PLZ / Ort:"), pair(address, m_plz, m_ort));
     addressForm->addRow(QStringLiteral("Land:"), m_land);
 
     auto *phones = new QGroupBox(QStringLiteral("Telefon"), page);
-    m_tel1 = newTextField(phones, QStringLiteral("Tel1"), w::tel);
-    m_tel2 = newTextField(phones, QStringLiteral("Tel2"), w::tel);
-    m_tel3 = newTextField(phones, QStringLiteral("Tel3"), w::tel);
-    m_tel4 = newTextField(phones, QStringLiteral("Tel4"), w::tel);
-    m_fax = newTextField(phones, QStringLiteral("Fax"), w::tel);
-    m_email = newTextField(phones, QStringLiteral("Email"), w::email);
+    m_tel1 = newColumnField(phones, QStringLiteral("Tel1"), data(), kunden("TEL1"));
+    m_tel2 = newColumnField(phones, QStringLiteral("Tel2"), data(), kunden("TEL2"));
+    m_tel3 = newColumnField(phones, QStringLiteral("Tel3"), data(), kunden("TEL3"));
+    m_tel4 = newColumnField(phones, QStringLiteral("Tel4"), data(), kunden("TEL4"));
+    m_fax = newColumnField(phones, QStringLiteral("Fax"), data(), kunden("FAX"));
+    m_email = newColumnField(phones, QStringLiteral("Email"), data(), kunden("EMAIL"));
     auto *phoneForm = new QFormLayout(phones);
     phoneForm->addRow(QStringLiteral("Dienstlich:"), m_tel1);
     phoneForm->addRow(QStringLiteral("Mobil:"), m_tel2);
@@ -123,8 +124,8 @@ QWidget *TfrmKunden::makeDataPage()
     phoneForm->addRow(QStringLiteral("E-Mail:"), m_email);
 
     auto *numbers = new QGroupBox(QStringLiteral("Abrechnung"), page);
-    m_kzvnr = newTextField(numbers, QStringLiteral("KZVNR"), w::kzvnr);
-    m_zanr = newTextField(numbers, QStringLiteral("ZANR"), w::zanr);
+    m_kzvnr = newColumnField(numbers, QStringLiteral("KZVNR"), data(), kunden("KZVNR"));
+    m_zanr = newColumnField(numbers, QStringLiteral("ZANR"), data(), kunden("ZANR"));
     auto *numberForm = new QFormLayout(numbers);
     numberForm->addRow(QStringLiteral("KZV-Nr.:"), m_kzvnr);
     numberForm->addRow(QStringLiteral("ZA-Nr:"), m_zanr);
@@ -151,12 +152,11 @@ QWidget *TfrmKunden::makeParameterPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsParameter"));
-    namespace w = customerwidth;
 
     auto *bank = new QGroupBox(QStringLiteral("Bankverbindung"), page);
-    m_blz = newTextField(bank, QStringLiteral("BLZ"), w::blz);
-    m_kontonr = newTextField(bank, QStringLiteral("KONTONR"), w::kontonr);
-    m_bank = newTextField(bank, QStringLiteral("BANK"), w::bank);
+    m_blz = newColumnField(bank, QStringLiteral("BLZ"), data(), kunden("BLZ"));
+    m_kontonr = newColumnField(bank, QStringLiteral("KONTONR"), data(), kunden("KONTONR"));
+    m_bank = newColumnField(bank, QStringLiteral("BANK"), data(), kunden("BANK"));
     auto *bankForm = new QFormLayout(bank);
     bankForm->addRow(QStringLiteral("BLZ:"), m_blz);
     bankForm->addRow(QStringLiteral("Konto-Nr.:"), m_kontonr);
@@ -198,7 +198,7 @@ QWidget *TfrmKunden::makeInfoPage()
     page->setObjectName(QStringLiteral("tsInfo"));
 
     m_geburtstag = new DateField(page, QStringLiteral("Geburtstag"));
-    m_infotext = newMemo(page, QStringLiteral("Infotext"), customerwidth::infotext);
+    m_infotext = newColumnMemo(page, QStringLiteral("Infotext"), data(), kunden("INFOTEXT"));
     m_photoView = new QLabel(page);
     m_photoView->setObjectName(QStringLiteral("Photo"));
     m_photoView->setFixedSize(kPhotoSize);

@@ -1,6 +1,7 @@
 #include "masterdata/ui/lookuptablewindow.h"
 #include "common/runvalues.h"
 #include "common/sounds.h"
+#include "common/ui/fieldlimits.h"
 #include "common/ui/windowutils.h"
 #include "masterdata/lookuptablemodel.h"
 #include "masterdata/recordvalues.h"
@@ -20,23 +21,26 @@ namespace velmo {
 
 namespace {
 
-// Cell editors limited to the column's width that hand every keystroke to the model at once, so that
+// Cell editors limited to what the column holds that hand every keystroke to the model at once, so that
 // "&Speichern" follows the typing.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CellDelegate(ColumnLengths lengths, QObject *parent) : QStyledItemDelegate(parent), m_lengths(std::move(lengths)) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
-        editor->setMaxLength(static_cast<const LookupTableModel *>(index.model())->maxLength(index.column()));
+        limitToColumn(editor, m_lengths, static_cast<const LookupTableModel *>(index.model())->boundColumn(index.column()));
         connect(editor, &QLineEdit::textEdited, this, [this, editor] {
             emit const_cast<CellDelegate *>(this)->commitData(editor);
         });
         return editor;
     }
+
+private:
+    ColumnLengths m_lengths;
 };
 
 }
@@ -53,7 +57,7 @@ TfrmLookupTable::TfrmLookupTable(TdmAllData &data, const LookupTableDefinition &
     m_grid = new QTableView(this);
     m_grid->setObjectName(definition.gridName);
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new CellDelegate(m_grid));
+    m_grid->setItemDelegate(new CellDelegate(ColumnLengths::of(data), m_grid));
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -1,5 +1,6 @@
 #include "masterdata/ui/recordfields.h"
 #include "common/runvalues.h"
+#include "common/ui/fieldlimits.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -117,22 +118,20 @@ void keepCompact(QWidget *field)
     field->setSizePolicy(QSizePolicy::Fixed, field->sizePolicy().verticalPolicy());
 }
 
-QPlainTextEdit *newMemo(QWidget *parent, const QString &objectName, int maxLength)
+QLineEdit *newColumnField(QWidget *parent, const QString &objectName, TdmAllData &data, const ColumnRef &column)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    limitToColumn(edit, data, column);
+    return edit;
+}
+
+QPlainTextEdit *newColumnMemo(QWidget *parent, const QString &objectName, TdmAllData &data, const ColumnRef &column)
 {
     auto *memo = new QPlainTextEdit(parent);
     memo->setObjectName(objectName);
     memo->setTabChangesFocus(true);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxLength] {
-        const QString text = memo->toPlainText();
-        if (text.size() <= maxLength)
-            return;
-        QTextCursor cursor = memo->textCursor();
-        const int position = std::min<int>(cursor.position(), maxLength);
-        memo->setPlainText(text.left(maxLength));
-        cursor = memo->textCursor();
-        cursor.setPosition(position);
-        memo->setTextCursor(cursor);
-    });
+    limitToColumn(memo, data, column);
     return memo;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/columnlengths.h"
 #include "masterdata/choicelists.h"
 #include "masterdata/recordvalues.h"
 
@@ -56,10 +57,11 @@ private:
 };
 
 QLineEdit *newTextField(QWidget *parent, const QString &objectName, int maxLength);
+// A text field or memo stored in a column: it takes no more than the column holds.
+QLineEdit *newColumnField(QWidget *parent, const QString &objectName, TdmAllData &data, const ColumnRef &column);
+QPlainTextEdit *newColumnMemo(QWidget *parent, const QString &objectName, TdmAllData &data, const ColumnRef &column);
 // Number and date fields keep one modest width instead of growing with the window.
 void keepCompact(QWidget *field);
-// A memo that takes at most maxLength characters.
-QPlainTextEdit *newMemo(QWidget *parent, const QString &objectName, int maxLength);
 
 // The read-only fields of the creation and change stamps (`ANGELEGTAM`, `BenAngelegt`, `GEAENDERTAM`,
 // `BenGeaendert`) in a group.

@@ -25,6 +25,8 @@ namespace velmo {
 
 namespace {
 
+ColumnRef techniker(const char *column) { return {QStringLiteral("TECHNIKER"), QLatin1String(column)}; }
+
 enum Page { HeadPage, ParameterPage, InfoPage };
 
 // A number field with its unit text behind it.
@@ -78,16 +80,15 @@ QWidget *TfrmTechniker::makeHeadPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsKopfdaten"));
-    namespace w = technicianwidth;
 
     auto *person = new QGroupBox(QStringLiteral("Techniker"), page);
     m_nr = newTextField(person, QStringLiteral("Nr"), 12);
     m_nr->setReadOnly(true);
     m_nr->setFocusPolicy(Qt::NoFocus);
-    m_krz = newTextField(person, QStringLiteral("Krz"), w::krz);
+    m_krz = newColumnField(person, QStringLiteral("Krz"), data(), techniker("KRZ"));
     m_anrede = new ChoiceBox(person, QStringLiteral("Anrede"));
-    m_name = newTextField(person, QStringLiteral("Name"), w::name);
-    m_vorname = newTextField(person, QStringLiteral("Vorname"), w::vorname);
+    m_name = newColumnField(person, QStringLiteral("Name"), data(), techniker("NAME"));
+    m_vorname = newColumnField(person, QStringLiteral("Vorname"), data(), techniker("VORNAME"));
     auto *names = new QWidget(person);
     auto *namesRow = new QHBoxLayout(names);
     namesRow->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +101,9 @@ QWidget *TfrmTechniker::makeHeadPage()
     personForm->addRow(QStringLiteral("Name, Vorname:"), names);
 
     auto *address = new QGroupBox(QStringLiteral("Adresse"), page);
-    m_strasse = newTextField(address, QStringLiteral("Strasse"), w::strasse);
-    m_plz = newTextField(address, QStringLiteral("PLZ"), w::plz);
-    m_ort = newTextField(address, QStringLiteral("Ort"), w::ort);
+    m_strasse = newColumnField(address, QStringLiteral("Strasse"), data(), techniker("STRASSE"));
+    m_plz = newColumnField(address, QStringLiteral("PLZ"), data(), techniker("PLZ"));
+    m_ort = newColumnField(address, QStringLiteral("Ort"), data(), techniker("ORT"));
     auto *town = new QWidget(address);
     auto *townRow = new QHBoxLayout(town);
     townRow->setContentsMargins(0, 0, 0, 0);
@@ -113,9 +114,9 @@ QWidget *TfrmTechniker::makeHeadPage()
     addressForm->addRow(QStringLiteral("PLZ / Ort:"), town);
 
     auto *phones = new QGroupBox(QStringLiteral("Telefone"), page);
-    m_tel1 = newTextField(phones, QStringLiteral("Tel1"), w::tel);
-    m_tel2 = newTextField(phones, QStringLiteral("Tel2"), w::tel);
-    m_fax = newTextField(phones, QStringLiteral("Fax"), w::tel);
+    m_tel1 = newColumnField(phones, QStringLiteral("Tel1"), data(), techniker("TEL1"));
+    m_tel2 = newColumnField(phones, QStringLiteral("Tel2"), data(), techniker("TEL2"));
+    m_fax = newColumnField(phones, QStringLiteral("Fax"), data(), techniker("FAX"));
     auto *phoneForm = new QFormLayout(phones);
     phoneForm->addRow(QStringLiteral("Telefon 1:"), m_tel1);
     phoneForm->addRow(QStringLiteral("Telefon 2:"), m_tel2);
@@ -136,7 +137,6 @@ QWidget *TfrmTechniker::makeParameterPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsParameter"));
-    namespace w = technicianwidth;
 
     auto *work = new QGroupBox(QStringLiteral("Arbeit"), page);
     m_abteilung = new ChoiceBox(work, QStringLiteral("Abteilung"));
@@ -180,9 +180,9 @@ QWidget *TfrmTechniker::makeParameterPage()
     workForm->addRow(QStringLiteral("Austritt:"), m_austritt);
 
     auto *bank = new QGroupBox(QStringLiteral("Bankverbindung"), page);
-    m_bankname = newTextField(bank, QStringLiteral("BANKNAME"), w::bankname);
-    m_blz = newTextField(bank, QStringLiteral("BLZ"), w::blz);
-    m_bankkontonr = newTextField(bank, QStringLiteral("BANKKONTONR"), w::bankkontonr);
+    m_bankname = newColumnField(bank, QStringLiteral("BANKNAME"), data(), techniker("BANKNAME"));
+    m_blz = newColumnField(bank, QStringLiteral("BLZ"), data(), techniker("BLZ"));
+    m_bankkontonr = newColumnField(bank, QStringLiteral("BANKKONTONR"), data(), techniker("BANKKONTONR"));
     auto *bankForm = new QFormLayout(bank);
     bankForm->addRow(QStringLiteral("Bank:"), m_bankname);
     bankForm->addRow(QStringLiteral("BLZ:"), m_blz);
@@ -202,7 +202,7 @@ QWidget *TfrmTechniker::makeInfoPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsInfo"));
     m_geburtstag = new DateField(page, QStringLiteral("Geburtstag"));
-    m_infotext = newMemo(page, QStringLiteral("Infotext"), technicianwidth::infotext);
+    m_infotext = newColumnMemo(page, QStringLiteral("Infotext"), data(), techniker("INFOTEXT"));
     auto *form = new QFormLayout(page);
     form->addRow(QStringLiteral("Geburtstag:"), m_geburtstag);
     form->addRow(QStringLiteral("Info:"), m_infotext);

@@ -1,4 +1,5 @@
 #include "shell/ui/labordatenwindow.h"
+#include "common/ui/fieldlimits.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/help.h"
@@ -88,6 +89,15 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     layout->addWidget(m_pages);
     layout->addWidget(buttons);
     resize(720, 520);
+
+    // Fields stored as typed in a column of LABORDATEN (named after it) take no more than it holds.
+    const ColumnLengths lengths = ColumnLengths::of(data);
+    for (QLineEdit *field : findChildren<QLineEdit *>()) {
+        if (field != m_smtpPassword && lengths.has({QStringLiteral("LABORDATEN"), field->objectName()}))
+            limitToColumn(field, lengths, {QStringLiteral("LABORDATEN"), field->objectName()});
+    }
+    for (QPlainTextEdit *memo : {m_konfSatz, m_zahlungsbedingungen})
+        limitToColumn(memo, lengths, {QStringLiteral("LABORDATEN"), memo->objectName()});
 
     m_loaded = m_store.load();
     showData(m_loaded);

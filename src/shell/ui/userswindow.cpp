@@ -1,4 +1,5 @@
 #include "shell/ui/userswindow.h"
+#include "common/ui/fieldlimits.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/sounds.h"
@@ -81,6 +82,8 @@ QWidget *TfrmBenutzer::makeNamePage()
     m_nr->setFocusPolicy(Qt::NoFocus);
     m_krz = makeEdit(QStringLiteral("Krz"), kKrzLength, page);
     m_name = makeEdit(QStringLiteral("Name"), kNameLength, page);
+    limitToColumn(m_krz, m_data, {QStringLiteral("BENUTZER"), QStringLiteral("KRZ")});
+    limitToColumn(m_name, m_data, {QStringLiteral("BENUTZER"), QStringLiteral("NAME")});
     m_password1 = makePasswordEdit(QStringLiteral("Passwort1"), page);
     m_password2 = makePasswordEdit(QStringLiteral("Passwort2"), page);
     for (QLineEdit *edit : {m_krz, m_name, m_password1, m_password2})
