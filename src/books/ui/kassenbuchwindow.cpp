@@ -183,13 +183,6 @@ void TfrmKassenbuch::startNewEntry()
     entry.datum = m_datum->date();
     showEntry(entry);
     m_datum->setFocus();
-    // Without the write right the entry is only shown.
-    if (!run().rightsOf(QStringLiteral("KASSENBUCH")).canWrite()) {
-        makeFieldsReadOnly(this);
-        for (Command command : {New, Save, Delete})
-            setCommandEnabled(command, false);
-        m_quickEntry->setEnabled(false);
-    }
 }
 
 void TfrmKassenbuch::reloadTextChoices()
