@@ -12,6 +12,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/fieldlimits.h"
+#include "documents/ui/belegwindow.h"
 #include "letters/ui/lettereditor.h"
 #include "masterdata/lookuptables.h"
 #include "masterdata/ui/customerwindow.h"
@@ -39,7 +40,7 @@ namespace {
 
 // The windows; lookup tables by their command.
 enum class Window { Customers, Technicians, Letters, CashBook, Users, Laboratory, PriceList, BundleFromDocument,
-                    Bundles, BundleGroups, Catalogue, LookupTable };
+                    Bundles, BundleGroups, Catalogue, LookupTable, DocumentEditor };
 
 }
 
@@ -162,6 +163,7 @@ std::unique_ptr<QWidget> TestFieldLimits::open(Window window, int command)
     case Window::BundleGroups: return std::make_unique<TfrmJumbogruppen>(data);
     case Window::Catalogue: return std::make_unique<TfrmBEBTabelle>(data);
     case Window::LookupTable: return std::make_unique<TfrmLookupTable>(data, *lookupTableForCommand(command));
+    case Window::DocumentEditor: return std::make_unique<TfrmBelege>(data, TBelegType(command));
     }
     return nullptr;
 }
@@ -266,6 +268,8 @@ void TestFieldLimits::everyTextFieldTakesNoMoreThanItsColumn_data()
     QTest::newRow("Leistungen") << Window::Catalogue << 0;
     for (const LookupTableDefinition &definition : lookupTableDefinitions())
         QTest::newRow(qPrintable(definition.caption)) << Window::LookupTable << definition.command;
+    for (TBelegType kind : {TBelegType::btRechnung, TBelegType::btAngebot, TBelegType::btAuftrag, TBelegType::btKulanz})
+        QTest::newRow(qPrintable(belegAttributes(kind).Caption)) << Window::DocumentEditor << int(kind);
 }
 
 void TestFieldLimits::everyTextFieldTakesNoMoreThanItsColumn()

@@ -72,6 +72,7 @@ private slots:
     void anUnknownNumberIsRefusedWithItsMessage();
     void aDocumentIsTypedFromTheKeyboard();
     void ctrlQClosesWithoutTheSaveQuestion();
+    void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
     void theHeaderPageNeedsCustomerAndPriceList();
@@ -489,6 +490,27 @@ void TestBelegWindow::aStoredPictureIsShownAndCanBeRemoved()
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("Bild"))->pixmap().isNull());
     window.runCommand(EditorWindow::Save);
     QVERIFY(m_data->db().query("SELECT BILD FROM RECHNUNG WHERE NR = ?", {nr}).first()[0].isNull());
+}
+
+void TestBelegWindow::aLongPatientNameIsStoredAsFarAsItsColumnHolds()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    auto *patient = window.findChild<QComboBox *>(QStringLiteral("PatientenName"));
+    patient->setFocus();
+    patient->lineEdit()->selectAll();
+    QTest::keyClicks(patient->lineEdit(), QString(300, QLatin1Char('x')));
+    window.runCommand(EditorWindow::Save);
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
+    const int length = m_data->db()
+                           .scalar("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                                   "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'RECHNUNG' "
+                                   "AND RF.RDB$FIELD_NAME = 'PATIENTENNAME'")
+                           .toInt();
+    QCOMPARE(m_data->db().scalar("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).toString(),
+             QString(length, QLatin1Char('x')));
 }
 
 QTEST_MAIN(TestBelegWindow)

@@ -6,6 +6,7 @@
 #include "common/sounds.h"
 #include "common/ui/windowutils.h"
 #include "common/textutils.h"
+#include "common/ui/fieldlimits.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/enhancedsearch.h"
 #include "documents/searchdefinitions.h"
@@ -54,11 +55,10 @@ QLineEdit *readOnlyField(QWidget *parent, const QString &objectName)
     return field;
 }
 
-QLineEdit *textField(QWidget *parent, const QString &objectName, int maxLength)
+QLineEdit *textField(QWidget *parent, const QString &objectName)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
-    field->setMaxLength(maxLength);
     return field;
 }
 
@@ -255,17 +255,25 @@ QWidget *TfrmBelege::makeHeaderPage()
     m_patientenName = new QComboBox(patient);
     m_patientenName->setObjectName(QStringLiteral("PatientenName"));
     m_patientenName->setEditable(true);
-    m_patientenNr = textField(patient, QStringLiteral("PatientenNr"), 30);
+    m_patientenNr = textField(patient, QStringLiteral("PatientenNr"));
     m_abrBereich = new QComboBox(patient);
     m_abrBereich->setObjectName(QStringLiteral("AbrBereich"));
     m_abrBereich->addItems({QString(), QStringLiteral("ZE"), QStringLiteral("Kfo"), QStringLiteral("PAR")});
-    m_planNr = textField(patient, QStringLiteral("PlanNr"), 30);
-    m_lfdNr = textField(patient, QStringLiteral("LfdNr"), 9);
+    m_planNr = textField(patient, QStringLiteral("PlanNr"));
+    m_lfdNr = textField(patient, QStringLiteral("LfdNr"));
+    m_lfdNr->setMaxLength(9);
     m_lfdNr->setValidator(new QIntValidator(0, 999999999, m_lfdNr));  // XMLLFDNR is a whole number
     m_kasse = new ChoiceBox(patient, QStringLiteral("PatientenKasse"));
     for (int i = 0; i < 3; ++i)
         m_zahnfarbe[i] = new ChoiceBox(patient, QStringLiteral("PatientenZahnfarbe%1").arg(i + 1));
-    m_artikulatorNr = textField(patient, QStringLiteral("PatientenArtikulatorNr"), 30);
+    m_artikulatorNr = textField(patient, QStringLiteral("PatientenArtikulatorNr"));
+    // Every text field takes no more than its column holds.
+    const ColumnLengths lengths = ColumnLengths::of(m_data);
+    const auto column = [this](const char *name) { return ColumnRef{m_kind.TableName, QLatin1String(name)}; };
+    limitToColumn(m_patientenName->lineEdit(), lengths, column("PATIENTENNAME"));
+    limitToColumn(m_patientenNr, lengths, column("PATIENTENNR"));
+    limitToColumn(m_planNr, lengths, column("PLANNR"));
+    limitToColumn(m_artikulatorNr, lengths, column("PATIENTENARTIKULATORNR"));
     m_arbeitsart = new ChoiceBox(patient, QStringLiteral("PatientenArbeitsart"));
     m_patientenAnteil = new QDoubleSpinBox(patient);
     m_patientenAnteil->setObjectName(QStringLiteral("PatientenAnteil"));
@@ -328,7 +336,7 @@ QWidget *TfrmBelege::makePositionsPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsPositionen"));
     m_positionModel = new PositionTableModel(*m_session, this);
-    m_gridPos = new PositionGridView(page);
+    m_gridPos = new PositionGridView(ColumnLengths::of(m_data), page);
     m_gridPos->setObjectName(QStringLiteral("gridPos"));
     m_gridPos->setModel(m_positionModel);
     m_gridPos->verticalHeader()->hide();
@@ -390,6 +398,7 @@ QWidget *TfrmBelege::makeInfoPage()
     page->setObjectName(QStringLiteral("tsInfo"));
     m_hinweis = new QPlainTextEdit(page);
     m_hinweis->setObjectName(QStringLiteral("Hinweis"));
+    limitToColumn(m_hinweis, m_data, {m_kind.TableName, QStringLiteral("HINWEIS")});
     auto *layout = new QFormLayout(page);
     layout->addRow(QStringLiteral("Hinweis:"), m_hinweis);
     return page;
@@ -450,6 +459,7 @@ QWidget *TfrmBelege::makeShortTextPage()
     page->setObjectName(QStringLiteral("tsKurztext"));
     m_kurzText = new QPlainTextEdit(page);
     m_kurzText->setObjectName(QStringLiteral("KurzText"));
+    limitToColumn(m_kurzText, m_data, {m_kind.TableName, QStringLiteral("KURZTEXT")});
     auto *text = new QGroupBox(QStringLiteral("Text"), page);
     (new QVBoxLayout(text))->addWidget(m_kurzText);
     (new QVBoxLayout(page))->addWidget(text);

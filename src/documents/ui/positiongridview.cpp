@@ -2,9 +2,11 @@
 
 #include "common/runvalues.h"
 #include "common/textutils.h"
+#include "common/ui/fieldlimits.h"
 #include "documents/position.h"
 #include "documents/ui/positiontablemodel.h"
 
+#include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,12 +35,31 @@ QString editText(const QModelIndex &index)
 
 }
 
+PositionGridDelegate::PositionGridDelegate(ColumnLengths lengths, QObject *parent)
+    : QStyledItemDelegate(parent), m_lengths(std::move(lengths))
+{
+}
+
 QWidget *PositionGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
-    if (isNumberColumn(index.column()))
-        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    switch (index.column()) {
+    case PositionTableModel::Nr:
+        limitToColumn(editor, m_lengths, {QStringLiteral("BEB"), QStringLiteral("NR")});
+        break;
+    case PositionTableModel::Techniker:
+        limitToColumn(editor, m_lengths, {QStringLiteral("TECHNIKER"), QStringLiteral("KRZ")});
+        break;
+    default:
+        if (isNumberColumn(index.column())) {
+            editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            auto *numbers = new QDoubleValidator(editor);
+            numbers->setNotation(QDoubleValidator::StandardNotation);
+            editor->setValidator(numbers);
+        }
+        break;
+    }
     return editor;
 }
 
@@ -84,9 +105,9 @@ bool PositionGridDelegate::eventFilter(QObject *object, QEvent *event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-PositionGridView::PositionGridView(QWidget *parent) : QTableView(parent)
+PositionGridView::PositionGridView(ColumnLengths lengths, QWidget *parent) : QTableView(parent)
 {
-    setItemDelegate(new PositionGridDelegate(this));
+    setItemDelegate(new PositionGridDelegate(std::move(lengths), this));
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::EditKeyPressed);
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/columnlengths.h"
+
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -12,7 +14,8 @@ class PositionGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // The catalogue number and the technician's short name take no more than their columns hold.
+    PositionGridDelegate(ColumnLengths lengths, QObject *parent = nullptr);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
@@ -24,6 +27,7 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    ColumnLengths m_lengths;
     mutable bool m_committing = false;
     mutable bool m_lastEditAccepted = true;
 };
@@ -35,7 +39,7 @@ class PositionGridView : public QTableView
 {
     Q_OBJECT
 public:
-    explicit PositionGridView(QWidget *parent = nullptr);
+    explicit PositionGridView(ColumnLengths lengths, QWidget *parent = nullptr);
 
     // Puts the cursor into the field and opens its editor.
     void editCell(int row, int column);
