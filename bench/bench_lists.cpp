@@ -10,7 +10,7 @@
 #include "common/paths.h"
 #include "data/datamodule.h"
 #include "data/fb/embeddedengine.h"
-#include "shell/listmodel.h"
+#include "data/listmodel.h"
 #include "shell/mainlists.h"
 
 #include <QCoreApplication>

@@ -85,7 +85,7 @@ DocumentSearchCriteriaStore &documentSearchCriteria()
     return store;
 }
 
-DocumentListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &criteria)
+ListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &criteria)
 {
     const DocumentTable &t = tableOf(kind);
     const QString a = QString::fromLatin1(t.alias);
@@ -119,17 +119,23 @@ DocumentListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteri
         }
     }
 
-    const QString sql = QStringLiteral("SELECT %1.NR, K.NAME AS KUNDE, %1.PATIENTENNAME AS PATIENT, "
-                                       "%1.NETTOSUMME AS SUMME FROM %2 %1, KUNDEN K WHERE %3 "
-                                       "ORDER BY %1.NR DESCENDING")
-                            .arg(a, QString::fromLatin1(t.table), where.text());
-    return {sql, where.params()};
+    ListQuery query;
+    query.select = QStringLiteral("SELECT %1.NR, K.NAME AS KUNDE, %1.PATIENTENNAME AS PATIENT, "
+                                  "%1.NETTOSUMME AS SUMME FROM %2 %1, KUNDEN K WHERE %3")
+                       .arg(a, QString::fromLatin1(t.table), where.text());
+    query.defaultOrder = a + QStringLiteral(".NR DESCENDING");
+    query.params = where.params();
+    query.columns = {{QStringLiteral("NR"), QStringLiteral("NR")},
+                     {QStringLiteral("KUNDE"), QStringLiteral("KUNDE")},
+                     {QStringLiteral("PATIENT"), QStringLiteral("PATIENT")},
+                     {QStringLiteral("SUMME"), QStringLiteral("SUMME"), ColumnFormat::Currency}};
+    return query;
 }
 
 QList<fb::Row> findDocuments(fb::Database &db, TBelegType kind, const DocumentSearchCriteria &criteria)
 {
-    const DocumentListQuery query = documentListQuery(kind, criteria);
-    return db.query(query.sql, query.params);
+    const ListQuery query = documentListQuery(kind, criteria);
+    return db.query(query.sql(), query.params);
 }
 
 QString formatAmount(double amount)

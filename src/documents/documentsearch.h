@@ -1,5 +1,6 @@
 #pragma once
 #include "data/fb/row.h"
+#include "data/listquery.h"
 #include "data/identifiers.h"
 
 #include <QDate>
@@ -55,15 +56,9 @@ private:
 // The running program's store.
 DocumentSearchCriteriaStore &documentSearchCriteria();
 
-struct DocumentListQuery
-{
-    QString sql;
-    QVariantList params;
-};
-
-// The statement of a document list: columns NR, KUNDE, PATIENT, SUMME, newest number first.
+// The statement of a document list: columns NR, KUNDE, PATIENT, SUMME (an amount), newest number first.
 // Invoices printed on a collective invoice are left out unless the criteria ask for them.
-DocumentListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &criteria);
+ListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &criteria);
 
 QList<fb::Row> findDocuments(fb::Database &db, TBelegType kind, const DocumentSearchCriteria &criteria);
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/listquery.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -16,32 +18,6 @@ struct ListFilter
     QDate today;
     QDate cashBookFrom;                  // the cash book's period
     QDate cashBookTo;
-};
-
-// How a list shows a column's values.
-enum class ColumnFormat { Plain, Date, Currency, Amount, Percent };
-
-// A column of a list: its name in the statement, the heading the grid shows and its format. The list's
-// headings and formats come from here, so an empty list looks like a full one.
-struct ListColumn
-{
-    QString name;
-    QString heading;
-    ColumnFormat format = ColumnFormat::Plain;
-};
-
-// A list's statement: values are bound, the order can be replaced by a column of the list.
-struct ListQuery
-{
-    QString select;      // without ORDER BY
-    QString defaultOrder;
-    QVariantList params;
-    QList<ListColumn> columns;  // in the order the statement selects them; the first is the key
-
-    // The statement ordered by the default or by a column (0-based) of the list.
-    QString sql(int sortColumn = -1, bool descending = false) const;
-    // The position of a named column; -1 when the list has none.
-    int columnOf(const QString &name) const;
 };
 
 ListQuery listQuery(ListPage page, const ListFilter &filter);

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include "data/listmodel.h"
 #include <QtTest>
 
 #include <functional>
@@ -96,6 +97,7 @@ private slots:
     void documentList();
     void invoiceListShowsAmountsRightAligned();
     void emptyListIsNotShown();
+    void aLongDocumentListReadsItsRowsAsItScrolls();
 
     void extendedSearchStartState_data();
     void extendedSearchStartState();
@@ -297,6 +299,21 @@ void TestSearchDialogs::emptyListIsNotShown()
     QVERIFY(result.nr.isEmpty());
     QCOMPARE((*m_prompter)->texts(), QStringList{QString::fromUtf8("Es wurden keine Datensätze gefunden.")});
     QCOMPARE((*m_prompter)->shown().first().kind, MessageKind::Information);
+}
+
+void TestSearchDialogs::aLongDocumentListReadsItsRowsAsItScrolls()
+{
+    auto data = test::freshInstallation(QStringLiteral("searchdialogs-long")).connect();
+    data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'A', 'Dr. A')");
+    fb::Statement insert = data->db().prepare("INSERT INTO RECHNUNG (NR, GUID, KUNDENNR, NETTOSUMME) VALUES (?, ?, 1, 1)");
+    for (int i = 0; i < 1000; ++i)
+        insert.execute({QStringLiteral("R20200101%1").arg(i, 4, 10, QLatin1Char('0')), i + 1});
+    data->CommitChanges();
+    TfrmSuchRechnungen dialog(nullptr, *data, documentListQuery(TBelegType::btRechnung, DocumentSearchCriteria::plain()));
+    QAbstractItemModel *model = dialog.findChild<QTableView *>(QStringLiteral("gridBelege"))->model();
+    QCOMPARE(model->rowCount(), ListModel::kBatchSize);
+    QVERIFY(model->canFetchMore({}));
+    QCOMPARE(dialog.chosenNumber(), QStringLiteral("R202001010999"));
 }
 
 void TestSearchDialogs::extendedSearchStartState_data()

@@ -7,7 +7,7 @@
 #include "masterdata/lookuptables.h"
 #include "masterdata/ui/lookuptablewindow.h"
 #include "shell/commands.h"
-#include "shell/listmodel.h"
+#include "data/listmodel.h"
 #include "shell/login.h"
 #include "shell/mainlists.h"
 #include "shell/ui/listpage.h"

@@ -3,7 +3,7 @@
 #include "data/datamodule.h"
 #include "documents/ui/dialogparts.h"
 #include "documents/ui/dialogresult.h"
-#include "documents/ui/rowtablemodel.h"
+#include "data/listmodel.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -14,17 +14,12 @@
 
 namespace velmo {
 
-TfrmSuchBelege::TfrmSuchBelege(QWidget *owner, const QString &caption, const QList<fb::Row> &rows)
-    : QDialog(owner), m_model(new RowTableModel(this)), m_grid(new QTableView(this))
+TfrmSuchBelege::TfrmSuchBelege(QWidget *owner, const QString &caption, TdmAllData &data, const ListQuery &query)
+    : QDialog(owner), m_model(new ListModel(data, this)), m_grid(new QTableView(this))
 {
     setWindowTitle(caption);
     resize(640, 420);
-
-    m_model->setRows(rows);
-    const int summe = m_model->columnOf(QStringLiteral("SUMME"));
-    if (summe >= 0)
-        m_model->setColumnDisplay(summe, [](const QVariant &v) { return v.isNull() ? QString() : formatAmount(v.toDouble()); },
-                                  Qt::AlignRight);
+    m_model->setQuery(query);
 
     m_grid->setObjectName(QStringLiteral("gridBelege"));
     m_grid->setModel(m_model);
@@ -46,10 +41,15 @@ TfrmSuchBelege::TfrmSuchBelege(QWidget *owner, const QString &caption, const QLi
     m_grid->setFocus();
 }
 
+bool TfrmSuchBelege::isEmpty() const
+{
+    return m_model->rowCount() == 0;
+}
+
 QString TfrmSuchBelege::chosenNumber() const
 {
     const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() ? m_model->value(current.row(), 0).toString() : QString();
+    return current.isValid() ? m_model->key(current.row()).toString() : QString();
 }
 
 void TfrmSuchBelege::acceptWhenRowChosen()
@@ -58,41 +58,41 @@ void TfrmSuchBelege::acceptWhenRowChosen()
         accept();
 }
 
-TfrmSuchAngebote::TfrmSuchAngebote(QWidget *owner, const QList<fb::Row> &rows)
-    : TfrmSuchBelege(owner, QStringLiteral("Angebote suchen"), rows)
+TfrmSuchAngebote::TfrmSuchAngebote(QWidget *owner, TdmAllData &data, const ListQuery &query)
+    : TfrmSuchBelege(owner, QStringLiteral("Angebote suchen"), data, query)
 {
     setObjectName(QStringLiteral("frmSuchAngebote"));
 }
 
-TfrmSuchAuftraege::TfrmSuchAuftraege(QWidget *owner, const QList<fb::Row> &rows)
-    : TfrmSuchBelege(owner, QStringLiteral("Aufträge suchen"), rows)
+TfrmSuchAuftraege::TfrmSuchAuftraege(QWidget *owner, TdmAllData &data, const ListQuery &query)
+    : TfrmSuchBelege(owner, QStringLiteral("Aufträge suchen"), data, query)
 {
     setObjectName(QStringLiteral("frmSuchAuftraege"));
 }
 
-TfrmSuchRechnungen::TfrmSuchRechnungen(QWidget *owner, const QList<fb::Row> &rows)
-    : TfrmSuchBelege(owner, QStringLiteral("Rechnungen suchen"), rows)
+TfrmSuchRechnungen::TfrmSuchRechnungen(QWidget *owner, TdmAllData &data, const ListQuery &query)
+    : TfrmSuchBelege(owner, QStringLiteral("Rechnungen suchen"), data, query)
 {
     setObjectName(QStringLiteral("frmSuchRechnungen"));
 }
 
-TfrmSuchKulanzen::TfrmSuchKulanzen(QWidget *owner, const QList<fb::Row> &rows)
-    : TfrmSuchBelege(owner, QStringLiteral("Kulanzen suchen"), rows)
+TfrmSuchKulanzen::TfrmSuchKulanzen(QWidget *owner, TdmAllData &data, const ListQuery &query)
+    : TfrmSuchBelege(owner, QStringLiteral("Kulanzen suchen"), data, query)
 {
     setObjectName(QStringLiteral("frmSuchKulanzen"));
 }
 
 namespace {
 
-std::unique_ptr<TfrmSuchBelege> newDocumentList(QWidget *owner, TBelegType kind, const QList<fb::Row> &rows)
+std::unique_ptr<TfrmSuchBelege> newDocumentList(QWidget *owner, TBelegType kind, TdmAllData &data, const ListQuery &query)
 {
     switch (kind) {
-    case TBelegType::btAngebot: return std::make_unique<TfrmSuchAngebote>(owner, rows);
-    case TBelegType::btAuftrag: return std::make_unique<TfrmSuchAuftraege>(owner, rows);
-    case TBelegType::btKulanz: return std::make_unique<TfrmSuchKulanzen>(owner, rows);
+    case TBelegType::btAngebot: return std::make_unique<TfrmSuchAngebote>(owner, data, query);
+    case TBelegType::btAuftrag: return std::make_unique<TfrmSuchAuftraege>(owner, data, query);
+    case TBelegType::btKulanz: return std::make_unique<TfrmSuchKulanzen>(owner, data, query);
     case TBelegType::btRechnung: break;
     }
-    return std::make_unique<TfrmSuchRechnungen>(owner, rows);
+    return std::make_unique<TfrmSuchRechnungen>(owner, data, query);
 }
 
 }
@@ -100,18 +100,11 @@ std::unique_ptr<TfrmSuchBelege> newDocumentList(QWidget *owner, TBelegType kind,
 BelegSelection showDocumentList(QWidget *owner, TdmAllData &data, TBelegType kind,
                                 const DocumentSearchCriteria &criteria)
 {
-    QList<fb::Row> rows;
-    try {
-        rows = findDocuments(data.db(), kind, criteria);
-    } catch (const fb::Error &e) {
-        showError(e.message());
-        return {mrCancel, {}};
-    }
-    if (rows.isEmpty()) {
+    const auto dialog = newDocumentList(owner, kind, data, documentListQuery(kind, criteria));
+    if (dialog->isEmpty()) {
         showInformation(QStringLiteral("Es wurden keine Datensätze gefunden."));
         return {mrCancel, {}};
     }
-    const auto dialog = newDocumentList(owner, kind, rows);
     if (dialog->exec() != QDialog::Accepted)
         return {mrCancel, {}};
     return {mrOk, dialog->chosenNumber()};

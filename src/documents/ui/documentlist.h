@@ -1,5 +1,4 @@
 #pragma once
-#include "data/fb/row.h"
 #include "data/identifiers.h"
 #include "documents/documentsearch.h"
 
@@ -9,23 +8,25 @@ class QTableView;
 
 namespace velmo {
 
+class ListModel;
 class TdmAllData;
-class RowTableModel;
 
 // The list of found documents (columns NR, KUNDE, PATIENT, SUMME); OK or a double click chooses the
-// current row. One class per kind, differing in the caption.
+// current row. One class per kind, differing in the caption. The rows are read as the list scrolls, so
+// the dialog opens at once whatever the number of documents found.
 class TfrmSuchBelege : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSuchBelege(QWidget *owner, const QString &caption, const QList<fb::Row> &rows);
+    TfrmSuchBelege(QWidget *owner, const QString &caption, TdmAllData &data, const ListQuery &query);
 
+    bool isEmpty() const;
     QString chosenNumber() const;  // NR of the current row
 
 private:
     void acceptWhenRowChosen();
 
-    RowTableModel *m_model;
+    ListModel *m_model;
     QTableView *m_grid;
 };
 
@@ -33,28 +34,28 @@ class TfrmSuchAngebote : public TfrmSuchBelege
 {
     Q_OBJECT
 public:
-    TfrmSuchAngebote(QWidget *owner, const QList<fb::Row> &rows);
+    TfrmSuchAngebote(QWidget *owner, TdmAllData &data, const ListQuery &query);
 };
 
 class TfrmSuchAuftraege : public TfrmSuchBelege
 {
     Q_OBJECT
 public:
-    TfrmSuchAuftraege(QWidget *owner, const QList<fb::Row> &rows);
+    TfrmSuchAuftraege(QWidget *owner, TdmAllData &data, const ListQuery &query);
 };
 
 class TfrmSuchRechnungen : public TfrmSuchBelege
 {
     Q_OBJECT
 public:
-    TfrmSuchRechnungen(QWidget *owner, const QList<fb::Row> &rows);
+    TfrmSuchRechnungen(QWidget *owner, TdmAllData &data, const ListQuery &query);
 };
 
 class TfrmSuchKulanzen : public TfrmSuchBelege
 {
     Q_OBJECT
 public:
-    TfrmSuchKulanzen(QWidget *owner, const QList<fb::Row> &rows);
+    TfrmSuchKulanzen(QWidget *owner, TdmAllData &data, const ListQuery &query);
 };
 
 struct BelegSelection

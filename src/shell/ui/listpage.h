@@ -1,5 +1,6 @@
 #pragma once
-#include "shell/listmodel.h"
+#include "data/listmodel.h"
+#include "shell/mainlists.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "shell/listmodel.h"
+#include "data/listmodel.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
 

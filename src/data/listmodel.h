@@ -1,6 +1,6 @@
 #pragma once
 #include "data/fb/statement.h"
-#include "shell/mainlists.h"
+#include "data/listquery.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -11,8 +11,9 @@ namespace velmo {
 
 class TdmAllData;
 
-// A list of the main window. Rows are fetched as the view needs them, so a list of 100,000
-// invoices opens at once; sorting by a column asks the database for the new order.
+// A list read from the database: the main window's lists and the document searches. Rows are fetched
+// as the view needs them, so a list of 100,000 invoices opens at once; sorting by a column asks the
+// database for the new order.
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
