@@ -49,48 +49,10 @@ QVariant cell(const TPosition &p, int column, int row)
     }
 }
 
-// Brings the rows a view knows (`shown`) in line with `now`: rows that differ are announced as changed in
-// place, rows past the end of the shorter list as inserted or removed. The model is never reset, so the
-// view keeps its cursor, its selection and an open editor.
-template <class Row>
-class RowSync
-{
-public:
-    RowSync(QAbstractTableModel &model, QList<Row> &shown, int columns)
-        : m_model(model), m_shown(shown), m_columns(columns) {}
-
-    template <class Insert, class Remove>
-    void apply(const QList<Row> &now, Insert insertRows, Remove removeRows)
-    {
-        const int common = int(std::min(m_shown.size(), now.size()));
-        int first = -1;
-        int last = -1;
-        for (int row = 0; row < common; ++row) {
-            if (m_shown.at(row) == now.at(row))
-                continue;
-            first = first < 0 ? row : first;
-            last = row;
-        }
-        if (now.size() > m_shown.size())
-            insertRows(int(m_shown.size()), int(now.size()) - 1, [&] { m_shown = now; });
-        else if (now.size() < m_shown.size())
-            removeRows(int(now.size()), int(m_shown.size()) - 1, [&] { m_shown = now; });
-        else
-            m_shown = now;
-        if (first >= 0)
-            emit m_model.dataChanged(m_model.index(first, 0), m_model.index(last, m_columns - 1));
-    }
-
-private:
-    QAbstractTableModel &m_model;
-    QList<Row> &m_shown;
-    int m_columns;
-};
-
 }
 
 PositionTableModel::PositionTableModel(DocumentSession &session, QObject *parent)
-    : QAbstractTableModel(parent), m_session(session), m_rows(rowsNow())
+    : RowSyncedModel(parent), m_session(session), m_rows(rowsNow())
 {
 }
 
@@ -140,18 +102,7 @@ void PositionTableModel::setReadOnly(bool readOnly)
 
 void PositionTableModel::sync()
 {
-    RowSync<TPosition>(*this, m_rows, ColumnCount)
-        .apply(rowsNow(),
-               [this](int first, int last, auto take) {
-                   beginInsertRows({}, first, last);
-                   take();
-                   endInsertRows();
-               },
-               [this](int first, int last, auto take) {
-                   beginRemoveRows({}, first, last);
-                   take();
-                   endRemoveRows();
-               });
+    syncRows(m_rows, rowsNow());
 }
 
 int PositionTableModel::rowCount(const QModelIndex &parent) const
@@ -227,24 +178,13 @@ bool PositionTableModel::setData(const QModelIndex &index, const QVariant &value
 }
 
 KombiTableModel::KombiTableModel(DocumentSession &session, QObject *parent)
-    : QAbstractTableModel(parent), m_session(session), m_shown(session.positions().kombis())
+    : RowSyncedModel(parent), m_session(session), m_shown(session.positions().kombis())
 {
 }
 
 void KombiTableModel::sync()
 {
-    RowSync<TKombiPosition>(*this, m_shown, int(kKombiHeaders.size()))
-        .apply(m_session.positions().kombis(),
-               [this](int first, int last, auto take) {
-                   beginInsertRows({}, first, last);
-                   take();
-                   endInsertRows();
-               },
-               [this](int first, int last, auto take) {
-                   beginRemoveRows({}, first, last);
-                   take();
-                   endRemoveRows();
-               });
+    syncRows(m_shown, m_session.positions().kombis());
 }
 
 int KombiTableModel::rowCount(const QModelIndex &parent) const

@@ -8,11 +8,50 @@ namespace velmo {
 
 class DocumentSession;
 
+// A table model over a list the editing session changes. syncRows() brings the rows a view knows in line
+// with the list: rows that differ are announced as changed in place, rows past the end of the shorter
+// list as inserted or removed. The model is never reset, so the view keeps its cursor, its selection and
+// an open editor.
+class RowSyncedModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+protected:
+    template <class Row>
+    void syncRows(QList<Row> &shown, const QList<Row> &now)
+    {
+        const int common = int(std::min(shown.size(), now.size()));
+        int first = -1;
+        int last = -1;
+        for (int row = 0; row < common; ++row) {
+            if (shown.at(row) == now.at(row))
+                continue;
+            first = first < 0 ? row : first;
+            last = row;
+        }
+        if (now.size() > shown.size()) {
+            beginInsertRows({}, int(shown.size()), int(now.size()) - 1);
+            shown = now;
+            endInsertRows();
+        } else if (now.size() < shown.size()) {
+            beginRemoveRows({}, int(now.size()), int(shown.size()) - 1);
+            shown = now;
+            endRemoveRows();
+        } else {
+            shown = now;
+        }
+        if (first >= 0)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    }
+};
+
 // The rows of the position grid `gridPos`: one row per position and a last empty row to type the next
 // catalogue number into (not while read-only). Columns as the stored rows: 0 "Pos" … 15 "MwStSatz";
 // 7 to 15 hidden. Edits go to the editing session; afterwards sync() tells the view exactly which rows
 // changed, so an open editor, the cursor and the selection survive every edit.
-class PositionTableModel : public QAbstractTableModel
+class PositionTableModel : public RowSyncedModel
 {
     Q_OBJECT
 public:
@@ -48,7 +87,7 @@ private:
 };
 
 // The combination rows of `gridKombisNeu`, read-only.
-class KombiTableModel : public QAbstractTableModel
+class KombiTableModel : public RowSyncedModel
 {
     Q_OBJECT
 public:
