@@ -4,7 +4,7 @@
 #include "data/columnlengths.h"
 #include "data/datamodule.h"
 #include "data/fb/error.h"
-#include "masterdata/recordvalues.h"
+#include "data/recordvalues.h"
 
 namespace velmo {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "masterdata/requiredfields.h"
+#include "common/requiredfields.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "documents/documentsearch.h"
 #include "data/fb/database.h"
-#include "documents/searchdefinitions.h"
+#include "common/searchdefinitions.h"
 
 #include <QLocale>
 

@@ -1,17 +1,12 @@
 #pragma once
+#include "common/choice.h"
+
 #include <QList>
 #include <QString>
 
 namespace velmo {
 
 class TdmAllData;
-
-// One entry of a list the editors choose from: the number stored in the record and the text shown.
-struct Choice
-{
-    int nr = 0;
-    QString text;
-};
 
 // The lists of the customer and technician editors, in the tables' number order.
 QList<Choice> salutationChoices(TdmAllData &data);  // ANREDEN

@@ -1,6 +1,6 @@
 #pragma once
-#include "masterdata/recordvalues.h"
-#include "masterdata/requiredfields.h"
+#include "data/recordvalues.h"
+#include "common/requiredfields.h"
 
 #include <QByteArray>
 #include <QDate>

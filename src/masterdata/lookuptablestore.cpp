@@ -2,7 +2,7 @@
 #include "catalogue/bebdeletion.h"
 #include "data/datamodule.h"
 #include "data/fb/savepointguard.h"
-#include "masterdata/recordvalues.h"
+#include "data/recordvalues.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "masterdata/stampedtable.h"
 #include "data/datamodule.h"
-#include "masterdata/recordvalues.h"
+#include "data/recordvalues.h"
 
 #include <stdexcept>
 

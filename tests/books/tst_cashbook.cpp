@@ -4,7 +4,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
-#include "shell/cashbook.h"
+#include "books/cashbookfigures.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/ui/clearcontrols.h"
 #include "common/versioninfo.h"
 #include "common/ui/progresswindow.h"

@@ -7,8 +7,8 @@
 #include "documents/positionstore.h"
 #include "documents/ui/belegwindow.h"
 #include "documents/ui/positiontablemodel.h"
-#include "masterdata/ui/recordfields.h"
-#include "shell/gridsettings.h"
+#include "common/ui/recordfields.h"
+#include "common/gridsettings.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 

@@ -1,8 +1,9 @@
 #include "common/dates.h"
+#include "common/searchdefinitions.h"
 #include "data/fb/database.h"
 #include "documents/documentsearch.h"
-#include "documents/searchdefinitions.h"
 #include "documents/searchranges.h"
+#include "masterdata/searches.h"
 #include "searchfixture.h"
 #include "support/testdatabase.h"
 

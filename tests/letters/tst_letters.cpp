@@ -1,6 +1,6 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "documents/ui/simplesearch.h"
+#include "common/ui/simplesearch.h"
 #include "letters/letterfill.h"
 #include "letters/letterstore.h"
 #include "letters/ui/lettereditor.h"

@@ -1,10 +1,10 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/fb/error.h"
-#include "documents/ui/simplesearch.h"
+#include "common/ui/simplesearch.h"
 #include "masterdata/customerstore.h"
 #include "masterdata/ui/customerwindow.h"
-#include "masterdata/ui/recordfields.h"
+#include "common/ui/recordfields.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 

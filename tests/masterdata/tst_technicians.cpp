@@ -1,8 +1,8 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "documents/ui/simplesearch.h"
+#include "common/ui/simplesearch.h"
 #include "masterdata/technicianstore.h"
-#include "masterdata/ui/recordfields.h"
+#include "common/ui/recordfields.h"
 #include "masterdata/ui/technicianwindow.h"
 #include "support/testdatabase.h"
 

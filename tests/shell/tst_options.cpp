@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "shell/colourpalette.h"
-#include "shell/gridsettings.h"
+#include "common/gridsettings.h"
 #include "shell/optionsdateformat.h"
 #include "shell/optionsform.h"
 #include "shell/ui/colourselector.h"

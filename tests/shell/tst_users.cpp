@@ -2,7 +2,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/textcipher.h"
-#include "documents/ui/simplesearch.h"
+#include "common/ui/simplesearch.h"
 #include "shell/userrights.h"
 #include "shell/userstore.h"
 #include "shell/uservalidation.h"

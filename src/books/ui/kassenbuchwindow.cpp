@@ -1,13 +1,13 @@
 #include "books/ui/kassenbuchwindow.h"
-#include "masterdata/ui/recordfields.h"
+#include "common/ui/recordfields.h"
 #include "common/runvalues.h"
 #include "common/asktosave.h"
 #include "common/messages.h"
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/ui/fieldlimits.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
-#include "documents/ui/dialogparts.h"
+#include "common/ui/dialogparts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -11,11 +11,11 @@
 #include "common/colours.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/trace.h"
 #include "common/ui/progresswindow.h"
 #include "common/ui/windowutils.h"
-#include "masterdata/recordvalues.h"
+#include "data/recordvalues.h"
 
 #include <QApplication>
 #include <QComboBox>

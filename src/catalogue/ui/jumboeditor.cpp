@@ -1,16 +1,17 @@
 #include "catalogue/ui/jumboeditor.h"
 #include "catalogue/jumbolinemodel.h"
+#include "catalogue/searches.h"
 #include "catalogue/ui/jumbogriddelegate.h"
 #include "catalogue/ui/jumbogroupeditor.h"
 #include "common/asktosave.h"
 #include "common/colours.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/searchdefinitions.h"
 #include "common/ui/fieldlimits.h"
+#include "common/ui/simplesearch.h"
+#include "common/ui/sounds.h"
 #include "common/ui/windowutils.h"
-#include "documents/searchdefinitions.h"
-#include "documents/ui/simplesearch.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -4,7 +4,7 @@
 #include "catalogue/ui/pricewindows.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/ui/windowutils.h"
 #include "data/datamodule.h"
 

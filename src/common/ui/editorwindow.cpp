@@ -2,7 +2,7 @@
 #include "common/asktosave.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/ui/help.h"
 
 #include <QAbstractButton>

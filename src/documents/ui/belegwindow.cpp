@@ -1,21 +1,22 @@
 #include "documents/ui/belegwindow.h"
+#include "catalogue/searches.h"
 
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/ui/windowutils.h"
 #include "common/textutils.h"
 #include "common/ui/fieldlimits.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/enhancedsearch.h"
-#include "documents/searchdefinitions.h"
+#include "common/searchdefinitions.h"
 #include "documents/ui/positiongridview.h"
 #include "documents/ui/positiontablemodel.h"
-#include "documents/ui/simplesearch.h"
+#include "common/ui/simplesearch.h"
 #include "documents/ui/textdialogs.h"
-#include "masterdata/ui/recordfields.h"
-#include "shell/gridsettings.h"
+#include "common/ui/recordfields.h"
+#include "common/gridsettings.h"
 
 #include <QBuffer>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "documents/ui/documentlist.h"
 #include "common/messages.h"
 #include "data/datamodule.h"
-#include "documents/ui/dialogparts.h"
-#include "documents/ui/dialogresult.h"
+#include "common/ui/dialogparts.h"
+#include "common/ui/dialogresult.h"
 #include "data/listmodel.h"
 
 #include <QDialogButtonBox>

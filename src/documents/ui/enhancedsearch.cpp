@@ -1,8 +1,8 @@
 #include "documents/ui/enhancedsearch.h"
 #include "common/dates.h"
 #include "documents/searchranges.h"
-#include "documents/ui/dialogparts.h"
-#include "documents/ui/dialogresult.h"
+#include "common/ui/dialogparts.h"
+#include "common/ui/dialogresult.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

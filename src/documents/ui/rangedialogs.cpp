@@ -1,7 +1,7 @@
 #include "documents/ui/rangedialogs.h"
 #include "documents/searchranges.h"
-#include "documents/ui/dialogparts.h"
-#include "documents/ui/dialogresult.h"
+#include "common/ui/dialogparts.h"
+#include "common/ui/dialogresult.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

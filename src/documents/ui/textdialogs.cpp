@@ -1,8 +1,8 @@
 #include "documents/ui/textdialogs.h"
 #include "common/textutils.h"
 #include "documents/searchranges.h"
-#include "documents/ui/dialogparts.h"
-#include "documents/ui/dialogresult.h"
+#include "common/ui/dialogparts.h"
+#include "common/ui/dialogresult.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,11 +1,14 @@
 #include "letters/ui/lettereditor.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
 #include "common/ui/fieldlimits.h"
+#include "common/ui/simplesearch.h"
+#include "common/ui/sounds.h"
 #include "common/ui/windowutils.h"
-#include "documents/ui/simplesearch.h"
+#include "documents/searches.h"
+#include "letters/searches.h"
 #include "letters/ui/optionaldateedit.h"
+#include "masterdata/searches.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "masterdata/ui/lookuptablewindow.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 #include "common/ui/fieldlimits.h"
 #include "common/ui/windowutils.h"
 #include "masterdata/lookuptablemodel.h"
-#include "masterdata/recordvalues.h"
+#include "data/recordvalues.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "common/runvalues.h"
 #include "masterdata/ui/recordeditorwindow.h"
 #include "common/messages.h"
-#include "common/sounds.h"
-#include "documents/ui/simplesearch.h"
-#include "masterdata/recordvalues.h"
-#include "masterdata/ui/recordfields.h"
+#include "common/ui/sounds.h"
+#include "common/ui/simplesearch.h"
+#include "data/recordvalues.h"
+#include "common/ui/recordfields.h"
 
 #include <QTabWidget>
 

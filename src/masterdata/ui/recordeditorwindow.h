@@ -1,7 +1,7 @@
 #pragma once
 #include "common/entrystatus.h"
 #include "common/ui/editorwindow.h"
-#include "masterdata/requiredfields.h"
+#include "common/requiredfields.h"
 
 #include <optional>
 

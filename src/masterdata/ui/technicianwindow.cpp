@@ -1,10 +1,11 @@
 #include "masterdata/ui/technicianwindow.h"
 #include "common/runvalues.h"
+#include "common/searchdefinitions.h"
+#include "common/ui/recordfields.h"
 #include "common/ui/windowutils.h"
 #include "data/datamodule.h"
-#include "documents/searchdefinitions.h"
 #include "masterdata/choicelists.h"
-#include "masterdata/ui/recordfields.h"
+#include "masterdata/searches.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "shell/ui/cashbookfooter.h"
 
-#include "shell/cashbook.h"
+#include "books/cashbookfigures.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,10 +1,11 @@
 #include "shell/ui/userswindow.h"
-#include "common/ui/fieldlimits.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/sounds.h"
+#include "common/ui/fieldlimits.h"
+#include "common/ui/simplesearch.h"
+#include "common/ui/sounds.h"
 #include "data/datamodule.h"
-#include "documents/ui/simplesearch.h"
+#include "shell/searches.h"
 #include "shell/ui/userrightsmodel.h"
 
 #include <QFormLayout>

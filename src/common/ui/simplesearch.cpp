@@ -1,9 +1,9 @@
-#include "documents/ui/simplesearch.h"
+#include "common/ui/simplesearch.h"
 #include "common/messages.h"
 #include "data/datamodule.h"
-#include "documents/ui/dialogparts.h"
-#include "documents/ui/dialogresult.h"
-#include "documents/ui/rowtablemodel.h"
+#include "common/ui/dialogparts.h"
+#include "common/ui/dialogresult.h"
+#include "common/ui/rowtablemodel.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
 #pragma once
-#include "documents/searchdefinitions.h"
+#include "common/searchdefinitions.h"
 
 #include <QDialog>
 

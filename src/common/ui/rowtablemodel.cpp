@@ -1,4 +1,4 @@
-#include "documents/ui/rowtablemodel.h"
+#include "common/ui/rowtablemodel.h"
 
 namespace velmo {
 

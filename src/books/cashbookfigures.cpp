@@ -1,4 +1,4 @@
-#include "shell/cashbook.h"
+#include "books/cashbookfigures.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
 

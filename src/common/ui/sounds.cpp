@@ -1,4 +1,4 @@
-#include "common/sounds.h"
+#include "common/ui/sounds.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 #include "data/columnlengths.h"
-#include "masterdata/choicelists.h"
-#include "masterdata/recordvalues.h"
+#include "common/choice.h"
+#include "data/recordvalues.h"
 
 #include <QComboBox>
 #include <QDateEdit>

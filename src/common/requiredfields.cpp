@@ -1,4 +1,4 @@
-#include "masterdata/requiredfields.h"
+#include "common/requiredfields.h"
 
 namespace velmo {
 

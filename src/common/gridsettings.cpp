@@ -1,4 +1,4 @@
-#include "shell/gridsettings.h"
+#include "common/gridsettings.h"
 #include "common/options.h"
 
 #include <QSettings>

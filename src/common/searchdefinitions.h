@@ -40,16 +40,4 @@ SimpleSearchQuery simpleSearchQuery(const TOpenRecordData &definition, const QSt
 // entries that are no positive number are left out.
 QList<int> columnWidths(const TOpenRecordData &definition);
 
-// The definitions in use.
-namespace searchdefs {
-const TOpenRecordData &customers();
-const TOpenRecordData &technicians();
-const TOpenRecordData &users();
-const TOpenRecordData &bundles();
-const TOpenRecordData &material();           // catalogue group 1
-const TOpenRecordData &letters();
-const TOpenRecordData &textTemplates();
-const TOpenRecordData &catalogueAllGroups();
-}
-
 }

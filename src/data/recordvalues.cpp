@@ -1,4 +1,4 @@
-#include "masterdata/recordvalues.h"
+#include "data/recordvalues.h"
 #include "common/runvalues.h"
 #include "data/fb/row.h"
 

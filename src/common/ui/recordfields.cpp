@@ -1,4 +1,4 @@
-#include "masterdata/ui/recordfields.h"
+#include "common/ui/recordfields.h"
 #include "common/runvalues.h"
 #include "common/ui/fieldlimits.h"
 

@@ -1,4 +1,4 @@
-#include "documents/ui/dialogparts.h"
+#include "common/ui/dialogparts.h"
 #include "common/runvalues.h"
 
 #include <QDateEdit>
