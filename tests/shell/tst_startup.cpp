@@ -1,5 +1,6 @@
 #include "common/defaults.h"
 #include "common/messages.h"
+#include "common/passwordhash.h"
 #include "common/runvalues.h"
 #include "common/textcipher.h"
 #include "data/datamodule.h"
@@ -27,6 +28,7 @@ private slots:
     void initTestCase() { test::prepareEmbeddedEngineForTests(); }
     void login_data();
     void login();
+    void encipheredPasswordsAreReplacedByTheirHashAtLogin();
     void loginWindowShowsTheSameMessageForEveryFailure();
     void storedNullOptionsAndRightsFallBackToDefaults();
     void serviceAccountOnlyWithAPassword();
@@ -46,6 +48,9 @@ std::unique_ptr<TdmAllData> withUsers(const QString &name, const QString &key)
     // Stored by an older version with blanks after the password; no rights and options stored.
     data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (2, 'bernd', 'Bernd Bau', ?)",
                        {encipherText(key, "pass  ")});
+    // Stored by this version: a hash.
+    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (3, ?, 'Zoë Zahn', ?)",
+                       {QStringLiteral("Zoë"), userPasswordHash("Zahn3")});
     data->CommitChanges();
     return data;
 }
@@ -65,6 +70,13 @@ void TestStartUp::login_data()
     QTest::newRow("unknown user") << "carl" << "Geheim1" << -1;
     QTest::newRow("name case matters") << "Anna" << "Geheim1" << -1;
     QTest::newRow("a name with a quote") << "x' OR '1'='1" << "Geheim1" << -1;
+    QTest::newRow("hashed password") << "Zoë" << "Zahn3" << 3;
+    QTest::newRow("hashed password, wrong") << "Zoë" << "zahn3" << -1;
+    QTest::newRow("the same name typed with a combining mark") << QStringLiteral("Zoe\u0308") << "Zahn3" << -1;
+    QTest::newRow("a name with the euro sign") << QStringLiteral("€") << "Geheim1" << -1;
+    QTest::newRow("a name outside every single-byte character set") << QStringLiteral("张伟") << "Geheim1" << -1;
+    QTest::newRow("a name longer than the column") << QString(300, QChar('a')) << "Geheim1" << -1;
+    QTest::newRow("trailing blanks in the typed name") << "anna  " << "Geheim1" << 1;
 }
 
 void TestStartUp::login()
@@ -74,9 +86,37 @@ void TestStartUp::login()
     QFETCH(int, nr);
     const QString key = QStringLiteral("test-key-for-the-login-0123456789-0123456789-0123456789-01234");
     auto data = withUsers("login", key);
-    const Login login(*data, key, QString());
-    const std::optional<LoggedInUser> result = login.check(user, password);
+    Login login(*data, key, QString());
+    std::optional<LoggedInUser> result;
+    try {
+        result = login.check(user, password);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
     QCOMPARE(result ? result->nr : -1, nr);
+}
+
+void TestStartUp::encipheredPasswordsAreReplacedByTheirHashAtLogin()
+{
+    const QString key = QStringLiteral("key-for-the-migration-0123456789-0123456789-0123456789-0123456");
+    auto data = withUsers("migration", key);
+    auto stored = [&](int nr) { return data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = ?", {nr}).toString(); };
+    const QString enciphered = stored(1);
+    Login login(*data, key, QString());
+    QVERIFY(!login.check("anna", "falsch"));
+    QCOMPARE(stored(1), enciphered);
+
+    QVERIFY(login.check("anna", "Geheim1"));
+    QVERIFY(isPasswordHash(stored(1)));
+    QVERIFY(!stored(1).contains("Geheim1"));
+    QVERIFY(Login(*data, key, QString()).check("anna", "Geheim1"));
+    QVERIFY(!Login(*data, key, QString()).check("anna", "Geheim2"));
+    QCOMPARE(decipherText(key, stored(1)), QString());
+
+    // Blanks stored after an old password are not part of the new hash either.
+    QVERIFY(login.check("bernd", "pass"));
+    QVERIFY(isPasswordHash(stored(2)));
+    QVERIFY(login.check("bernd", "pass"));
 }
 
 void TestStartUp::loginWindowShowsTheSameMessageForEveryFailure()
@@ -89,13 +129,15 @@ void TestStartUp::loginWindowShowsTheSameMessageForEveryFailure()
     auto *name = window.findChild<QLineEdit *>("efUserName");
     auto *password = window.findChild<QLineEdit *>("efPassword");
     auto *ok = window.findChild<QPushButton *>("btnOk");
-    for (const auto &[user, pass] : QList<std::pair<QString, QString>>{{"carl", "x"}, {"anna", "x"}}) {
+    const QStringList names{"carl", "anna", QStringLiteral("Zoë"), QStringLiteral("€")};
+    QStringList expected;
+    for (const QString &user : names) {
         name->setText(user);
-        password->setText(pass);
+        password->setText("x");
         ok->click();
+        expected << QStringLiteral("Benutzer \"%1\" ist unbekannt oder das eingegebene Paßwort ist falsch!").arg(user);
     }
-    QCOMPARE(prompter->texts(), (QStringList{"Benutzer \"carl\" ist unbekannt oder das eingegebene Paßwort ist falsch!",
-                                             "Benutzer \"anna\" ist unbekannt oder das eingegebene Paßwort ist falsch!"}));
+    QCOMPARE(prompter->texts(), expected);
     QVERIFY(!window.BenutzerOK());
     name->setText("anna");
     password->setText("Geheim1");
@@ -123,8 +165,10 @@ void TestStartUp::serviceAccountOnlyWithAPassword()
     const QString key = QStringLiteral("key-0123456789-0123456789-0123456789-0123456789-0123456789-1");
     auto data = withUsers("service", key);
     QVERIFY(!Login(*data, key, QString()).check("superuser", ""));
-    QVERIFY(!Login(*data, key, "Wartung!").check("superuser", "falsch"));
-    const std::optional<LoggedInUser> service = Login(*data, key, "Wartung!").check("superuser", "Wartung!");
+    const QString hash = hashPassword("Wartung!");
+    QVERIFY(!Login(*data, key, hash).check("superuser", "falsch"));
+    QVERIFY(!Login(*data, key, hash).check("superuser", hash));
+    const std::optional<LoggedInUser> service = Login(*data, key, hash).check("superuser", "Wartung!");
     QVERIFY(service);
     QCOMPARE(service->nr, 0);
     QCOMPARE(service->rights, fullRightsText());

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include <ibase.h>
+
 namespace velmo::fb {
 
 static const char ConfigText[] =
@@ -101,7 +103,42 @@ void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFol
     for (const char *name : {"libfbintl.so", "fbintl.conf"})
         copyFile(firebirdFolder + QStringLiteral("/intl/") + QLatin1String(name), intl + QLatin1Char('/') + QLatin1String(name));
 
+    // The engine's lock and sort files stay in this folder too: Firebird's default /tmp/firebird belongs
+    // to the server package and is not writable for a normal user.
+    const QString lock = root + QStringLiteral("/lock");
+    const QString tmp = root + QStringLiteral("/tmp");
+    for (const QString &folder : {lock, tmp}) {
+        if (!QDir().mkpath(folder))
+            throw setupError(folder);
+    }
+
     qputenv("FIREBIRD", QFile::encodeName(root));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(tmp));
+}
+
+namespace {
+
+int (*g_signalHandler)(int) = nullptr;  // called with 0: Firebird does not say which signal
+
+// Firebird asks before it shuts its engine down on SIGINT or SIGTERM; the program ends on its own.
+int refuseShutdownOnSignal(const int reason, const int, void *)
+{
+    if (reason != fb_shutrsn_signal)
+        return 0;
+    if (g_signalHandler)
+        g_signalHandler(0);
+    return 1;  // not now: the program detaches and ends by itself
+}
+
+}
+
+void keepSignalsForTheProgram(int (*onSignal)(int))
+{
+    g_signalHandler = onSignal;
+    ISC_STATUS_ARRAY status{};
+    if (fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr) != 0)
+        qWarning("Firebird: the shutdown callback cannot be set");
 }
 
 }

@@ -19,8 +19,8 @@ class ModulePanel;
 class TdmAllData;
 
 // The command centre of the program: the start page with the module buttons, one list page per
-// module, the master-data and system pages. Its first activation runs the login and the daily
-// start-up events; closing it ends the run.
+// module, the master-data and system pages. The login runs before it is shown; its first activation
+// opens the lists and runs the daily start-up events; closing it ends the run.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -34,7 +34,12 @@ public:
     // The user's rights changed (users window): nothing is rebuilt until the next login.
     void RefreshUserRights() {}
 
+    // The login (or, on a database without users, the first user's dialog, which names the new
+    // database when `newDatabase` is given), before the window is shown. False: cancelled.
+    bool runLogin(const QString &newDatabase = QString());
     bool loggedIn() const { return m_loggedIn; }
+    // Ends the run as closing the window does, without asking (a signal to end the program).
+    void endRun();
     int currentPage() const;
     ListPageWidget *listPage(ListPage page) const { return m_lists.value(page); }
 
@@ -57,7 +62,6 @@ protected:
 
 private:
     void FormActivate();
-    bool runLogin();
     void buildPages();
     void buildListPages();
     void buildInternalPage();
@@ -90,6 +94,7 @@ private:
     ActionCatalogue m_actions;
     bool m_activated = false;
     bool m_loggedIn = false;
+    bool m_endingRun = false;
     QStackedWidget *m_pages;
     ModulePanel *m_startPanel;
     ModulePanel *m_stammdatenPanel;
