@@ -53,7 +53,6 @@ Prepared loadAndPrepare(const AppPaths &where)
     run().cipherKey = settings.cipherKey(!QFile::exists(paths().dbConfFile()));
     prepared.servicePasswordHash = settings.servicePasswordHash();
     fb::prepareEmbeddedEngine(paths().databaseClientFolder);
-    fb::keepSignalsForTheProgram(&ShutdownSignals::notify);
     return prepared;
 }
 
@@ -148,6 +147,8 @@ int main(int argc, char *argv[])
     if (AdminCommands::isAdminCommand(argumentsOf(argc, argv)))
         return runAdminCommand(argc, argv);
 
+    // Before any thread starts: every thread inherits the blocked signals.
+    ShutdownSignals::blockInThisProcess();
     TVelmoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo Dental Abrechnungssystem"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmo Dental Abrechnungssystem"));
@@ -170,8 +171,11 @@ int main(int argc, char *argv[])
 
     trace(QStringLiteral("DPR: Creating Mutex !!!"));
     SingleInstanceGuard guard(paths().dataRoot);
-    if (!guard.acquire())
+    if (!guard.acquire()) {
+        // The running program came forward; this one ends at once.
+        traceFlush();
         return 0;
+    }
 
     trace(QStringLiteral("DPR: Starting splash screen"));
     auto splash = std::make_unique<TfrmSplash>();

@@ -260,14 +260,15 @@ fb::Error TdmAllData::connectFailure(const QString &path, const QString &server,
         message = QStringLiteral("Der Datenbankserver \"%1\" hat den Benutzernamen oder das Paßwort aus \"dbconf.ini\" "
                                  "für die Datenbank \"%2\" abgelehnt.")
                       .arg(server, file);
-    } else if (error.hasCode(kBadDatabaseFormat)) {
-        message = QStringLiteral("Die Datei \"%1\" ist keine Datenbank dieses Programms, oder sie ist beschädigt.").arg(file);
     } else if (server.isEmpty() && !QFile::exists(path)) {
         message = QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(file);
     } else if (server.isEmpty() && (!QFileInfo(path).isReadable() || !QFileInfo(path).isWritable())) {
         message = QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden: das Programm darf die Datei nicht "
                                  "lesen und schreiben. Bitte prüfen Sie die Rechte der Datei und ihres Ordners.")
                       .arg(file);
+    } else if (error.hasCode(kBadDatabaseFormat) || (server.isEmpty() && error.hasCode(kIoError))) {
+        // A file the program may read and write, which Firebird cannot read as a database.
+        message = QStringLiteral("Die Datei \"%1\" ist keine Datenbank dieses Programms, oder sie ist beschädigt.").arg(file);
     } else if (error.hasCode(kIoError)) {
         message = QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen oder geschrieben werden.").arg(file);
     } else {
@@ -283,6 +284,18 @@ QStringList TdmAllData::ensureCompleteStructure()
     const QStringList missing = check.missing();
     if (missing.isEmpty())
         return {};
+    struct SessionGuidAfterwards {
+        TdmAllData &data;
+        ~SessionGuidAfterwards()
+        {
+            if (data.m_sessionGuid == 0 && data.isConnected()) {
+                try {
+                    data.m_sessionGuid = data.GetGUID();
+                } catch (const std::exception &) {
+                }
+            }
+        }
+    } sessionGuid{*this};
     trace(QStringLiteral("Structure check: missing ") + missing.join(QStringLiteral(", ")));
     const StructureCheck::Repair repair = check.repair();
     if (!repair.complete())
@@ -298,7 +311,14 @@ QStringList TdmAllData::ensureCompleteStructure()
 void TdmAllData::afterConnect()
 {
     setSqlMonitorActive(m_sqlMonitorActive);
-    m_sessionGuid = GetGUID();
+    try {
+        m_sessionGuid = GetGUID();
+    } catch (const fb::Error &e) {
+        // A database without its generators: the structure check at start makes them and draws it then.
+        m_sessionGuid = 0;
+        m_db.rollbackRetaining();
+        trace(QStringLiteral("No session GUID: ") + e.message());
+    }
 }
 
 void TdmAllData::disconnect()

@@ -222,9 +222,13 @@ QStringList StructureCheck::missing()
 {
     readDatabase();
     QStringList result;
-    for (const SchemaObject &object : m_schema.objects())
+    for (const SchemaObject &object : m_schema.objects()) {
+        // The columns of a missing table come with it.
+        if (object.kind == SchemaObject::Column && !m_existing.contains(keyOf(SchemaObject::Table, object.table)))
+            continue;
         if (!exists(object))
             result << object.description();
+    }
     for (const SeedTable &seed : m_schema.seedTables())
         if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || isEmpty(seed.table))
             result << QStringLiteral("Startdaten der Tabelle ") + seed.table;

@@ -3,50 +3,48 @@
 
 #include <QSocketNotifier>
 
-#include <cerrno>
 #include <csignal>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace velmo {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-
-void onSignal(int signalNumber)
+sigset_t endingSignals()
 {
-    ShutdownSignals::notify(signalNumber);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, signalNumber);
+    return set;
 }
 
 }
 
-int ShutdownSignals::notify(int signalNumber)
+void ShutdownSignals::blockInThisProcess()
 {
-    const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    if (g_pipe[0] >= 0) {
-        const ssize_t written = ::write(g_pipe[0], &byte, 1);
-        (void)written;  // a full pipe already holds a request
-    }
-    errno = saved;
-    return 0;
+    const sigset_t set = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void ShutdownSignals::unblockInChild()
+{
+    const sigset_t set = endingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 ShutdownSignals::ShutdownSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
-        trace(QStringLiteral("Signals: no socket pair; SIGTERM, SIGINT and SIGHUP end the program at once."));
+    const sigset_t set = endingSignals();
+    m_fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (m_fd < 0) {
+        trace(QStringLiteral("Signals: no signal file descriptor; SIGTERM, SIGINT and SIGHUP are ignored."));
         return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readSignal);
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signalNumber, &action, nullptr);
 }
 
 ShutdownSignals &ShutdownSignals::install()
@@ -57,18 +55,15 @@ ShutdownSignals &ShutdownSignals::install()
 
 void ShutdownSignals::readSignal()
 {
-    unsigned char byte = 0;
-    if (::read(g_pipe[1], &byte, 1) != 1)
+    signalfd_siginfo info{};
+    if (::read(m_fd, &info, sizeof info) != ssize_t(sizeof info))
         return;
-    const bool first = m_signal == -1;
-    // Firebird's word comes without a number; the program's own handler names the signal.
-    if (first || m_signal == 0)
-        m_signal = byte;
-    if (!first)
+    if (m_signal != 0)
         return;
-    trace(QStringLiteral("Signal %1 received: the program ends.").arg(byte));
+    m_signal = int(info.ssi_signo);
+    trace(QStringLiteral("Signal %1 received: the program ends.").arg(m_signal));
     traceFlush();
-    emit shutdownRequested(byte);
+    emit shutdownRequested(m_signal);
 }
 
 }

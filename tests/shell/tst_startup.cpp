@@ -4,6 +4,7 @@
 #include "common/runvalues.h"
 #include "common/textcipher.h"
 #include "data/datamodule.h"
+#include "data/fb/scriptrunner.h"
 #include "shell/admincommands.h"
 #include "shell/backupcleanup.h"
 #include "shell/login.h"
@@ -16,7 +17,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -35,6 +38,12 @@ private slots:
     void firstUserGetsEveryRight();
     void oldBackupsAreDeletedByAge();
     void adminCommands();
+    void writeDbConfChecksWhatItIsGiven_data();
+    void writeDbConfChecksWhatItIsGiven();
+    void checkDbMakesWhatIsMissingOrRefuses_data();
+    void checkDbMakesWhatIsMissingOrRefuses();
+    void signalsEndTheProgramLikeClosingIt_data();
+    void signalsEndTheProgramLikeClosingIt();
     void secondStartEndsAndBringsTheFirstForward();
 };
 
@@ -224,8 +233,9 @@ void TestStartUp::adminCommands()
     AdminCommands commands(inst.paths, inst.cipherKey, out, err);
     QVERIFY(AdminCommands::isAdminCommand({"velmodental", "--check-db"}));
     QVERIFY(!AdminCommands::isAdminCommand({"velmodental", "dbrestore"}));
+    QVERIFY(!AdminCommands::needsCipherKey({"velmodental", "--show-paths"}));
 
-    QCOMPARE(commands.run({"velmodental", "--write-dbconf", "dbfilename=velmodental6.fdb", "dbuser=SYSDBA", "dbpassword=s3cret", "dbport=abc"}), 0);
+    QCOMPARE(commands.run({"velmodental", "--write-dbconf", "dbfilename=velmodental6.fdb", "dbuser=SYSDBA", "dbpassword=s3cret"}), 0);
     QCOMPARE(commands.run({"velmodental", "--show-dbconf"}), 0);
     QVERIFY(outText.contains("dbport=3050\n"));
     QVERIFY(outText.contains("dbpassword=***\n"));
@@ -234,47 +244,247 @@ void TestStartUp::adminCommands()
     QVERIFY(conf.open(QIODevice::ReadOnly));
     QVERIFY(!conf.readAll().contains("s3cret"));
     QCOMPARE(commands.run({"velmodental", "--write-dbconf", "dbhost=x"}), 2);
-    QCOMPARE(commands.run({"velmodental", "--check-db"}), 0);
-    QVERIFY(outText.contains("OK " + inst.databaseFile()));
+    QCOMPARE(commands.run({"velmodental", "--show-paths"}), 0);
+    QVERIFY(outText.contains("Daten: " + inst.paths.dataRoot + "\n"));
+    QVERIFY(outText.contains("Einstellungen: " + inst.paths.configFolder + "\n"));
+}
+
+void TestStartUp::writeDbConfChecksWhatItIsGiven_data()
+{
+    QTest::addColumn<QString>("existing");   // "", "readable" or "other key"
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QString>("typed");      // standard input for dbpassword=-
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("server");     // dbserver stored afterwards ("-": file unchanged)
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("password");
+    const QStringList all{"dbserver=db2", "dbport=3051", "dbfilename=/srv/v.fdb", "dbuser=LABOR", "dbpassword=neu"};
+    QTest::newRow("a port") << "readable" << QStringList{"dbport=3051"} << "" << 0 << "db1" << 3051 << "alt";
+    QTest::newRow("a port that is no number") << "readable" << QStringList{"dbport=abc"} << "" << 2 << "-" << 0 << "";
+    QTest::newRow("port 0") << "readable" << QStringList{"dbport=0"} << "" << 2 << "-" << 0 << "";
+    QTest::newRow("port 65536") << "readable" << QStringList{"dbport=65536"} << "" << 2 << "-" << 0 << "";
+    QTest::newRow("port 65535") << "" << QStringList{"dbport=65535"} << "" << 0 << "" << 65535 << "";
+    QTest::newRow("password from standard input") << "readable" << QStringList{"dbpassword=-"} << "von stdin" << 0
+                                                  << "db1" << 3050 << "von stdin";
+    QTest::newRow("standard input empty") << "readable" << QStringList{"dbpassword=-"} << "<eof>" << 2 << "-" << 0 << "";
+    QTest::newRow("another key's file, some values") << "other key" << QStringList{"dbport=3051"} << "" << 1 << "-" << 0 << "";
+    QTest::newRow("another key's file, every value") << "other key" << all << "" << 0 << "db2" << 3051 << "neu";
+}
+
+void TestStartUp::writeDbConfChecksWhatItIsGiven()
+{
+    QFETCH(QString, existing);
+    QFETCH(QStringList, given);
+    QFETCH(QString, typed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, server);
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    test::TestInstallation inst = test::freshInstallation("writedbconf", false);
+    QFile::remove(inst.paths.dbConfFile());
+    DbConf old;
+    old.server = "db1";
+    old.fileName = "velmodental6.fdb";
+    old.user = "SYSDBA";
+    old.password = "alt";
+    if (existing == "readable")
+        writeDbConf(inst.paths.dbConfFile(), inst.cipherKey, old);
+    if (existing == "other key")
+        writeDbConf(inst.paths.dbConfFile(), "ein anderer Schlüssel, von einem anderen Arbeitsplatz, 0123456789-", old);
+    QByteArray before;
+    if (QFile f(inst.paths.dbConfFile()); f.open(QIODevice::ReadOnly))
+        before = f.readAll();
+
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    AdminCommands commands(inst.paths, inst.cipherKey, out, err);
+    commands.setPasswordReader([&]() -> std::optional<QString> {
+        if (typed == "<eof>")
+            return std::nullopt;
+        return typed;
+    });
+    QCOMPARE(commands.run(QStringList{"velmodental", "--write-dbconf"} + given), exitCode);
+    QVERIFY(!outText.contains("von stdin") && !errText.contains("von stdin"));
+    if (server == "-") {
+        QByteArray after;
+        if (QFile f(inst.paths.dbConfFile()); f.open(QIODevice::ReadOnly))
+            after = f.readAll();
+        QCOMPARE(after, before);
+        QVERIFY(!errText.isEmpty());
+        return;
+    }
+    const DbConf stored = readDbConf(inst.paths.dbConfFile(), inst.cipherKey);
+    QCOMPARE(stored.server, server);
+    QCOMPARE(stored.port, port);
+    QCOMPARE(stored.password, password);
+}
+
+void TestStartUp::checkDbMakesWhatIsMissingOrRefuses_data()
+{
+    QTest::addColumn<QString>("database");  // "complete", "tables only", "missing"
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("complete") << "complete" << false << 0 << QStringList{"OK "};
+    QTest::newRow("tables only") << "tables only" << false << 0
+                                 << QStringList{"Ergänzt: Prozedur SP_UPD_RECHNUNG_SUMMEN", "Ergänzt: Trigger RECHNUNG_BI",
+                                                "Ergänzt: Startdaten der Tabelle ACTIONS", "OK "};
+    QTest::newRow("missing") << "missing" << false << 1 << QStringList{"wurde nicht gefunden"};
+    QTest::newRow("missing on a first start") << "missing" << true << 0
+                                              << QStringList{"Neue Datenbank angelegt: ", "OK "};
+}
+
+void TestStartUp::checkDbMakesWhatIsMissingOrRefuses()
+{
+    QFETCH(QString, database);
+    QFETCH(bool, firstStart);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, printed);
+    test::TestInstallation inst = test::freshInstallation("checkdb", database == "complete");
+    if (firstStart)
+        QFile::remove(inst.paths.dbConfFile());
+    if (database == "tables only") {
+        fb::ConnectionSettings settings;
+        settings.path = inst.databaseFile();
+        settings.user = "SYSDBA";
+        fb::Database db;
+        db.create(settings);
+        fb::ScriptRunner(db).run(TdmAllData::schemaScripts().first());
+        db.commit();
+    }
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    AdminCommands commands(inst.paths, inst.cipherKey, out, err);
+    commands.setFirstStart(firstStart);
+    QCOMPARE(commands.run({"velmodental", "--check-db"}), exitCode);
+    const QString text = outText + errText;
+    for (const QString &line : printed)
+        QVERIFY2(text.contains(line), qPrintable(text));
+    QVERIFY2(text.contains(inst.databaseFile()), qPrintable(text));
+}
+
+namespace {
+
+// The real program, started by a test: its own copy (a hard link where possible) in a work folder, so
+// that it keeps its settings and data there (the layout of an installation with its files beside the
+// program). The XDG folders point into the work folder as well.
+struct ProgramUnderTest
+{
+    QString folder;
+    QProcessEnvironment environment;
+
+    static std::optional<ProgramUnderTest> prepare(const test::TestInstallation &inst)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
+        if (!QFile::exists(program))
+            return std::nullopt;
+        ProgramUnderTest run;
+        run.folder = inst.folder;
+        const QString copy = inst.folder + "/velmodental";
+        QFile::remove(copy);
+        if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0) {
+            if (!QFile::copy(program, copy))
+                return std::nullopt;
+            QFile::setPermissions(copy, QFile::permissions(program));
+        }
+        run.environment = QProcessEnvironment::systemEnvironment();
+        run.environment.insert("QT_QPA_PLATFORM", "offscreen");
+        run.environment.insert("XDG_DATA_HOME", inst.folder + "/home/data");
+        run.environment.insert("XDG_CONFIG_HOME", inst.folder + "/home/config");
+        run.environment.remove("PROGRAMDATA");
+        return run;
+    }
+
+    void start(QProcess &process) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setProgram(folder + "/velmodental");
+        process.start();
+    }
+
+    QString log() const
+    {
+        QFile file(folder + "/log/velmodental.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The program has written the line `count` times in all (or it ended).
+    bool waitForLogLine(const QString &line, const QProcess &process, int count = 1) const
+    {
+        QDeadlineTimer deadline(60000);
+        while (log().count(line) < count && process.state() == QProcess::Running && !deadline.hasExpired())
+            QTest::qWait(50);
+        return log().count(line) >= count;
+    }
+};
+
+}
+
+void TestStartUp::signalsEndTheProgramLikeClosingIt_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("withUser");  // the login window; else the first user's dialog
+    QTest::newRow("kill (SIGTERM) at the login") << int(SIGTERM) << true;
+    QTest::newRow("Ctrl+C (SIGINT) at the first user's dialog") << int(SIGINT) << false;
+    QTest::newRow("a closed terminal (SIGHUP) at the login") << int(SIGHUP) << true;
+}
+
+void TestStartUp::signalsEndTheProgramLikeClosingIt()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, withUser);
+    test::TestInstallation inst = test::freshInstallation("signals");
+    if (withUser) {
+        auto data = inst.connect();
+        data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE) VALUES (1, 'chef', 'Chefin', ?, ?)",
+                           {userPasswordHash("pw"), fullRightsText()});
+        data->CommitChanges();
+    }
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
+        QSKIP("the program is not built");
+    QProcess process;
+    program->start(process);
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(program->waitForLogLine("> Login", process), qPrintable(program->log()));
+
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString log = program->log();
+    QVERIFY2(log.contains("received: the program ends."), qPrintable(log));
+    QVERIFY2(log.contains("< Disconnecting from DB ..."), qPrintable(log));
+    QVERIFY2(log.contains("----- SESSION END -----"), qPrintable(log));
+    // The login comes first: the main window was never shown.
+    QVERIFY2(!log.contains("> frmMain.FormShow()"), qPrintable(log));
+    QVERIFY(!log.contains("Exception"));
 }
 
 void TestStartUp::secondStartEndsAndBringsTheFirstForward()
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
-    if (!QFile::exists(program))
+    test::TestInstallation inst = test::freshInstallation("secondstart");
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
         QSKIP("the program is not built");
-    const QString folder = test::freshWorkFolder("secondstart");
-    // A copy of the program gets its own folder, settings and database.
-    QVERIFY(QFile::copy(program, folder + "/velmodental"));
-    QFile::setPermissions(folder + "/velmodental", QFile::permissions(program));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("PROGRAMDATA");
     QProcess first, second;
-    for (QProcess *p : {&first, &second}) {
-        p->setProcessEnvironment(env);
-        p->setProgram(folder + "/velmodental");
-    }
-    first.start();
+    program->start(first);
     QVERIFY(first.waitForStarted());
-    // The first instance is up once it has written its lines about the start.
-    QDeadlineTimer deadline(30000);
-    while (!QFile(folder + "/log/velmodental.log").exists() && !deadline.hasExpired())
-        QTest::qWait(100);
-    QTest::qWait(1500);
-    second.start();
+    // The first instance holds the guard once it waits for the login.
+    QVERIFY2(program->waitForLogLine("> Login", first), qPrintable(program->log()));
+    program->start(second);
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(program->log().count("DPR: Creating Mutex !!!"), 2);
+    QCOMPARE(program->log().count("> Login"), 1);
     first.kill();
     first.waitForFinished();
 
     // A lock left by the killed first instance does not stop the next start.
     QProcess third;
-    third.setProcessEnvironment(env);
-    third.start(folder + "/velmodental");
+    program->start(third);
     QVERIFY(third.waitForStarted());
-    QVERIFY(!third.waitForFinished(3000));
+    QVERIFY2(program->waitForLogLine("> Login", third, 2), qPrintable(program->log()));
     third.kill();
     third.waitForFinished();
 }

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 
-#include <ibase.h>
 
 namespace velmo::fb {
 
@@ -115,30 +114,6 @@ void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFol
     qputenv("FIREBIRD", QFile::encodeName(root));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     qputenv("FIREBIRD_TMP", QFile::encodeName(tmp));
-}
-
-namespace {
-
-int (*g_signalHandler)(int) = nullptr;  // called with 0: Firebird does not say which signal
-
-// Firebird asks before it shuts its engine down on SIGINT or SIGTERM; the program ends on its own.
-int refuseShutdownOnSignal(const int reason, const int, void *)
-{
-    if (reason != fb_shutrsn_signal)
-        return 0;
-    if (g_signalHandler)
-        g_signalHandler(0);
-    return 1;  // not now: the program detaches and ends by itself
-}
-
-}
-
-void keepSignalsForTheProgram(int (*onSignal)(int))
-{
-    g_signalHandler = onSignal;
-    ISC_STATUS_ARRAY status{};
-    if (fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr) != 0)
-        qWarning("Firebird: the shutdown callback cannot be set");
 }
 
 }

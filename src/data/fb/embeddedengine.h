@@ -26,10 +26,4 @@ QString debianFirebirdFolder();
 // Throws an Error when the folder cannot be set up. Running it again repairs the folder.
 void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFolder = debianFirebirdFolder());
 
-// The Firebird client library handles SIGINT and SIGTERM itself by shutting its engine down, after which
-// the program would run on without a connection. This keeps the signals for the program: Firebird's own
-// shutdown is refused, and `onSignal` (which must be safe to call from a signal handler or another
-// thread) is called instead. Call it after prepareEmbeddedEngine().
-void keepSignalsForTheProgram(int (*onSignal)(int));
-
 }
