@@ -31,6 +31,7 @@ private slots:
     void objectsAddedToTheScriptsLaterAreChecked();
     void aDatabaseThatCannotBeCompletedIsRefused();
     void theStartAttachesOnce();
+    void theEmbeddedEngineKeepsItsFilesInItsOwnFolder();
     void dbConfPortFallsBack_data();
     void dbConfPortFallsBack();
     void unreadableDbConfIsAnError();
@@ -360,6 +361,19 @@ void TestDataModule::theStartAttachesOnce()
     const QString text = QString::fromUtf8(file.readAll());
     QCOMPARE(text.count("> Connecting to DB ..."), 1);
     QCOMPARE(text.count("> Disconnecting from DB ..."), 1);  // at the end only
+}
+
+void TestDataModule::theEmbeddedEngineKeepsItsFilesInItsOwnFolder()
+{
+    // The program runs as any user: the engine's lock and temporary folders are its own, not Firebird's
+    // /tmp/firebird, which the server package keeps for its own user.
+    const QString root = QString::fromLocal8Bit(qgetenv("FIREBIRD"));
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(QString::fromLocal8Bit(qgetenv("FIREBIRD_LOCK")), root + "/lock");
+    QCOMPARE(QString::fromLocal8Bit(qgetenv("FIREBIRD_TMP")), root + "/tmp");
+    auto data = test::freshInstallation("enginefolders").connect();
+    QVERIFY(!QDir(root + "/lock").entryList({"fb_lock_*"}, QDir::Files).isEmpty());
+    QVERIFY(QDir(root + "/tmp").exists());
 }
 
 void TestDataModule::dbConfPortFallsBack_data()

@@ -8,11 +8,21 @@
 #include "shell/admincommands.h"
 #include "shell/backupcleanup.h"
 #include "shell/login.h"
+#include "common/errorreport.h"
+#include "common/paths.h"
+#include "common/textutils.h"
+#include "common/trace.h"
+#include "common/ui/progresswindow.h"
+#include "shell/programload.h"
 #include "shell/ui/loginwindow.h"
+#include "shell/ui/mainwindow.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -42,6 +52,11 @@ private slots:
     void writeDbConfChecksWhatItIsGiven();
     void checkDbMakesWhatIsMissingOrRefuses_data();
     void checkDbMakesWhatIsMissingOrRefuses();
+    void theProgramSpeaksGermanWhateverTheDesktopLocale();
+    void theLoginComesBeforeTheMainWindow_data();
+    void theLoginComesBeforeTheMainWindow();
+    void anErrorInTheProgressWindowsActionIsReported_data();
+    void anErrorInTheProgressWindowsActionIsReported();
     void signalsEndTheProgramLikeClosingIt_data();
     void signalsEndTheProgramLikeClosingIt();
     void secondStartEndsAndBringsTheFirstForward();
@@ -361,6 +376,174 @@ void TestStartUp::checkDbMakesWhatIsMissingOrRefuses()
     for (const QString &line : printed)
         QVERIFY2(text.contains(line), qPrintable(text));
     QVERIFY2(text.contains(inst.databaseFile()), qPrintable(text));
+}
+
+namespace {
+
+// Answers a dialog of the given name when it is shown: the answer runs queued, from the event loop the
+// dialog itself starts (no timer guesses when the dialog is there).
+class AnswerWhenShown : public QObject
+{
+public:
+    AnswerWhenShown(const QString &dialog, std::function<void(QDialog *)> answer)
+        : m_dialog(dialog), m_answer(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AnswerWhenShown() override { qApp->removeEventFilter(this); }
+    int shown() const { return m_shown; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_dialog) {
+            if (auto *dialog = qobject_cast<QDialog *>(watched)) {
+                ++m_shown;
+                QMetaObject::invokeMethod(dialog, [this, dialog] { m_answer(dialog); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_dialog;
+    std::function<void(QDialog *)> m_answer;
+    int m_shown = 0;
+};
+
+// Counts how often a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
+}
+
+void TestStartUp::theProgramSpeaksGermanWhateverTheDesktopLocale()
+{
+    // A desktop under C.UTF-8.
+    QLocale::setDefault(QLocale::c());
+    const QString previousLog = TraceLog::instance().file();
+    const AppPaths before = paths();
+    loadProgram(AppPaths::resolve(test::freshWorkFolder("locale"), QString()), QDate(2011, 3, 7));
+    QCOMPARE(currencyText(92.35), QStringLiteral("92,35 €"));
+    QCOMPARE(unitPriceCurrencyText(11.723), QStringLiteral("11,723 €"));
+    QCOMPARE(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    QCOMPARE(numberFormats().amountCurrency, QStringLiteral("###,###,##0.00 €"));
+    QCOMPARE(run().shortDateFormat, QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(QDate(2011, 3, 7).toString(run().shortDateFormat), QStringLiteral("07.03.2011"));
+    QCOMPARE(QLocale().dayName(1), QStringLiteral("Montag"));
+    traceFlush();
+    TraceLog::instance().setFile(previousLog);
+    paths() = before;
+}
+
+void TestStartUp::theLoginComesBeforeTheMainWindow_data()
+{
+    QTest::addColumn<bool>("withUser");   // the login; else the first user's dialog
+    QTest::addColumn<QString>("answer");  // "cancel", or a password typed before OK
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("Cancel at the login") << true << "cancel" << false;
+    QTest::newRow("a wrong password, then Cancel") << true << "falsch" << false;
+    QTest::newRow("the right password") << true << "pw" << true;
+    QTest::newRow("Cancel at the first user's dialog") << false << "cancel" << false;
+    QTest::newRow("the first user") << false << "Start1" << true;
+}
+
+void TestStartUp::theLoginComesBeforeTheMainWindow()
+{
+    QFETCH(bool, withUser);
+    QFETCH(QString, answer);
+    QFETCH(bool, loggedIn);
+    auto data = test::freshInstallation("loginfirst").connect();
+    run().reset(QDate::currentDate());
+    if (withUser) {
+        data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE) VALUES (1, 'chef', 'Chefin', ?, ?)",
+                           {userPasswordHash("pw"), fullRightsText()});
+        data->CommitChanges();
+    }
+    ScopedScriptedPrompter prompter;
+    TfrmMain window(*data, QString());
+    ShowCounter mainShown(&window);
+    const QString newDatabase = withUser ? QString() : test::freshWorkFolder("loginfirst-new") + "/db/velmodental6.fdb";
+    QString labelShown;
+    AnswerWhenShown login(withUser ? "frmIdentifikation" : "frmErsterBenutzer", [&](QDialog *dialog) {
+        // The main window is not there behind the dialog.
+        QVERIFY(!window.isVisible());
+        if (auto *label = dialog->findChild<QLabel *>("lblNeueDatenbank"); label && !label->isHidden())
+            labelShown = label->text();
+        if (answer == "cancel") {
+            dialog->reject();
+            return;
+        }
+        const QStringList fields = withUser ? QStringList{"efUserName", "efPassword"}
+                                            : QStringList{"Krz", "Name", "Passwort1", "Passwort2"};
+        const QStringList values = withUser ? QStringList{"chef", answer} : QStringList{"chef", "Chefin", answer, answer};
+        for (int i = 0; i < fields.size(); ++i)
+            dialog->findChild<QLineEdit *>(fields.at(i))->setText(values.at(i));
+        dialog->findChild<QPushButton *>("btnOk")->click();
+        if (dialog->isVisible())
+            dialog->reject();  // a wrong password: the user gives up
+    });
+
+    QCOMPARE(window.runLogin(newDatabase), loggedIn);
+    QCOMPARE(login.shown(), 1);
+    QCOMPARE(window.loggedIn(), loggedIn);
+    QCOMPARE(mainShown.count, 0);
+    QVERIFY(!window.isVisible());
+    if (answer == "falsch")
+        QCOMPARE(prompter->texts(), QStringList{Login::failureMessage("chef")});
+    if (loggedIn)
+        QCOMPARE(run().userKrz, QStringLiteral("chef"));
+    // A database made by this start is named in the first user's dialog.
+    if (!withUser) {
+        QVERIFY2(labelShown.contains(newDatabase), qPrintable(labelShown));
+        QVERIFY(labelShown.contains("neue, leere Datenbank"));
+    }
+}
+
+void TestStartUp::anErrorInTheProgressWindowsActionIsReported_data()
+{
+    QTest::addColumn<QString>("thrown");  // the text of a std::exception; empty: something else
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a std::exception") << QStringLiteral("Zoë kann nicht gelöscht werden (€)")
+                                      << QStringLiteral("Zoë kann nicht gelöscht werden (€)");
+    QTest::newRow("something else") << QString() << QStringLiteral("Unbekannter Fehler");
+}
+
+void TestStartUp::anErrorInTheProgressWindowsActionIsReported()
+{
+    QFETCH(QString, thrown);
+    QFETCH(QString, shown);
+    ScopedScriptedPrompter prompter;
+    int steps = 0;
+    bool completed = true;
+    try {
+        completed = runWithProgress(nullptr, QStringLiteral("Alte Sicherungsdateien werden gelöscht..."), [&](Progress &p) {
+            p.setMaximum(3);
+            p.step();
+            ++steps;
+            if (thrown.isEmpty())
+                throw 42;
+            throw std::runtime_error(thrown.toStdString());
+        });
+    } catch (...) {
+        QFAIL("the error crossed the event loop");
+    }
+    QVERIFY(!completed);
+    QCOMPARE(steps, 1);
+    QCOMPARE(prompter->texts(), QStringList{unexpectedErrorMessage(shown)});
+    QCOMPARE(prompter->shown().first().kind, MessageKind::Error);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+    // A good action completes.
+    QVERIFY(runWithProgress(nullptr, QStringLiteral("Status"), [](Progress &p) { p.step(); }));
 }
 
 namespace {
