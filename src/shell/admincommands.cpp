@@ -125,13 +125,18 @@ int AdminCommands::writeDbConf(const QStringList &assignments)
             conf = DbConf();
         }
     }
-    NameValueList lines(conf.toText());
+    // Every text that held the password is overwritten before it is released.
+    QString text = conf.toText();
+    NameValueList lines(text);
+    wipeString(text);
     for (const QString &key : kKeys)
         if (given.contains(key))
             lines.setValue(key, given.value(key));
     given.wipe();
-    conf = DbConf::fromText(lines.text());
+    text = lines.text();
     lines.wipe();
+    conf = DbConf::fromText(text);
+    wipeString(text);
     try {
         velmo::writeDbConf(m_paths.dbConfFile(), m_cipherKey, conf);
     } catch (const std::exception &e) {

@@ -16,6 +16,7 @@
 #include "shell/programload.h"
 #include "shell/ui/loginwindow.h"
 #include "shell/ui/mainwindow.h"
+#include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
@@ -380,36 +381,6 @@ void TestStartUp::checkDbMakesWhatIsMissingOrRefuses()
 
 namespace {
 
-// Answers a dialog of the given name when it is shown: the answer runs queued, from the event loop the
-// dialog itself starts (no timer guesses when the dialog is there).
-class AnswerWhenShown : public QObject
-{
-public:
-    AnswerWhenShown(const QString &dialog, std::function<void(QDialog *)> answer)
-        : m_dialog(dialog), m_answer(std::move(answer))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~AnswerWhenShown() override { qApp->removeEventFilter(this); }
-    int shown() const { return m_shown; }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->objectName() == m_dialog) {
-            if (auto *dialog = qobject_cast<QDialog *>(watched)) {
-                ++m_shown;
-                QMetaObject::invokeMethod(dialog, [this, dialog] { m_answer(dialog); }, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    QString m_dialog;
-    std::function<void(QDialog *)> m_answer;
-    int m_shown = 0;
-};
-
 // Counts how often a widget is shown.
 class ShowCounter : public QObject
 {
@@ -474,7 +445,7 @@ void TestStartUp::theLoginComesBeforeTheMainWindow()
     ShowCounter mainShown(&window);
     const QString newDatabase = withUser ? QString() : test::freshWorkFolder("loginfirst-new") + "/db/velmodental6.fdb";
     QString labelShown;
-    AnswerWhenShown login(withUser ? "frmIdentifikation" : "frmErsterBenutzer", [&](QDialog *dialog) {
+    test::AnswerWhenShown login(withUser ? "frmIdentifikation" : "frmErsterBenutzer", [&](QDialog *dialog) {
         // The main window is not there behind the dialog.
         QVERIFY(!window.isVisible());
         if (auto *label = dialog->findChild<QLabel *>("lblNeueDatenbank"); label && !label->isHidden())

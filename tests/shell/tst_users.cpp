@@ -10,6 +10,7 @@
 #include "shell/uservalidation.h"
 #include "shell/ui/userrightsmodel.h"
 #include "shell/ui/userswindow.h"
+#include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -615,8 +615,8 @@ void TestUsers::findShowsTheChosenUser()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     bool searched = false;
-    QTimer::singleShot(0, [&] {
-        auto *search = qobject_cast<TfrmSimpleSuche *>(QApplication::activeModalWidget());
+    test::AnswerWhenShown answer("TfrmSimpleSuche", [&](QDialog *dialog) {
+        auto *search = qobject_cast<TfrmSimpleSuche *>(dialog);
         QVERIFY(search);
         auto *grid = search->findChild<QTableView *>("gridSuche");
         QCOMPARE(grid->model()->rowCount(), 2);
