@@ -238,8 +238,10 @@ QStringList StructureCheck::missing()
 StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
 {
     Repair result;
-    // `required`: a failure leaves the database incomplete; `reported`: listed as made when it worked.
-    auto attempt = [&](const QString &what, bool required, bool reported, const std::function<void()> &step) {
+    // `required`: a failure leaves the database incomplete; `reported`: listed as made when it worked;
+    // `madeMeanwhile`: whether another workstation, starting at the same moment, made it instead.
+    auto attempt = [&](const QString &what, bool required, bool reported, const std::function<void()> &step,
+                       const std::function<bool()> &madeMeanwhile = {}) {
         try {
             step();
             m_db.commitRetaining();
@@ -252,7 +254,12 @@ StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
             }
             const QString reason = QStringLiteral("%1: %2").arg(what, QString::fromUtf8(e.what()));
             trace(QStringLiteral("Structure check: cannot make ") + reason);
-            if (required)
+            bool thereNow = false;
+            try {
+                thereNow = madeMeanwhile && madeMeanwhile();
+            } catch (...) {
+            }
+            if (required && !thereNow)
                 result.failed << reason;
         }
     };
@@ -263,11 +270,17 @@ StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
         if (exists(object) || (object.kind == SchemaObject::Column && createdTables.contains(object.table)))
             continue;
         const bool required = object.kind != SchemaObject::Index || indexesRequired;
-        attempt(object.description(), required, true, [&] {
-            m_db.execute(object.statement);
-            if (object.kind == SchemaObject::Table)
-                createdTables.insert(object.name);
-        });
+        attempt(
+            object.description(), required, true,
+            [&] {
+                m_db.execute(object.statement);
+                if (object.kind == SchemaObject::Table)
+                    createdTables.insert(object.name);
+            },
+            [&] {
+                readDatabase();
+                return exists(object);
+            });
     }
 
     readDatabase();
@@ -275,11 +288,14 @@ StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
     for (const SeedTable &seed : m_schema.seedTables()) {
         if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || !isEmpty(seed.table))
             continue;
-        attempt(QStringLiteral("Startdaten der Tabelle ") + seed.table, true, true, [&] {
-            for (const QString &insert : seed.inserts)
-                m_db.execute(insert);
-            seeded = true;
-        });
+        attempt(
+            QStringLiteral("Startdaten der Tabelle ") + seed.table, true, true,
+            [&] {
+                for (const QString &insert : seed.inserts)
+                    m_db.execute(insert);
+                seeded = true;
+            },
+            [&] { return !isEmpty(seed.table); });
     }
     if (seeded) {
         // Keys drawn from a generator must not meet the seed rows' keys again: raise, never lower.
