@@ -201,6 +201,7 @@ void TdmAllData::createOwnDatabase(const fb::ConnectionSettings &settings)
     if (QFile::exists(settings.path))
         return;
     trace(QStringLiteral("Creating database ") + settings.path);
+    traceFlush();  // the log tells how far a start came that was killed now
     createDatabase(settings, m_creationProgress);
     QFile::remove(firstStartMarker(settings.path));
     m_createdNewDatabase = true;

@@ -27,6 +27,9 @@ void ShutdownSignals::blockInThisProcess()
 {
     const sigset_t set = endingSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // A program started from this one (after fork, before exec) gets the signals back.
+    static bool once = (pthread_atfork(nullptr, nullptr, &ShutdownSignals::unblockInChild), true);
+    (void)once;
 }
 
 void ShutdownSignals::unblockInChild()

@@ -17,8 +17,9 @@ public:
     // Blocks the three signals for this thread and every thread started after it. Call it first thing
     // in main(), before the application object and the database client start their threads.
     static void blockInThisProcess();
-    // A child process inherits the blocked signals: its start (QProcess::setChildProcessModifier)
-    // must call this so that it can be stopped as usual.
+    // A child process inherits the blocked signals. A fork of this process unblocks them in the child
+    // by itself; a child started without fork (posix_spawn) should call this from its start
+    // (QProcess::setChildProcessModifier) so that it can be stopped as usual.
     static void unblockInChild();
 
     // Starts reading the signals in the event loop (once per process) and returns the one receiver.

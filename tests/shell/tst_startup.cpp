@@ -61,6 +61,7 @@ private slots:
     void signalsEndTheProgramLikeClosingIt_data();
     void signalsEndTheProgramLikeClosingIt();
     void secondStartEndsAndBringsTheFirstForward();
+    void aKilledFirstStartLeavesNoHalfDatabase();
 };
 
 namespace {
@@ -641,6 +642,60 @@ void TestStartUp::secondStartEndsAndBringsTheFirstForward()
     QVERIFY2(program->waitForLogLine("> Login", third, 2), qPrintable(program->log()));
     third.kill();
     third.waitForFinished();
+}
+
+void TestStartUp::aKilledFirstStartLeavesNoHalfDatabase()
+{
+    // A first start: nothing beside the program, nothing in the (test's own) XDG folders.
+    const QString folder = test::freshWorkFolder("killedfirststart");
+    test::TestInstallation inst;
+    inst.folder = folder;
+    std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
+        QSKIP("the program is not built");
+    const QString data = folder + "/home/data/VelmoDental/6.0/";
+    const QString database = data + "db/velmodental6.fdb";
+    auto log = [&] {
+        QFile file(data + "log/velmodental.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    auto waitFor = [&](const QString &line, int count, QProcess &process) {
+        QDeadlineTimer deadline(120000);
+        while (log().count(line) < count && process.state() == QProcess::Running && !deadline.hasExpired())
+            QTest::qWait(20);
+        return log().count(line) >= count;
+    };
+
+    QProcess first;
+    program->start(first);
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(waitFor("Creating database " + database, 1, first), qPrintable(log()));
+    first.kill();  // kill -9 while the database is being built
+    QVERIFY(first.waitForFinished());
+    QVERIFY(!QFile::exists(database));
+    QVERIFY(QFile::exists(folder + "/home/config/VelmoDental/dbconf.ini"));
+
+    // The next start finishes the first start: a complete database, the first user's dialog.
+    QProcess second;
+    program->start(second);
+    QVERIFY(second.waitForStarted());
+    QVERIFY2(waitFor("> Login", 1, second), qPrintable(log()));
+    QCOMPARE(log().count("Creating database " + database), 2);
+    QVERIFY(QFile::exists(database));
+    QVERIFY(!QFile::exists(database + ".tmp"));
+    QVERIFY(!QFile::exists(database + ".creating"));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitCode(), 0);
+
+    // Nothing is missing, nothing had to be made afterwards.
+    QProcess check;
+    check.setProcessEnvironment(program->environment);
+    check.start(folder + "/velmodental", {"--check-db"});
+    QVERIFY(check.waitForFinished(60000));
+    const QString output = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+    QCOMPARE(check.exitCode(), 0);
+    QVERIFY2(output.contains("OK " + database) && !output.contains("Ergänzt"), qPrintable(output));
 }
 
 QTEST_MAIN(TestStartUp)
