@@ -92,7 +92,9 @@ int main(int argc, char *argv[])
     const AppPaths paths = AppPaths::resolve(folder, QString());
     paths.createMissingFolders();
     fb::prepareEmbeddedEngine(folder + "/firebird");
+    const bool firstStart = !QFile::exists(paths.dbConfFile());
     TdmAllData data(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    data.setFirstStart(firstStart);
     const bool fresh = !QFile::exists(paths.databaseFolder + "velmodental6.fdb");
     data.connect();
     if (fresh || data.GetRecCount("RECHNUNG") == 0) {

@@ -1,5 +1,5 @@
-#include "common/dates.h"
 #include "common/localsettings.h"
+#include "common/messages.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/trace.h"
@@ -8,13 +8,20 @@
 #include "data/fb/embeddedengine.h"
 #include "shell/admincommands.h"
 #include "shell/programload.h"
+#include "shell/shutdownsignals.h"
 #include "shell/singleinstance.h"
 #include "shell/ui/mainwindow.h"
 #include "shell/ui/splash.h"
+#include "shell/ui/velmoapplication.h"
 
-#include <QApplication>
-#include <QLocale>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <iostream>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -28,15 +35,57 @@ QStringList argumentsOf(int argc, char *argv[])
     return args;
 }
 
-// Folders, trace log, run values and the private database engine; the same for every kind of start.
-// Returns the service account's password (empty: the account is off).
-QString loadAndPrepare()
+struct Prepared
 {
-    loadProgram(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PROGRAMDATA"), QDate::currentDate());
+    QString servicePasswordHash;  // empty: the service account is off
+    bool firstStart = false;      // neither "dbconf.ini" nor the key file existed before this run
+};
+
+// Folders, trace log, locale, run values, the cipher key and the private database engine; the same for
+// every kind of start. Throws std::runtime_error with a German message.
+Prepared loadAndPrepare(const AppPaths &where)
+{
+    Prepared prepared;
+    prepared.firstStart = !QFile::exists(where.dbConfFile()) && !QFile::exists(where.settingsFile());
+    loadProgram(where, QDate::currentDate());
     LocalSettings settings(paths().settingsFile());
-    run().cipherKey = settings.cipherKey();
+    // A new key only while nothing is enciphered with the old one.
+    run().cipherKey = settings.cipherKey(!QFile::exists(paths().dbConfFile()));
+    prepared.servicePasswordHash = settings.servicePasswordHash();
     fb::prepareEmbeddedEngine(paths().databaseClientFolder);
-    return settings.servicePassword();
+    return prepared;
+}
+
+QString forTheTerminal(QString message)
+{
+    return message.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+// One line of standard input; without echo when it is a terminal.
+std::optional<QString> readPasswordFromInput()
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::cerr << "Datenbank-Paßwort: " << std::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << std::endl;
+    }
+    if (!got)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    QString password = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    std::fill(line.begin(), line.end(), 'X');
+    return password;
 }
 
 int runAdminCommand(int argc, char *argv[])
@@ -44,15 +93,43 @@ int runAdminCommand(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    try {
-        loadAndPrepare();
-    } catch (const std::exception &e) {
-        err << QString::fromUtf8(e.what()) << Qt::endl;
+    const QStringList arguments = app.arguments();
+    const AppPaths where = AppPaths::forThisProgram();
+    if (!AdminCommands::needsCipherKey(arguments))
+        return AdminCommands(where, QString(), out, err).run(arguments);
+    if (arguments.at(1) == QLatin1String("--show-dbconf") && !QFile::exists(where.dbConfFile())) {
+        err << "Die Datei \"" << where.dbConfFile() << "\" gibt es nicht." << Qt::endl;
         return 1;
     }
-    const int result = AdminCommands(paths(), run().cipherKey, out, err).run(app.arguments());
+    Prepared prepared;
+    try {
+        prepared = loadAndPrepare(where);
+    } catch (const std::exception &e) {
+        err << forTheTerminal(QString::fromUtf8(e.what())) << Qt::endl;
+        traceFlush();
+        return 1;
+    }
+    AdminCommands commands(paths(), run().cipherKey, out, err);
+    commands.setFirstStart(prepared.firstStart);
+    commands.setPasswordReader(readPasswordFromInput);
+    const int result = commands.run(arguments);
     traceFlush();
     return result;
+}
+
+// Qt's own texts (buttons of the message boxes, context menus) in German: from the installation's
+// share/velmodental/translations, else from Qt's folder.
+void installGermanQtTranslations()
+{
+    static QTranslator translator;
+    const QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmodental/translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders) {
+        if (translator.load(QStringLiteral("qtbase_de"), folder)) {
+            QCoreApplication::installTranslator(&translator);
+            return;
+        }
+    }
 }
 
 void traceEndOfRun()
@@ -70,24 +147,35 @@ int main(int argc, char *argv[])
     if (AdminCommands::isAdminCommand(argumentsOf(argc, argv)))
         return runAdminCommand(argc, argv);
 
-    QApplication app(argc, argv);
+    // Before any thread starts: every thread inherits the blocked signals.
+    ShutdownSignals::blockInThisProcess();
+    TVelmoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo Dental Abrechnungssystem"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmo Dental Abrechnungssystem"));
-    QString servicePassword;
+    QApplication::setDesktopFileName(QStringLiteral("velmodental"));
+    ShutdownSignals &shutdown = ShutdownSignals::install();
+    setProgramLocale();
+    installGermanQtTranslations();
+    installDialogPrompter();
+
+    Prepared prepared;
     try {
-        servicePassword = loadAndPrepare();
+        prepared = loadAndPrepare(AppPaths::forThisProgram());
     } catch (const std::exception &e) {
-        std::cerr << e.what() << std::endl;
         trace(QStringLiteral("DPR: Exception in start sequence !!!"));
+        trace(QString::fromUtf8(e.what()));
+        showError(QString::fromUtf8(e.what()));
         traceEndOfRun();
         return 1;
     }
-    installDialogPrompter();
 
     trace(QStringLiteral("DPR: Creating Mutex !!!"));
-    SingleInstanceGuard guard(paths().programFolder);
-    if (!guard.acquire())
+    SingleInstanceGuard guard(paths().dataRoot);
+    if (!guard.acquire()) {
+        // The running program came forward; this one ends at once.
+        traceFlush();
         return 0;
+    }
 
     trace(QStringLiteral("DPR: Starting splash screen"));
     auto splash = std::make_unique<TfrmSplash>();
@@ -95,28 +183,48 @@ int main(int argc, char *argv[])
     splash->show();
     splash->showStep(1);
 
-    // Years always show with four digits.
-    run().shortDateFormat = withFourDigitYear(QLocale().dateFormat(QLocale::ShortFormat));
-
     int result = 0;
     try {
         splash->showStep(4);
         TdmAllData data(paths(), run().cipherKey);
+        data.setFirstStart(prepared.firstStart);
+        data.setCreationProgress([](int, int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         data.dmAllDataCreate([&](int step) {
             if (splash)
                 splash->showStep(step);
         });
+        if (!data.isConnected()) {
+            // The message was shown: no window without a database.
+            splash.reset();
+            trace(QStringLiteral("DPR: Releasing Mutex !!!"));
+            traceEndOfRun();
+            return 1;
+        }
         splash->showStep(3);
-        TfrmMain mainWindow(data, servicePassword);
+        TfrmMain mainWindow(data, prepared.servicePasswordHash);
         QObject::connect(&guard, &SingleInstanceGuard::raiseRequested, &mainWindow, [&mainWindow] {
-            mainWindow.showNormal();
-            mainWindow.raise();
-            mainWindow.activateWindow();
+            // Before the login only the login window is there to come forward.
+            QWidget *window = mainWindow.loggedIn() ? &mainWindow : QApplication::activeModalWidget();
+            if (!window)
+                return;
+            if (window == &mainWindow)
+                mainWindow.showNormal();
+            window->raise();
+            window->activateWindow();
+        });
+        QObject::connect(&shutdown, &ShutdownSignals::shutdownRequested, &mainWindow, [&mainWindow] {
+            // Every window's event loop ends; what is committed stays, the data module detaches.
+            mainWindow.endRun();
+            QCoreApplication::exit(0);
         });
         splash->showStep(5);
         splash.reset();
-        mainWindow.show();
-        result = app.exec();
+        if (!shutdown.requested()
+            && mainWindow.runLogin(data.createdNewDatabase() ? data.databasePath() : QString())
+            && !shutdown.requested()) {
+            mainWindow.show();
+            result = app.exec();
+        }
     } catch (const std::exception &e) {
         splash.reset();
         trace(QStringLiteral("DPR: Exception in start sequence !!!"));

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace velmo {
 
@@ -12,31 +14,65 @@ static QString withSlash(QString folder)
     return folder;
 }
 
-AppPaths AppPaths::resolve(const QString &programFolder, const QString &programData)
+static QString folderOf(const QString &path) { return withSlash(QDir::cleanPath(path)); }
+
+static AppPaths layout(const QString &programFolder, const QString &dataRoot, const QString &configFolder)
 {
     AppPaths p;
-    p.programFolder = withSlash(QDir::cleanPath(programFolder));
-    const QString root = programData.isEmpty()
-                             ? p.programFolder
-                             : withSlash(QDir::cleanPath(programData)) + QStringLiteral("VelmoDental/6.0/");
-    p.logFolder = root + QStringLiteral("log/");
-    p.backupFolder = root + QStringLiteral("db.backup/");
-    p.databaseFolder = root + QStringLiteral("db/");
-    p.xmlFolder = root + QStringLiteral("xml/");
-    p.updateFolder = root + QStringLiteral("update/");
-    p.databaseClientFolder = p.programFolder + QStringLiteral("firebird/");
+    p.programFolder = folderOf(programFolder);
+    p.dataRoot = folderOf(dataRoot);
+    p.configFolder = folderOf(configFolder);
+    p.logFolder = p.dataRoot + QStringLiteral("log/");
+    p.backupFolder = p.dataRoot + QStringLiteral("db.backup/");
+    p.databaseFolder = p.dataRoot + QStringLiteral("db/");
+    p.xmlFolder = p.dataRoot + QStringLiteral("xml/");
+    p.updateFolder = p.dataRoot + QStringLiteral("update/");
+    p.databaseClientFolder = p.dataRoot + QStringLiteral("firebird/");
     return p;
+}
+
+static QString programDataRoot(const QString &programData)
+{
+    return folderOf(programData) + QStringLiteral("VelmoDental/6.0/");
+}
+
+Locations Locations::ofThisProcess()
+{
+    Locations where;
+    where.programFolder = QCoreApplication::applicationDirPath();
+    where.programData = qEnvironmentVariable("PROGRAMDATA");
+    where.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    where.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return where;
+}
+
+AppPaths AppPaths::resolve(const QString &programFolder, const QString &programData)
+{
+    return layout(programFolder, programData.isEmpty() ? programFolder : programDataRoot(programData), programFolder);
+}
+
+AppPaths AppPaths::locate(const Locations &where)
+{
+    const QString beside = folderOf(where.programFolder);
+    const bool settingsBeside = QFileInfo::exists(beside + QStringLiteral("dbconf.ini"))
+                                || QFileInfo::exists(beside + QStringLiteral("velmodental.conf"));
+    if (settingsBeside)
+        return resolve(where.programFolder, where.programData);
+    const QString dataRoot = where.programData.isEmpty()
+                                 ? folderOf(where.dataHome) + QStringLiteral("VelmoDental/6.0/")
+                                 : programDataRoot(where.programData);
+    return layout(where.programFolder, dataRoot, folderOf(where.configHome) + QStringLiteral("VelmoDental/"));
 }
 
 AppPaths AppPaths::forThisProgram()
 {
-    return resolve(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PROGRAMDATA"));
+    return locate(Locations::ofThisProcess());
 }
 
 bool AppPaths::createMissingFolders() const
 {
     bool ok = true;
-    for (const QString &folder : {logFolder, backupFolder, databaseFolder, xmlFolder})
+    for (const QString &folder : {logFolder, backupFolder, databaseFolder, xmlFolder, configFolder})
         ok = QDir().mkpath(folder) && ok;
     return ok;
 }

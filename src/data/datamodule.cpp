@@ -3,12 +3,17 @@
 #include "common/textutils.h"
 #include "common/trace.h"
 #include "data/fb/scriptrunner.h"
+#include "data/structurecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
@@ -98,11 +103,6 @@ void TdmAllData::dmAllDataCreate(const SplashStep &splash)
     } catch (...) {
     }
     try {
-        UpdateDBStructure();
-    } catch (const std::exception &e) {
-        trace(QStringLiteral("Structure repair failed: ") + messageOf(e));
-    }
-    try {
         if (splash)
             splash(6);
         connect();
@@ -110,18 +110,73 @@ void TdmAllData::dmAllDataCreate(const SplashStep &splash)
             splash(7);
     } catch (const std::exception &e) {
         showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(messageOf(e)));
+        return;
     }
+    try {
+        ensureCompleteStructure();
+    } catch (const std::exception &e) {
+        // A database that lacks part of its structure is not worked on: a blank or failing program
+        // would be all the user got.
+        showError(messageOf(e));
+        try {
+            disconnect();
+        } catch (const std::exception &e) {
+            trace(QStringLiteral("Disconnect failed: ") + messageOf(e));
+        }
+        return;
+    }
+    try {
+        UpdateDBStructure();
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Structure repair failed: ") + messageOf(e));
+    }
+}
+
+QString TdmAllData::ownDatabaseFile() const
+{
+    return m_paths.databaseFolder + kDatabaseFileName;
+}
+
+namespace {
+
+// Left in the database folder from the moment a first start writes "dbconf.ini" until its new database
+// is in place: a start that finds it finishes the interrupted first start.
+QString firstStartMarker(const QString &databaseFile) { return databaseFile + QStringLiteral(".creating"); }
+QString temporaryDatabase(const QString &databaseFile) { return databaseFile + QStringLiteral(".tmp"); }
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 }
 
 fb::ConnectionSettings TdmAllData::loadConnectionSettings()
 {
     const QString confFile = m_paths.dbConfFile();
     if (!QFile::exists(confFile)) {
-        // First start: an embedded database beside the program.
+        if (!m_firstStart)
+            throw std::runtime_error(
+                QStringLiteral("Die Datei \"%1\" mit den Zugangsdaten der Datenbank fehlt.\r\rOhne sie weiß das "
+                               "Programm nicht, welche Datenbank es öffnen soll; eine neue, leere Datenbank wird nicht "
+                               "angelegt. Bitte stellen Sie die Datei aus einer Sicherung wieder her oder schreiben "
+                               "Sie sie neu mit \"velmodental --write-dbconf\".")
+                    .arg(confFile)
+                    .toStdString());
+        // First start: the embedded database in the program's own data folder.
+        QDir().mkpath(m_paths.databaseFolder);
+        QFile marker(firstStartMarker(ownDatabaseFile()));
+        if (!marker.open(QIODevice::WriteOnly))
+            throw std::runtime_error(QStringLiteral("Der Ordner \"%1\" ist nicht beschreibbar: %2")
+                                         .arg(m_paths.databaseFolder, marker.errorString())
+                                         .toStdString());
+        marker.close();
         DbConf conf;
         conf.fileName = kDatabaseFileName;
         conf.user = QStringLiteral("SYSDBA");
         writeDbConf(confFile, m_cipherKey, conf);
+        m_wroteDbConf = true;
+        trace(QStringLiteral("First start: ") + confFile + QStringLiteral(" written."));
     }
     DbConf conf = readDbConf(confFile, m_cipherKey);
     fb::ConnectionSettings settings;
@@ -132,6 +187,24 @@ fb::ConnectionSettings TdmAllData::loadConnectionSettings()
     settings.password = conf.password;
     conf.wipe();
     return settings;
+}
+
+void TdmAllData::createOwnDatabase(const fb::ConnectionSettings &settings)
+{
+    // Two processes of a first start (the program and a command-line call) must not build it together.
+    QLockFile lock(settings.path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        throw std::runtime_error(QStringLiteral("Die Datenbank \"%1\" kann nicht angelegt werden: %2 ist gesperrt.")
+                                     .arg(settings.path, lock.fileName())
+                                     .toStdString());
+    if (QFile::exists(settings.path))
+        return;
+    trace(QStringLiteral("Creating database ") + settings.path);
+    traceFlush();  // the log tells how far a start came that was killed now
+    createDatabase(settings, m_creationProgress);
+    QFile::remove(firstStartMarker(settings.path));
+    m_createdNewDatabase = true;
 }
 
 void TdmAllData::connect()
@@ -146,13 +219,27 @@ void TdmAllData::connect()
     trace(QStringLiteral("< Connecting to DB ..."));
     try {
         if (settings.server.isEmpty() && !QFile::exists(settings.path)) {
-            trace(QStringLiteral("Creating database ") + settings.path);
-            QDir().mkpath(QFileInfo(settings.path).absolutePath());
-            createDatabase(settings);
+            const bool own = sameFile(settings.path, ownDatabaseFile());
+            const bool firstStart = own && (m_wroteDbConf || QFile::exists(firstStartMarker(settings.path)));
+            if (!firstStart)
+                throw fb::Error(
+                    QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.\r\rIst ihr Ordner \"%2\" (etwa ein "
+                                   "Netzlaufwerk) nicht verbunden, oder wurde die Datei verschoben? Eine neue, leere "
+                                   "Datenbank wird an ihrer Stelle nicht angelegt.")
+                        .arg(QDir::toNativeSeparators(settings.path),
+                             QDir::toNativeSeparators(QFileInfo(settings.path).absolutePath())));
+            createOwnDatabase(settings);
         }
-        m_db.attach(settings);
+        try {
+            m_db.attach(settings);
+        } catch (const fb::Error &e) {
+            throw connectFailure(settings.path, settings.server, e);
+        }
+        if (settings.server.isEmpty())
+            QFile::remove(firstStartMarker(settings.path));
     } catch (...) {
         wipeString(settings.password, QLatin1Char('x'));
+        wipeString(settings.user, QLatin1Char('x'));
         throw;
     }
     wipeString(settings.password, QLatin1Char('x'));
@@ -160,10 +247,79 @@ void TdmAllData::connect()
     afterConnect();
 }
 
+fb::Error TdmAllData::connectFailure(const QString &path, const QString &server, const fb::Error &error)
+{
+    constexpr int kBadDatabaseFormat = 335544323;  // isc_bad_db_format
+    constexpr int kNetworkError = 335544721;       // isc_network_error
+    constexpr int kLoginRefused = 335544472;       // isc_login
+    constexpr int kIoError = 335544344;            // isc_io_error
+    const QString file = QDir::toNativeSeparators(path);
+    QString message;
+    if (!server.isEmpty() && error.hasCode(kNetworkError)) {
+        message = QStringLiteral("Der Datenbankserver \"%1\" ist nicht erreichbar (Datenbank \"%2\").").arg(server, file);
+    } else if (!server.isEmpty() && error.hasCode(kLoginRefused)) {
+        message = QStringLiteral("Der Datenbankserver \"%1\" hat den Benutzernamen oder das Paßwort aus \"dbconf.ini\" "
+                                 "für die Datenbank \"%2\" abgelehnt.")
+                      .arg(server, file);
+    } else if (server.isEmpty() && !QFile::exists(path)) {
+        message = QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(file);
+    } else if (server.isEmpty() && (!QFileInfo(path).isReadable() || !QFileInfo(path).isWritable())) {
+        message = QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden: das Programm darf die Datei nicht "
+                                 "lesen und schreiben. Bitte prüfen Sie die Rechte der Datei und ihres Ordners.")
+                      .arg(file);
+    } else if (error.hasCode(kBadDatabaseFormat) || (server.isEmpty() && error.hasCode(kIoError))) {
+        // A file the program may read and write, which Firebird cannot read as a database.
+        message = QStringLiteral("Die Datei \"%1\" ist keine Datenbank dieses Programms, oder sie ist beschädigt.").arg(file);
+    } else if (error.hasCode(kIoError)) {
+        message = QStringLiteral("Die Datenbank \"%1\" kann nicht gelesen oder geschrieben werden.").arg(file);
+    } else {
+        message = QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden.").arg(file);
+    }
+    return fb::Error(message + QStringLiteral("\r\rMeldung von Firebird: ") + error.message(), error.gdsCodes(),
+                     error.sqlCode());
+}
+
+QStringList TdmAllData::ensureCompleteStructure()
+{
+    StructureCheck check(m_db);
+    const QStringList missing = check.missing();
+    if (missing.isEmpty())
+        return {};
+    struct SessionGuidAfterwards {
+        TdmAllData &data;
+        ~SessionGuidAfterwards()
+        {
+            if (data.m_sessionGuid == 0 && data.isConnected()) {
+                try {
+                    data.m_sessionGuid = data.GetGUID();
+                } catch (const std::exception &) {
+                }
+            }
+        }
+    } sessionGuid{*this};
+    trace(QStringLiteral("Structure check: missing ") + missing.join(QStringLiteral(", ")));
+    const StructureCheck::Repair repair = check.repair();
+    if (!repair.complete())
+        throw std::runtime_error(
+            QStringLiteral("Die Datenbank \"%1\" ist unvollständig, und das Fehlende kann nicht ergänzt werden:\r\r%2"
+                           "\r\rDas Programm arbeitet nicht mit dieser Datenbank. Bitte spielen Sie eine "
+                           "Datensicherung zurück.")
+                .arg(QDir::toNativeSeparators(m_databasePath), repair.failed.join(QStringLiteral("\r")))
+                .toStdString());
+    return repair.repaired;
+}
+
 void TdmAllData::afterConnect()
 {
     setSqlMonitorActive(m_sqlMonitorActive);
-    m_sessionGuid = GetGUID();
+    try {
+        m_sessionGuid = GetGUID();
+    } catch (const fb::Error &e) {
+        // A database without its generators: the structure check at start makes them and draws it then.
+        m_sessionGuid = 0;
+        m_db.rollbackRetaining();
+        trace(QStringLiteral("No session GUID: ") + e.message());
+    }
 }
 
 void TdmAllData::disconnect()
@@ -338,16 +494,46 @@ QStringList TdmAllData::schemaScripts()
     return scripts;
 }
 
-void TdmAllData::createDatabase(const fb::ConnectionSettings &settings)
+void TdmAllData::createDatabase(const fb::ConnectionSettings &settings, const CreationStep &step)
 {
     initSchemaResources();
-    fb::Database db;
-    db.create(settings);
-    fb::ScriptRunner runner(db);
-    for (const QString &script : schemaScripts())
-        runner.run(script);
-    db.commit();
-    db.detach();
+    const bool embedded = settings.server.isEmpty();
+    fb::ConnectionSettings target = settings;
+    if (embedded) {
+        target.path = temporaryDatabase(settings.path);
+        QFile::remove(target.path);  // left by an interrupted creation
+    }
+    try {
+        fb::Database db;
+        db.create(target);
+        fb::ScriptRunner runner(db);
+        const QStringList scripts = schemaScripts();
+        for (int i = 0; i < scripts.size(); ++i) {
+            if (step)
+                step(i, int(scripts.size()));
+            runner.run(scripts.at(i));
+        }
+        db.commit();
+        const QStringList missing = StructureCheck(db).missing();
+        if (!missing.isEmpty())
+            throw std::runtime_error(QStringLiteral("Die neue Datenbank ist unvollständig: %1")
+                                         .arg(missing.join(QStringLiteral(", ")))
+                                         .toStdString());
+        db.detach();
+        if (step)
+            step(int(scripts.size()), int(scripts.size()));
+    } catch (...) {
+        if (embedded)
+            QFile::remove(target.path);
+        throw;
+    }
+    if (embedded && std::rename(QFile::encodeName(target.path).constData(), QFile::encodeName(settings.path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(target.path);
+        throw std::runtime_error(QStringLiteral("Die neue Datenbank kann nicht nach \"%1\" gebracht werden: %2")
+                                     .arg(settings.path, reason)
+                                     .toStdString());
+    }
 }
 
 }

@@ -17,23 +17,43 @@ class TdmAllData
 public:
     // Called with the start-up step while connecting (6 "Öffne Datenbank...", 7 "Starte Transaktion...").
     using SplashStep = std::function<void(int)>;
+    // Called while a new database is made: scripts run so far and all scripts.
+    using CreationStep = std::function<void(int done, int total)>;
 
     TdmAllData(const AppPaths &paths, const QString &cipherKey);
     ~TdmAllData();
     TdmAllData(const TdmAllData &) = delete;
     TdmAllData &operator=(const TdmAllData &) = delete;
 
-    // The creation sequence: structure repair, connect, and on failure the message
-    // "Ein Datenbankfehler ist aufgetreten." — the program then goes on without a connection.
+    // The creation sequence, attaching once: connect, make sure the structure is complete (making what
+    // is missing), then the structure update. A failure is shown ("Ein Datenbankfehler ist aufgetreten."
+    // with a German message naming the database file, Firebird's text as the detail; or the list of what
+    // a damaged database lacks) and leaves the module without a connection.
     void dmAllDataCreate(const SplashStep &splash = {});
 
-    // Connects as "dbconf.ini" says. A missing "dbconf.ini" is written for the embedded database
-    // "velmodental6.fdb"; a missing embedded database file is created with the whole schema.
-    // Throws fb::Error or std::runtime_error.
+    // The program's first start: neither "dbconf.ini" nor the key file existed before this run. Only
+    // then may a missing "dbconf.ini" be written, for the embedded database "velmodental6.fdb" in the
+    // program's own database folder, and that database be created. Otherwise a missing "dbconf.ini"
+    // or a missing configured database is an error naming the file: nothing new is made in its place.
+    void setFirstStart(bool firstStart) { m_firstStart = firstStart; }
+    // A new database was created by this run (the first-user dialog says so, and where).
+    bool createdNewDatabase() const { return m_createdNewDatabase; }
+    void setCreationProgress(CreationStep step) { m_creationProgress = std::move(step); }
+
+    // Connects as "dbconf.ini" says; on a first start (above) the new database is made under a temporary
+    // name and renamed into place only when it is complete, so an interrupted start leaves no half
+    // database behind (the next start makes it again).
+    // Throws fb::Error (German message naming the database, Firebird's text as detail) or std::runtime_error.
     void connect();
     void disconnect();
     bool isConnected() const { return m_db.isConnected(); }
     QString databasePath() const { return m_databasePath; }
+
+    // Compares the database with the schema scripts (tables, columns, generators, functions,
+    // procedures, triggers, indexes, seed rows) and makes what is missing. Returns what was made.
+    // Throws std::runtime_error, naming the database file and what is missing, when something cannot
+    // be made: the program then does not work on that database.
+    QStringList ensureCompleteStructure();
 
     fb::Database &db() { return m_db; }
 
@@ -67,18 +87,28 @@ public:
     // insert at the same moment may compute the same number; the loser's insert is retried.
     void insertNumberedDocument(const QString &sql, const QVariantList &params);
 
-    // Creates an empty database file with the whole schema and the seed data.
-    static void createDatabase(const fb::ConnectionSettings &settings);
+    // Creates a database with the whole schema and the seed data and checks it is complete. An embedded
+    // database is built under a temporary name beside the file and renamed into place at the end;
+    // nothing is left behind when it fails.
+    static void createDatabase(const fb::ConnectionSettings &settings, const CreationStep &step = {});
     static QStringList schemaScripts();
+    // The German message for a failed attach to `path` (on `server`; empty: embedded).
+    static fb::Error connectFailure(const QString &path, const QString &server, const fb::Error &error);
 
 private:
     fb::ConnectionSettings loadConnectionSettings();
+    QString ownDatabaseFile() const;
+    void createOwnDatabase(const fb::ConnectionSettings &settings);
     void afterConnect();
 
     AppPaths m_paths;
     QString m_cipherKey;
     fb::Database m_db;
     QString m_databasePath;
+    bool m_firstStart = false;
+    bool m_wroteDbConf = false;
+    bool m_createdNewDatabase = false;
+    CreationStep m_creationProgress;
     qint64 m_sessionGuid = 0;
     bool m_sqlMonitorActive = false;
 };

@@ -1,6 +1,6 @@
 #include "shell/admincommands.h"
-#include "data/datamodule.h"
 #include "common/namevaluelist.h"
+#include "data/datamodule.h"
 #include "data/dbconf.h"
 
 #include <QFile>
@@ -9,9 +9,20 @@ namespace velmo {
 
 namespace {
 
-const QStringList kCommands{QStringLiteral("--write-dbconf"), QStringLiteral("--show-dbconf"), QStringLiteral("--check-db")};
+const QString kWrite = QStringLiteral("--write-dbconf");
+const QString kShow = QStringLiteral("--show-dbconf");
+const QString kCheck = QStringLiteral("--check-db");
+const QString kPaths = QStringLiteral("--show-paths");
+const QStringList kCommands{kWrite, kShow, kCheck, kPaths};
 const QStringList kKeys{QStringLiteral("dbserver"), QStringLiteral("dbport"), QStringLiteral("dbfilename"),
                         QStringLiteral("dbuser"), QStringLiteral("dbpassword")};
+
+QString messageOf(const std::exception &e)
+{
+    if (auto *fbError = dynamic_cast<const fb::Error *>(&e))
+        return fbError->message();
+    return QString::fromUtf8(e.what());
+}
 
 }
 
@@ -25,54 +36,111 @@ bool AdminCommands::isAdminCommand(const QStringList &arguments)
     return arguments.size() >= 2 && kCommands.contains(arguments.at(1));
 }
 
+bool AdminCommands::needsCipherKey(const QStringList &arguments)
+{
+    return isAdminCommand(arguments) && arguments.at(1) != kPaths;
+}
+
+void AdminCommands::printError(const QString &message)
+{
+    // Messages use "\r" for their line breaks.
+    m_err << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'))
+          << Qt::endl;
+}
+
 int AdminCommands::run(const QStringList &arguments)
 {
     const QString command = arguments.value(1);
-    if (command == kCommands.at(0))
+    if (command == kWrite)
         return writeDbConf(arguments.mid(2));
     if (arguments.size() != 2) {
         m_err << command << ": keine weiteren Angaben erwartet" << Qt::endl;
         return 2;
     }
-    if (command == kCommands.at(1))
+    if (command == kShow)
         return showDbConf();
+    if (command == kPaths)
+        return showPaths();
     return checkDb();
 }
 
 int AdminCommands::writeDbConf(const QStringList &assignments)
 {
     if (assignments.isEmpty()) {
-        m_err << "Aufruf: velmodental --write-dbconf dbserver=... dbport=... dbfilename=... dbuser=... dbpassword=..." << Qt::endl;
+        m_err << "Aufruf: velmodental --write-dbconf dbserver=... dbport=... dbfilename=... dbuser=... dbpassword=..."
+              << Qt::endl
+              << "        dbpassword=- liest das Paßwort von der Standardeingabe." << Qt::endl;
         return 2;
     }
-    // Keys not given keep their value from an existing file.
-    DbConf conf;
-    if (QFile::exists(m_paths.dbConfFile())) {
-        try {
-            conf = readDbConf(m_paths.dbConfFile(), m_cipherKey);
-        } catch (const std::exception &) {
-            conf = DbConf();
-        }
-    }
-    QString text = conf.toText();
-    NameValueList lines(text);
+    NameValueList given;
     for (const QString &assignment : assignments) {
         const int eq = assignment.indexOf(QLatin1Char('='));
         const QString key = assignment.left(eq).trimmed().toLower();
         if (eq < 0 || !kKeys.contains(key)) {
             m_err << "Unbekannte Angabe: " << assignment.left(eq < 0 ? assignment.size() : eq)
                   << " (erlaubt: " << kKeys.join(", ") << ")" << Qt::endl;
-            lines.wipe();
+            given.wipe();
             return 2;
         }
-        lines.setValue(key, assignment.mid(eq + 1));
+        QString value = assignment.mid(eq + 1);
+        if (key == QLatin1String("dbpassword") && value == QLatin1String("-")) {
+            const std::optional<QString> typed = m_readPassword ? m_readPassword() : std::nullopt;
+            if (!typed) {
+                m_err << "dbpassword=-: auf der Standardeingabe steht kein Paßwort." << Qt::endl;
+                given.wipe();
+                return 2;
+            }
+            value = *typed;
+        }
+        if (key == QLatin1String("dbport")) {
+            bool ok = false;
+            const int port = value.trimmed().toInt(&ok);
+            if (!ok || port < 1 || port > 65535) {
+                m_err << "dbport muß eine Zahl von 1 bis 65535 sein, nicht \"" << value << "\"." << Qt::endl;
+                given.wipe();
+                return 2;
+            }
+        }
+        given.setValue(key, value);
+        wipeString(value);
     }
-    conf = DbConf::fromText(lines.text());
+
+    // Keys not given keep their value from the existing file. A file that cannot be deciphered (written
+    // with another key) is replaced only when every value is given: guessing the rest would lose them.
+    DbConf conf;
+    if (QFile::exists(m_paths.dbConfFile())) {
+        try {
+            conf = readDbConf(m_paths.dbConfFile(), m_cipherKey);
+        } catch (const std::exception &e) {
+            bool everything = true;
+            for (const QString &key : kKeys)
+                everything = everything && given.contains(key);
+            if (!everything) {
+                printError(messageOf(e));
+                m_err << "Die vorhandene Datei wird nur ersetzt, wenn alle Werte angegeben sind ("
+                      << kKeys.join(", ") << ")." << Qt::endl;
+                given.wipe();
+                return 1;
+            }
+            conf = DbConf();
+        }
+    }
+    // Every text that held the password is overwritten before it is released.
+    QString text = conf.toText();
+    NameValueList lines(text);
+    wipeString(text);
+    for (const QString &key : kKeys)
+        if (given.contains(key))
+            lines.setValue(key, given.value(key));
+    given.wipe();
+    text = lines.text();
     lines.wipe();
+    conf = DbConf::fromText(text);
+    wipeString(text);
     try {
         velmo::writeDbConf(m_paths.dbConfFile(), m_cipherKey, conf);
     } catch (const std::exception &e) {
-        m_err << QString::fromUtf8(e.what()) << Qt::endl;
+        printError(messageOf(e));
         return 1;
     }
     m_out << "dbconf.ini geschrieben: " << m_paths.dbConfFile() << Qt::endl;
@@ -90,7 +158,7 @@ int AdminCommands::showDbConf()
               << "dbpassword=***" << Qt::endl;
         return 0;
     } catch (const std::exception &e) {
-        m_err << QString::fromUtf8(e.what()) << Qt::endl;
+        printError(messageOf(e));
         return 1;
     }
 }
@@ -99,16 +167,25 @@ int AdminCommands::checkDb()
 {
     try {
         TdmAllData data(m_paths, m_cipherKey);
+        data.setFirstStart(m_firstStart);
         data.connect();
+        if (data.createdNewDatabase())
+            m_out << "Neue Datenbank angelegt: " << data.databasePath() << Qt::endl;
+        for (const QString &made : data.ensureCompleteStructure())
+            m_out << "Ergänzt: " << made << Qt::endl;
         data.UpdateDBStructure();
         m_out << "OK " << data.databasePath() << Qt::endl;
         return 0;
-    } catch (const fb::Error &e) {
-        m_err << e.message() << Qt::endl;
     } catch (const std::exception &e) {
-        m_err << QString::fromUtf8(e.what()) << Qt::endl;
+        printError(messageOf(e));
     }
     return 1;
+}
+
+int AdminCommands::showPaths()
+{
+    m_out << "Daten: " << m_paths.dataRoot << Qt::endl << "Einstellungen: " << m_paths.configFolder << Qt::endl;
+    return 0;
 }
 
 }

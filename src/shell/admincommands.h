@@ -3,20 +3,34 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
+#include <optional>
 
 namespace velmo {
 
 // The owner's command-line administration; no window opens for these:
-//   --write-dbconf key=value ...   writes "dbconf.ini" (enciphered, readable by the owner only)
+//   --write-dbconf key=value ...   writes "dbconf.ini" (enciphered, readable by the owner only);
+//                                  "dbpassword=-" reads the password from standard input
 //   --show-dbconf                  prints its lines with the password replaced by "***"
-//   --check-db                     connects (creating an embedded database when missing), repairs the
-//                                  structure and prints "OK <database>" or the error
+//   --check-db                     connects, makes what the database's structure lacks, runs the
+//                                  structure update and prints "OK <database>" or the error
+//   --show-paths                   prints where the data and the settings are
 class AdminCommands
 {
 public:
     AdminCommands(const AppPaths &paths, const QString &cipherKey, QTextStream &out, QTextStream &err);
 
     static bool isAdminCommand(const QStringList &arguments);
+    // Whether the command works with enciphered data (it needs the key file).
+    static bool needsCipherKey(const QStringList &arguments);
+
+    // A first start (no "dbconf.ini", no key file before this run): --check-db may then create the
+    // embedded database in the program's own data folder, as the program's first start does.
+    void setFirstStart(bool firstStart) { m_firstStart = firstStart; }
+    // Reads the password for "dbpassword=-"; none at the end of the input. Default: one line of `in`.
+    using PasswordReader = std::function<std::optional<QString>()>;
+    void setPasswordReader(PasswordReader reader) { m_readPassword = std::move(reader); }
+
     // The exit code: 0 done, 1 failed, 2 wrong use.
     int run(const QStringList &arguments);
 
@@ -24,11 +38,15 @@ private:
     int writeDbConf(const QStringList &assignments);
     int showDbConf();
     int checkDb();
+    int showPaths();
+    void printError(const QString &message);
 
     AppPaths m_paths;
     QString m_cipherKey;
     QTextStream &m_out;
     QTextStream &m_err;
+    bool m_firstStart = false;
+    PasswordReader m_readPassword;
 };
 
 }

@@ -2,6 +2,7 @@
 #include "common/textcipher.h"
 #include "data/datamodule.h"
 
+#include <cctype>
 #include <stdexcept>
 
 namespace velmo {
@@ -68,12 +69,36 @@ void applyBlankRules(LaborDaten &data)
         footer = blankWhenEmpty(footer);
 }
 
+namespace {
+
+// The smallest enciphered text: salt, check value and code of an empty text, four digits a byte.
+constexpr int kShortestCipherText = (8 + 2 + 10) * 4;
+
+bool looksEnciphered(const QString &text)
+{
+    if (text.size() < kShortestCipherText || text.size() % 4 != 0)
+        return false;
+    for (QChar c : text)
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 0x7F)
+            return false;
+    return true;
+}
+
+}
+
+bool isUnreadableSecret(const QString &cipherKey, const QString &stored)
+{
+    return looksEnciphered(stored) && decipherText(cipherKey, stored).isEmpty();
+}
+
 QString storedSecretToPlain(const QString &cipherKey, const QString &stored)
 {
     if (stored.isEmpty())
         return {};
     const QString plain = decipherText(cipherKey, stored);
-    return plain.isEmpty() ? stored : plain;
+    if (!plain.isEmpty() || looksEnciphered(stored))
+        return plain;
+    return stored;
 }
 
 QString plainSecretToStored(const QString &cipherKey, const QString &plain)
@@ -107,7 +132,9 @@ LaborDaten LaborDatenStore::load()
     data.zahlungsbedingungen = text("ZAHLUNGSBEDINGUNGEN");
     data.smtpServer = text("SMTPSERVER");
     data.smtpUser = text("SMTPUSER");
-    data.smtpPassword = storedSecretToPlain(m_cipherKey, text("SMTPPASSWORD"));
+    data.storedSmtpPassword = text("SMTPPASSWORD");
+    data.smtpPassword = storedSecretToPlain(m_cipherKey, data.storedSmtpPassword);
+    data.smtpPasswordUnreadable = isUnreadableSecret(m_cipherKey, data.storedSmtpPassword);
     data.smtpPort = intOrZero(row[QStringLiteral("SMTPPORT")]);
     data.smtpTimeout = intOrZero(row[QStringLiteral("SMTPTIMEOUT")]);
     data.email = text("EMAIL");
@@ -121,7 +148,9 @@ void LaborDatenStore::save(const LaborDaten &edited)
 {
     LaborDaten data = edited;
     applyBlankRules(data);
-    QString password = plainSecretToStored(m_cipherKey, data.smtpPassword);
+    // A password written with another key stays as it is until a new one is typed.
+    const bool keepStored = data.smtpPasswordUnreadable && data.smtpPassword.isEmpty();
+    QString password = keepStored ? data.storedSmtpPassword : plainSecretToStored(m_cipherKey, data.smtpPassword);
     if (password.isEmpty() && !data.smtpPassword.isEmpty())
         throw std::runtime_error("Das Paßwort konnte nicht verschlüsselt werden.");
     QVariantList values{data.laborId, data.name, data.strasse, data.plz, data.ort, data.herstellerOrt,

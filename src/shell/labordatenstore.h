@@ -31,7 +31,11 @@ struct LaborDaten {
 
     QString smtpServer;
     QString smtpUser;
-    QString smtpPassword;     // plain
+    QString smtpPassword;     // plain; empty when it cannot be read
+    // The stored password is enciphered with another key (another workstation's): it cannot be shown,
+    // and it is kept as stored unless a new one is typed.
+    bool smtpPasswordUnreadable = false;
+    QString storedSmtpPassword;  // as stored
     int smtpPort = 25;
     int smtpTimeout = 30000;  // milliseconds
     QString email;
@@ -47,12 +51,15 @@ struct LaborDaten {
 void applyBlankRules(LaborDaten &data);
 
 // The SMTP password as stored: its enciphered form, or, from databases written before it was enciphered,
-// the plain password itself (a non-empty text that does not decipher). Empty stays empty.
+// the plain password itself (a text that is not an enciphered one). Empty stays empty, and so does an
+// enciphered text that this installation's key cannot decipher: never the cipher text as a password.
 QString storedSecretToPlain(const QString &cipherKey, const QString &stored);
 QString plainSecretToStored(const QString &cipherKey, const QString &plain);
+// A stored secret in the enciphered form that the key cannot decipher (written with another key).
+bool isUnreadableSecret(const QString &cipherKey, const QString &stored);
 
 // Reads and writes the one row of LABORDATEN. The SMTP password is enciphered with the installation's
-// cipher key.
+// cipher key; one that cannot be read is written back unchanged unless a new one was typed.
 class LaborDatenStore
 {
 public:

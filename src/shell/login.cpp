@@ -1,13 +1,33 @@
 #include "shell/login.h"
 #include "common/defaults.h"
+#include "common/passwordhash.h"
 #include "common/runvalues.h"
 #include "common/textcipher.h"
+#include "common/trace.h"
 #include "data/datamodule.h"
+#include "data/dbconf.h"
 
 namespace velmo {
 
-Login::Login(TdmAllData &data, const QString &cipherKey, const QString &servicePassword)
-    : m_data(data), m_cipherKey(cipherKey), m_servicePassword(servicePassword)
+namespace {
+
+// Names compare as the database compares texts: trailing blanks do not count, letter case does.
+QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+}
+
+QString userPasswordHash(const QString &typed)
+{
+    return hashPassword(typed.trimmed());
+}
+
+Login::Login(TdmAllData &data, const QString &cipherKey, const QString &servicePasswordHash)
+    : m_data(data), m_cipherKey(cipherKey), m_servicePasswordHash(servicePasswordHash)
 {
 }
 
@@ -16,25 +36,65 @@ QString Login::failureMessage(const QString &userName)
     return QStringLiteral("Benutzer \"%1\" ist unbekannt oder das eingegebene Paßwort ist falsch!").arg(userName);
 }
 
-std::optional<LoggedInUser> Login::check(const QString &userName, const QString &password) const
+std::optional<int> Login::userNrOf(const QString &userName) const
 {
-    if (userName == QLatin1String(kServiceAccount) && !m_servicePassword.isEmpty()) {
-        if (password != m_servicePassword)
+    // A laboratory has a handful of users: comparing here keeps every typed name away from the
+    // database's character set and column width.
+    const QString wanted = withoutTrailingBlanks(userName);
+    const QList<fb::Row> rows = m_data.db().query(QStringLiteral("SELECT NR, KRZ FROM BENUTZER ORDER BY NR"));
+    for (const fb::Row &row : rows)
+        if (withoutTrailingBlanks(row.value(1).toString()) == wanted)
+            return row.value(0).toInt();
+    return std::nullopt;
+}
+
+bool Login::storedPasswordMatches(int nr, const QString &stored, const QString &password)
+{
+    const QString typed = password.trimmed();
+    if (typed.isEmpty() || stored.isEmpty())
+        return false;
+    if (isPasswordHash(stored))
+        return passwordMatchesHash(typed, stored);
+
+    // Enciphered by an older version: checked once more this way, then kept as a hash.
+    QString deciphered = decipherText(m_cipherKey, stored).trimmed();
+    const bool matches = !deciphered.isEmpty() && deciphered == typed;
+    wipeString(deciphered);
+    if (!matches)
+        return false;
+    try {
+        m_data.db().execute(QStringLiteral("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = ? AND PASSWORT = ?"),
+                            {userPasswordHash(typed), nr, stored});
+        m_data.CommitChanges();
+        trace(QStringLiteral("Login: the enciphered password of user %1 was replaced by its hash.").arg(nr));
+    } catch (const std::exception &e) {
+        // The login itself is right; the next login tries again.
+        trace(QStringLiteral("Login: the password of user %1 could not be stored as a hash: %2")
+                  .arg(nr)
+                  .arg(QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+
+std::optional<LoggedInUser> Login::check(const QString &userName, const QString &password)
+{
+    if (userName == QLatin1String(kServiceAccount) && !m_servicePasswordHash.isEmpty()) {
+        if (!passwordMatchesHash(password, m_servicePasswordHash))
             return std::nullopt;
         LoggedInUser service;
         service.krz = service.name = QLatin1String(kServiceAccount);
         service.rights = fullRightsText();
         return service;
     }
+    const std::optional<int> nr = userNrOf(userName);
+    if (!nr)
+        return std::nullopt;
     const QList<fb::Row> rows = m_data.db().query(
-        QStringLiteral("SELECT NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN FROM BENUTZER WHERE KRZ = ?"), {userName});
+        QStringLiteral("SELECT NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN FROM BENUTZER WHERE NR = ?"), {*nr});
     if (rows.isEmpty())
         return std::nullopt;
     const fb::Row &row = rows.first();
-    QString stored = decipherText(m_cipherKey, row.value("PASSWORT").toString()).trimmed();
-    const bool matches = !stored.isEmpty() && stored == password.trimmed();
-    stored.fill(QLatin1Char('X'));
-    if (!matches)
+    if (!storedPasswordMatches(*nr, row.value("PASSWORT").toString(), password))
         return std::nullopt;
     LoggedInUser user;
     user.nr = row.value("NR").toInt();
@@ -59,7 +119,7 @@ LoggedInUser Login::createFirstUser(const QString &krz, const QString &name, con
     user.rights = fullRightsText();
     user.options = defaultOptionsText();
     m_data.db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN) VALUES (?, ?, ?, ?, ?, ?)"),
-                        {user.nr, krz, name, encipherText(m_cipherKey, password), user.rights, user.options});
+                        {user.nr, krz, name, userPasswordHash(password), user.rights, user.options});
     m_data.CommitChanges();
     return user;
 }

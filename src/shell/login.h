@@ -16,14 +16,23 @@ struct LoggedInUser
     QString options;  // empty: the default options
 };
 
+// Passwords compare without the blanks around them (older versions stored them with trailing blanks).
+// The hash kept in BENUTZER.PASSWORT for a typed password.
+QString userPasswordHash(const QString &typed);
+
 // Checks short name and password against BENUTZER. Unknown users and wrong passwords fail alike,
-// so nobody learns which of the two was wrong.
+// so nobody learns which of the two was wrong. Whatever is typed as a name (any character, any
+// length) only ever fails: the name is compared here, never sent to the database.
+//
+// Passwords are stored as hashes. A password stored enciphered by an older version is checked by
+// deciphering it once and replaced by its hash at this successful login.
 class Login
 {
 public:
-    Login(TdmAllData &data, const QString &cipherKey, const QString &servicePassword);
+    // `servicePasswordHash`: the hash of the service account's password; empty: the account is off.
+    Login(TdmAllData &data, const QString &cipherKey, const QString &servicePasswordHash);
 
-    std::optional<LoggedInUser> check(const QString &userName, const QString &password) const;
+    std::optional<LoggedInUser> check(const QString &userName, const QString &password);
     static QString failureMessage(const QString &userName);
 
     bool hasUsers() const;
@@ -33,9 +42,12 @@ public:
     static constexpr const char *kServiceAccount = "superuser";
 
 private:
+    std::optional<int> userNrOf(const QString &userName) const;
+    bool storedPasswordMatches(int nr, const QString &stored, const QString &password);
+
     TdmAllData &m_data;
     QString m_cipherKey;
-    QString m_servicePassword;
+    QString m_servicePasswordHash;
 };
 
 // Makes the user the current one: run values, options and rights.

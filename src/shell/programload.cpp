@@ -1,4 +1,5 @@
 #include "shell/programload.h"
+#include "common/dates.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/textutils.h"
@@ -26,9 +27,15 @@ NumberFormats &numberFormats()
     return formats;
 }
 
-void loadProgram(const QString &programFolder, const QString &programData, const QDate &today)
+void setProgramLocale()
 {
-    paths() = AppPaths::resolve(programFolder, programData);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void loadProgram(const AppPaths &where, const QDate &today)
+{
+    setProgramLocale();
+    paths() = where;
     paths().createMissingFolders();
 
     TraceLog::instance().setFile(paths().traceLogFile());
@@ -38,6 +45,8 @@ void loadProgram(const QString &programFolder, const QString &programData, const
     numberFormats() = buildNumberFormats(2, locale.currencySymbol());
 
     run().reset(today);
+    // Years always show with four digits.
+    run().shortDateFormat = withFourDigitYear(locale.dateFormat(QLocale::ShortFormat));
 }
 
 }

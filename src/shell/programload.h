@@ -1,12 +1,17 @@
 #pragma once
+#include "common/paths.h"
+
 #include <QDate>
 #include <QString>
 
 namespace velmo {
 
-// What happens once when the program loads, before any window: the folders, the trace log's
-// opening lines, the number formats and the run values with their defaults.
-void loadProgram(const QString &programFolder, const QString &programData, const QDate &today);
+// What happens once when the program loads, before any window: the program's German locale, the
+// folders, the trace log's opening lines, the number formats and the run values with their defaults.
+void loadProgram(const AppPaths &where, const QDate &today);
+
+// The program speaks German whatever the desktop's locale is: numbers, amounts with "€", dates.
+void setProgramLocale();
 
 // The number display formats built from the locale's currency settings.
 struct NumberFormats {

@@ -1,8 +1,9 @@
 #include "shell/userstore.h"
 #include "common/defaults.h"
 #include "common/runvalues.h"
-#include "common/textcipher.h"
+#include "shell/login.h"
 #include "data/datamodule.h"
+#include "data/dbconf.h"
 
 #include <stdexcept>
 
@@ -18,7 +19,9 @@ const QString kWriteRight = QStringLiteral("11");
 std::optional<UserRecord> UserStore::load(int nr)
 {
     const QList<fb::Row> rows = m_data.db().query(
-        QStringLiteral("SELECT NR, KRZ, NAME, PASSWORT, RECHTE FROM BENUTZER WHERE NR = ?"), {nr});
+        QStringLiteral("SELECT NR, KRZ, NAME, IIF(COALESCE(PASSWORT, '') = '', 0, 1) AS HASPASSWORD, RECHTE "
+                       "FROM BENUTZER WHERE NR = ?"),
+        {nr});
     if (rows.isEmpty())
         return std::nullopt;
     const fb::Row &row = rows.first();
@@ -26,7 +29,7 @@ std::optional<UserRecord> UserStore::load(int nr)
     record.nr = row[QStringLiteral("NR")].toInt();
     record.krz = row[QStringLiteral("KRZ")].toString();
     record.name = row[QStringLiteral("NAME")].toString();
-    record.password = decipherText(m_cipherKey, row[QStringLiteral("PASSWORT")].toString());
+    record.hasPassword = row[QStringLiteral("HASPASSWORD")].toInt() == 1;
     record.rights = UserRights::fromText(row[QStringLiteral("RECHTE")].toString());
     return record;
 }
@@ -41,9 +44,10 @@ std::optional<int> UserStore::firstUserNr()
 
 void UserStore::save(UserRecord &record)
 {
-    const QString password = encipherText(m_cipherKey, record.password);
-    if (password.isEmpty())
-        throw std::runtime_error("Das Paßwort konnte nicht verschlüsselt werden.");
+    const bool newPassword = !record.newPassword.isEmpty();
+    if (record.nr == 0 && !newPassword)
+        throw std::runtime_error("Ein neuer Benutzer braucht ein Paßwort.");
+    const QVariant password = newPassword ? QVariant(userPasswordHash(record.newPassword)) : QVariant();
     const QString rights = record.rights.text();
     fb::Database &db = m_data.db();
     if (record.nr == 0) {
@@ -53,13 +57,19 @@ void UserStore::save(UserRecord &record)
                    {nr, record.krz, record.name, password, rights, defaultOptionsText()});
         record.nr = nr;
     } else {
+        // Without a new password the stored one stays as it is.
         const int changed = db.execute(
-            QStringLiteral("UPDATE BENUTZER SET KRZ = ?, NAME = ?, PASSWORT = ?, RECHTE = ? WHERE NR = ?"),
+            QStringLiteral("UPDATE BENUTZER SET KRZ = ?, NAME = ?, PASSWORT = COALESCE(?, PASSWORT), RECHTE = ? "
+                           "WHERE NR = ?"),
             {record.krz, record.name, password, rights, record.nr});
         if (changed == 0)
             throw std::runtime_error("Der Benutzer wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
     }
     m_data.CommitChanges();
+    if (newPassword) {
+        record.hasPassword = true;
+        wipeString(record.newPassword);
+    }
     if (record.nr == run().userNr)
         run().userRightsText = rights;
 }

@@ -14,23 +14,25 @@ struct UserRecord {
     int nr = 0;          // 0 until the user is stored
     QString krz;         // login name
     QString name;        // full name
-    QString password;    // plain; empty when the stored password cannot be deciphered
+    bool hasPassword = false;  // a password is stored (it is never read back: only its hash is kept)
+    QString newPassword;       // typed to replace the stored one; empty: keep it
     UserRights rights = UserRights::defaults();
 };
 
-// Reads, writes and deletes users. Passwords are stored enciphered with the installation's cipher
-// key and never leave this class in another form than the plain text of a UserRecord.
+// Reads, writes and deletes users. Passwords are stored as salted hashes and never read back: a window
+// showing a user gets no password, not even the stored hash.
 class UserStore
 {
 public:
-    UserStore(TdmAllData &data, const QString &cipherKey) : m_data(data), m_cipherKey(cipherKey) {}
+    explicit UserStore(TdmAllData &data) : m_data(data) {}
 
     std::optional<UserRecord> load(int nr);
     // The user with the lowest number; none when there are no users.
     std::optional<int> firstUserNr();
 
     // Stores the record and commits. A new record gets the next number of GEN_BENUTZERNR and the
-    // default options; an existing user keeps his stored options. When the record is the logged-in
+    // default options; an existing user keeps his stored options, and his password unless a new one
+    // is given. When the record is the logged-in
     // user's, the run's rights text becomes the new RECHTE (the rights in use stay until the next login).
     void save(UserRecord &record);
 
@@ -43,7 +45,6 @@ private:
     bool isLastUserAdministrator(int nr);
 
     TdmAllData &m_data;
-    QString m_cipherKey;
 };
 
 }

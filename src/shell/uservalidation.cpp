@@ -18,6 +18,8 @@ UserValidation validateUser(const UserInput &input)
         return {UserField::LoginName, mustHaveValue(QStringLiteral("Login-Name"))};
     if (input.fullName.trimmed().isEmpty())
         return {UserField::FullName, mustHaveValue(QStringLiteral("Name"))};
+    if (input.hasStoredPassword && input.password.isEmpty() && input.passwordConfirmation.isEmpty())
+        return {};
     if (input.password.isEmpty())
         return {UserField::Password, passwordsEmpty};
     if (input.passwordConfirmation.isEmpty())

@@ -11,6 +11,7 @@ struct UserInput {
     QString fullName;
     QString password;
     QString passwordConfirmation;
+    bool hasStoredPassword = false;  // both boxes left empty keep it
 };
 
 // The first failing check, or none.
@@ -21,7 +22,8 @@ struct UserValidation {
 };
 
 // Checks a user's input before it is stored, in this order: login name, full name, both password
-// boxes filled (the first, then the second), both boxes equal (letter case counts).
+// boxes filled (the first, then the second), both boxes equal (letter case counts). A user who has a
+// stored password keeps it when both boxes are left empty.
 UserValidation validateUser(const UserInput &input);
 
 }

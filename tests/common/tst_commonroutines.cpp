@@ -359,7 +359,7 @@ void TestCommonRoutines::cipherKeyIsMadeOnceAndKeptPrivate()
     QCOMPARE(key.size(), LocalSettings::kCipherKeyLength);
     QCOMPARE(LocalSettings(file).cipherKey(), key);
     QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
-    QVERIFY(settings.servicePassword().isEmpty());
+    QVERIFY(settings.servicePasswordHash().isEmpty());
     QVERIFY(LocalSettings(test::freshWorkFolder("settings2") + "/velmodental.conf").cipherKey() != key);
 }
 

@@ -1,10 +1,16 @@
 #include "common/messages.h"
 #include "common/textcipher.h"
+#include "common/trace.h"
 #include "data/datamodule.h"
+#include "data/fb/scriptrunner.h"
+#include "data/structurecheck.h"
 #include "support/testdatabase.h"
+#include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -15,7 +21,17 @@ class TestDataModule : public QObject
 private slots:
     void initTestCase() { test::prepareEmbeddedEngineForTests(); }
 
-    void firstStartWritesDbConfAndCreatesTheDatabase();
+    void aNewDatabaseOnlyOnAFirstStart_data();
+    void aNewDatabaseOnlyOnAFirstStart();
+    void connectFailuresNameTheDatabase_data();
+    void connectFailuresNameTheDatabase();
+    void theSchemaCatalogueComesFromTheScripts();
+    void theStartMakesWhatTheDatabaseLacks_data();
+    void theStartMakesWhatTheDatabaseLacks();
+    void objectsAddedToTheScriptsLaterAreChecked();
+    void aDatabaseThatCannotBeCompletedIsRefused();
+    void theStartAttachesOnce();
+    void theEmbeddedEngineKeepsItsFilesInItsOwnFolder();
     void dbConfPortFallsBack_data();
     void dbConfPortFallsBack();
     void unreadableDbConfIsAnError();
@@ -64,21 +80,300 @@ void TestDataModule::printedDate()
     QCOMPARE(documentDateToPrint("", QDate(), QDate(), today), today);
 }
 
-void TestDataModule::firstStartWritesDbConfAndCreatesTheDatabase()
+namespace {
+
+enum class Conf { Missing, Default, ElsewhereInAMissingFolder };
+
+void writeConf(const test::TestInstallation &inst, Conf conf)
 {
-    test::TestInstallation inst = test::freshInstallation("firststart", false);
     QFile::remove(inst.paths.dbConfFile());
+    if (conf == Conf::Missing)
+        return;
+    DbConf c;
+    c.fileName = conf == Conf::Default ? QStringLiteral("velmodental6.fdb")
+                                       : inst.folder + QStringLiteral("/share-not-mounted/velmodental6.fdb");
+    c.user = QStringLiteral("SYSDBA");
+    writeDbConf(inst.paths.dbConfFile(), inst.cipherKey, c);
+}
+
+}
+
+void TestDataModule::aNewDatabaseOnlyOnAFirstStart_data()
+{
+    QTest::addColumn<int>("conf");
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<bool>("interrupted");  // a first start was killed while it built the database
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<QString>("named");     // the file the error message names
+    QTest::newRow("first start") << int(Conf::Missing) << true << false << true << "";
+    QTest::newRow("dbconf.ini lost on a workstation") << int(Conf::Missing) << false << false << false << "dbconf.ini";
+    QTest::newRow("database in a folder that is not there") << int(Conf::ElsewhereInAMissingFolder) << false << false
+                                                            << false << "share-not-mounted/velmodental6.fdb";
+    QTest::newRow("the same on a first start") << int(Conf::ElsewhereInAMissingFolder) << true << false << false
+                                               << "share-not-mounted/velmodental6.fdb";
+    QTest::newRow("own database gone after the first start") << int(Conf::Default) << false << false << false
+                                                             << "db/velmodental6.fdb";
+    QTest::newRow("an interrupted first start is finished") << int(Conf::Default) << false << true << true << "";
+}
+
+void TestDataModule::aNewDatabaseOnlyOnAFirstStart()
+{
+    QFETCH(int, conf);
+    QFETCH(bool, firstStart);
+    QFETCH(bool, interrupted);
+    QFETCH(bool, created);
+    QFETCH(QString, named);
+    test::TestInstallation inst = test::freshInstallation("firststart", false);
+    writeConf(inst, Conf(conf));
+    if (interrupted) {
+        // What a killed first start leaves: its mark and a part-built database under the temporary name.
+        QFile(inst.databaseFile() + ".creating").open(QIODevice::WriteOnly);
+        QFile part(inst.databaseFile() + ".tmp");
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write("half");
+    }
+    ScopedScriptedPrompter prompter;
     TdmAllData data(inst.paths, inst.cipherKey);
-    data.connect();
+    data.setFirstStart(firstStart);
+    data.dmAllDataCreate();
+
+    QCOMPARE(data.isConnected(), created);
+    QCOMPARE(data.createdNewDatabase(), created);
+    QCOMPARE(QFile::exists(inst.databaseFile()), created);
+    // Nothing of the making stays behind, and no folder is made for a database elsewhere.
+    QVERIFY(!QFile::exists(inst.databaseFile() + ".tmp"));
+    QCOMPARE(QFile::exists(inst.databaseFile() + ".creating"), false);
+    QVERIFY(!QDir(inst.folder + "/share-not-mounted").exists());
+    if (created) {
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(data.databasePath(), inst.databaseFile());
+        QCOMPARE(QFile::permissions(inst.paths.dbConfFile()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(readDbConf(inst.paths.dbConfFile(), inst.cipherKey).fileName, QStringLiteral("velmodental6.fdb"));
+        QCOMPARE(data.GetRecCount("LABORDATEN"), 1);
+        QVERIFY(data.GetRecCount("ACTIONS") > 50);
+        QCOMPARE(StructureCheck(data.db()).missing(), QStringList());
+    } else {
+        QCOMPARE(prompter->shown().size(), 1);
+        QVERIFY2(prompter->texts().first().contains(named), qPrintable(prompter->texts().first()));
+        QCOMPARE(QFile::exists(inst.paths.dbConfFile()), Conf(conf) != Conf::Missing);
+    }
+}
+
+void TestDataModule::connectFailuresNameTheDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a database") << QByteArray("Dies ist ein Brief, keine Datenbank.\n") << false
+                                    << "ist keine Datenbank dieses Programms";
+    QTest::newRow("an empty file") << QByteArray() << false << "ist keine Datenbank dieses Programms";
+    QTest::newRow("a longer text") << QByteArray(64 * 1024, 'x') << false << "ist keine Datenbank dieses Programms";
+    QTest::newRow("read-only") << QByteArray("template") << true << "darf die Datei nicht lesen und schreiben";
+}
+
+void TestDataModule::connectFailuresNameTheDatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, message);
+    if (readOnly && ::geteuid() == 0)
+        QSKIP("root may write any file");
+    test::TestInstallation inst = test::freshInstallation("connectfailure", content == "template");
+    if (content != "template") {
+        QFile file(inst.databaseFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    if (readOnly)
+        QFile::setPermissions(inst.databaseFile(), QFileDevice::ReadOwner);
+    ScopedScriptedPrompter prompter;
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.dmAllDataCreate();
+    QVERIFY(!data.isConnected());
+    QCOMPARE(prompter->shown().size(), 1);
+    const QString shown = prompter->texts().first();
+    QVERIFY2(shown.startsWith("Ein Datenbankfehler ist aufgetreten.\r\n\r\n"), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\"%1\"").arg(inst.databaseFile())), qPrintable(shown));
+    QVERIFY2(shown.contains(message), qPrintable(shown));
+    // Firebird's own text comes as the detail.
+    QVERIFY2(shown.contains("Meldung von Firebird: "), qPrintable(shown));
+    QVERIFY(shown.section("Meldung von Firebird: ", 1).size() > 5);
+}
+
+void TestDataModule::theSchemaCatalogueComesFromTheScripts()
+{
+    const SchemaCatalogue &schema = SchemaCatalogue::ofProgram();
+    QStringList descriptions;
+    for (const SchemaObject &object : schema.objects())
+        descriptions << object.description();
+    for (const char *expected : {"Tabelle RECHNUNG", "Spalte RECHNUNG.SCHEINNR", "Spalte MODULEBUTTONS.ROW",
+                                 "Generator GEN_BELEGGUID", "Funktion FN_ROUND2", "Trigger POSITIONEN_BIU",
+                                 "Prozedur SP_UPD_RECHNUNG_SUMMEN", "Index IDX_RECHNUNG_NR_DESC"})
+        QVERIFY2(descriptions.contains(QLatin1String(expected)), expected);
+    // Constraints are not columns.
+    QVERIFY(!descriptions.contains("Spalte RECHNUNG.CONSTRAINT"));
+    QStringList seeded;
+    for (const SeedTable &seed : schema.seedTables())
+        seeded << seed.table;
+    for (const char *table : {"ACTIONS", "MODULEBUTTONS", "LABORDATEN", "BEBGRP", "PREISLST"})
+        QVERIFY2(seeded.contains(QLatin1String(table)), table);
+    // A database made from the scripts lacks nothing.
+    auto data = test::freshInstallation("catalogue").connect();
+    QCOMPARE(StructureCheck(data->db()).missing(), QStringList());
+}
+
+void TestDataModule::theStartMakesWhatTheDatabaseLacks_data()
+{
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("a procedure") << QStringList{"DROP PROCEDURE SP_UPD_KULANZ_SUMMEN"} << "Prozedur SP_UPD_KULANZ_SUMMEN";
+    QTest::newRow("a trigger") << QStringList{"DROP TRIGGER RECHNUNG_BI"} << "Trigger RECHNUNG_BI";
+    QTest::newRow("a table") << QStringList{"DROP TABLE GOLDBUCH"} << "Tabelle GOLDBUCH";
+    QTest::newRow("a column") << QStringList{"ALTER TABLE KUNDEN DROP EMAIL"} << "Spalte KUNDEN.EMAIL";
+    QTest::newRow("a generator") << QStringList{"DROP SEQUENCE GEN_JUMBONR"} << "Generator GEN_JUMBONR";
+    QTest::newRow("an index") << QStringList{"DROP INDEX IDX_KUNDEN_KRZ"} << "Index IDX_KUNDEN_KRZ";
+    QTest::newRow("the commands' seed rows") << QStringList{"DELETE FROM MODULEBUTTONS", "DELETE FROM ACTIONS"}
+                                             << "Startdaten der Tabelle ACTIONS";
+    QTest::newRow("only the tables (an older version killed while it made the database)") << QStringList{"tables only"}
+                                                                                           << "Prozedur SP_BELEG_SUMMEN";
+}
+
+void TestDataModule::theStartMakesWhatTheDatabaseLacks()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QString, missing);
+    const bool tablesOnly = damage == QStringList{"tables only"};
+    test::TestInstallation inst = test::freshInstallation("lacks", !tablesOnly);
+    int actions = 0;
+    {
+        fb::ConnectionSettings settings;
+        settings.path = inst.databaseFile();
+        settings.user = QStringLiteral("SYSDBA");
+        fb::Database db;
+        if (tablesOnly) {
+            db.create(settings);
+            fb::ScriptRunner(db).run(TdmAllData::schemaScripts().first());
+        } else {
+            db.attach(settings);
+            actions = db.scalar("SELECT COUNT(*) FROM ACTIONS").toInt();
+            for (const QString &statement : damage) {
+                db.execute(statement);
+                db.commitRetaining();
+            }
+        }
+        db.commit();
+        QVERIFY(StructureCheck(db).missing().contains(missing));
+    }
+    ScopedScriptedPrompter prompter;
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.dmAllDataCreate();
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join("\n")));
     QVERIFY(data.isConnected());
-    QVERIFY(QFile::exists(inst.databaseFile()));
-    QCOMPARE(data.databasePath(), inst.databaseFile());
-    QCOMPARE(QFile::permissions(inst.paths.dbConfFile()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
-    const DbConf conf = readDbConf(inst.paths.dbConfFile(), inst.cipherKey);
-    QCOMPARE(conf.fileName, QStringLiteral("velmodental6.fdb"));
-    QCOMPARE(data.GetRecCount("LABORDATEN"), 1);
-    QVERIFY(data.GetRecCount("ACTIONS") > 50);
+    QCOMPARE(StructureCheck(data.db()).missing(), QStringList());
+    if (actions > 0) {
+        QCOMPARE(data.GetRecCount("ACTIONS"), actions);
+        // New commands get keys after the seed rows'.
+        const qint64 generator = data.db().scalar("SELECT GEN_ID(GEN_ACTIONS_ID, 0) FROM RDB$DATABASE").toLongLong();
+        QVERIFY(generator >= data.db().scalar("SELECT MAX(PK_ID) FROM ACTIONS").toLongLong());
+    }
+    // The program works on it: numbers and totals come from the triggers and procedures made now.
+    const qint64 guid = data.GetBelegGUID();
+    data.insertNumberedDocument("INSERT INTO KULANZ (KUNDENNR, GUID) VALUES (1, ?)", {guid});
+    const QString nr = data.GetBelegNrFromGuid("KULANZ", guid);
+    QVERIFY(nr.startsWith('U'));
+    data.db().execute("EXECUTE PROCEDURE SP_UPD_KULANZ_SUMMEN(?)", {nr});
+}
+
+void TestDataModule::objectsAddedToTheScriptsLaterAreChecked()
+{
+    QStringList scripts = TdmAllData::schemaScripts();
+    scripts.first().replace("CREATE TABLE KUNDEN (", "CREATE TABLE KUNDEN (\n  NEUESFELD VARCHAR(10),");
+    scripts << QStringLiteral(
+        "CREATE TABLE NEUE_LISTE (\n"
+        "  NR      INTEGER NOT NULL,\n"
+        "  \"ROW\"   INTEGER,\n"
+        "  BETRAG  NUMERIC(18, 4),\n"
+        "  CONSTRAINT PK_NEUE_LISTE PRIMARY KEY (NR)\n"
+        ");\n"
+        "CREATE SEQUENCE GEN_NEUE_LISTENR;\n"
+        "SET TERM ^ ;\n"
+        "CREATE OR ALTER PROCEDURE SP_NEUE_LISTE_LEEREN AS\n"
+        "BEGIN\n"
+        "  DELETE FROM NEUE_LISTE; /* ; inside the body */\n"
+        "END^\n"
+        "SET TERM ; ^\n"
+        "CREATE DESCENDING INDEX IDX_NEUE_LISTE_ROW ON NEUE_LISTE (\"ROW\");\n"
+        "INSERT INTO NEUE_LISTE (NR, \"ROW\", BETRAG) VALUES (7, 2, 3.5);\n"
+        "SET GENERATOR GEN_NEUE_LISTENR TO 7;\n");
+    const SchemaCatalogue schema = SchemaCatalogue::fromScripts(scripts);
+    auto data = test::freshInstallation("addedlater").connect();
+    StructureCheck check(data->db(), schema);
+    QCOMPARE(check.missing(), (QStringList{"Spalte KUNDEN.NEUESFELD", "Tabelle NEUE_LISTE", "Generator GEN_NEUE_LISTENR",
+                                           "Prozedur SP_NEUE_LISTE_LEEREN", "Index IDX_NEUE_LISTE_ROW",
+                                           "Startdaten der Tabelle NEUE_LISTE"}));
+    const StructureCheck::Repair repair = check.repair(true);
+    QVERIFY2(repair.complete(), qPrintable(repair.failed.join("; ")));
+    QCOMPARE(check.missing(), QStringList());
+    QCOMPARE(data->db().scalar("SELECT BETRAG FROM NEUE_LISTE WHERE \"ROW\" = 2").toDouble(), 3.5);
+    QCOMPARE(data->db().scalar("SELECT GEN_ID(GEN_NEUE_LISTENR, 1) FROM RDB$DATABASE").toLongLong(), 8);
+    data->db().execute("EXECUTE PROCEDURE SP_NEUE_LISTE_LEEREN");
+    QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM NEUE_LISTE").toInt(), 0);
+}
+
+void TestDataModule::aDatabaseThatCannotBeCompletedIsRefused()
+{
+    test::TestInstallation inst = test::freshInstallation("refused");
+    {
+        auto data = inst.connect();
+        // The laboratory row is gone, and a column its seed row does not fill forbids making it again.
+        data->db().execute("DELETE FROM LABORDATEN");
+        data->db().commit();
+        data->db().execute("ALTER TABLE LABORDATEN ADD PFLICHT INTEGER NOT NULL");
+        data->db().commit();
+    }
+    ScopedScriptedPrompter prompter;
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.dmAllDataCreate();
+    QVERIFY(!data.isConnected());
+    QCOMPARE(prompter->shown().size(), 1);
+    const QString shown = prompter->texts().first();
+    QVERIFY2(shown.contains(QStringLiteral("Die Datenbank \"%1\" ist unvollständig").arg(inst.databaseFile())), qPrintable(shown));
+    QVERIFY2(shown.contains("Startdaten der Tabelle LABORDATEN"), qPrintable(shown));
+}
+
+void TestDataModule::theStartAttachesOnce()
+{
+    test::TestInstallation inst = test::freshInstallation("attachonce");
+    const QString log = inst.folder + "/trace.log";
+    const QString previous = TraceLog::instance().file();
+    TraceLog::instance().setFile(log);
+    {
+        TdmAllData data(inst.paths, inst.cipherKey);
+        data.dmAllDataCreate();
+        QVERIFY(data.isConnected());
+        traceFlush();
+    }
+    traceFlush();
+    TraceLog::instance().setFile(previous);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QCOMPARE(text.count("> Connecting to DB ..."), 1);
+    QCOMPARE(text.count("> Disconnecting from DB ..."), 1);  // at the end only
+}
+
+void TestDataModule::theEmbeddedEngineKeepsItsFilesInItsOwnFolder()
+{
+    // The program runs as any user: the engine's lock and temporary folders are its own, not Firebird's
+    // /tmp/firebird, which the server package keeps for its own user.
+    const QString root = QString::fromLocal8Bit(qgetenv("FIREBIRD"));
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(QString::fromLocal8Bit(qgetenv("FIREBIRD_LOCK")), root + "/lock");
+    QCOMPARE(QString::fromLocal8Bit(qgetenv("FIREBIRD_TMP")), root + "/tmp");
+    auto data = test::freshInstallation("enginefolders").connect();
+    QVERIFY(!QDir(root + "/lock").entryList({"fb_lock_*"}, QDir::Files).isEmpty());
+    QVERIFY(QDir(root + "/tmp").exists());
 }
 
 void TestDataModule::dbConfPortFallsBack_data()

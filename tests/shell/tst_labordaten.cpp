@@ -36,6 +36,8 @@ private slots:
     void windowShowsAndReturnsTheStoredRow();
     void smtpPasswordIsEncipheredAtRest();
     void oldPlainSmtpPasswordIsStillRead();
+    void anSmtpPasswordOfAnotherKeySurvives_data();
+    void anSmtpPasswordOfAnotherKeySurvives();
     void anEmptyTableGetsOneRow();
     void aFailedSaveKeepsTheWindowOpen();
 
@@ -256,6 +258,51 @@ void TestLabordaten::oldPlainSmtpPasswordIsStillRead()
     const QString stored = column(QStringLiteral("SMTPPASSWORD")).toString();
     QVERIFY(stored != QStringLiteral("altes-klartext"));
     QCOMPARE(decipherText(m_inst.cipherKey, stored), QStringLiteral("altes-klartext"));
+}
+
+void TestLabordaten::anSmtpPasswordOfAnotherKeySurvives_data()
+{
+    QTest::addColumn<QString>("typed");    // typed into the empty field before OK
+    QTest::addColumn<bool>("keptAsStored");
+    QTest::newRow("nothing typed: the stored password stays") << "" << true;
+    QTest::newRow("a new password replaces it") << "Neu-Post" << false;
+}
+
+void TestLabordaten::anSmtpPasswordOfAnotherKeySurvives()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, keptAsStored);
+    // Written at another workstation, whose key file holds another key.
+    const QString otherKey = QStringLiteral("der Schlüssel eines anderen Arbeitsplatzes, 0123456789-0123456789");
+    const QString stored = encipherText(otherKey, QStringLiteral("Post-vom-Server"));
+    m_data->db().execute(QStringLiteral("UPDATE LABORDATEN SET SMTPPASSWORD = ?"), {stored});
+    m_data->CommitChanges();
+
+    QCOMPARE(store().load().smtpPassword, QString());
+    QVERIFY(store().load().smtpPasswordUnreadable);
+    TfrmLabordaten window(*m_data);
+    auto *password = window.findChild<QLineEdit *>("SMTPPASSWORD");
+    QCOMPARE(password->text(), QString());
+    auto *note = window.findChild<QLabel *>("lblSMTPPasswortUnlesbar");
+    QVERIFY(note);
+    QVERIFY(!note->isHidden());
+    QVERIFY(note->text().contains(QStringLiteral("nicht gelesen")));
+
+    password->setText(typed);
+    window.findChild<QLineEdit *>("SMTPSERVER")->setText(QStringLiteral("mail.labor.lan"));
+    window.findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE(column(QStringLiteral("SMTPSERVER")).toString(), QStringLiteral("mail.labor.lan"));
+    const QString after = column(QStringLiteral("SMTPPASSWORD")).toString();
+    if (keptAsStored) {
+        QCOMPARE(after, stored);
+        QCOMPARE(decipherText(otherKey, after), QStringLiteral("Post-vom-Server"));
+    } else {
+        QCOMPARE(decipherText(m_inst.cipherKey, after), typed);
+    }
+
+    // A password this workstation can read shows no note.
+    TfrmLabordaten again(*m_data);
+    QCOMPARE(again.findChild<QLabel *>("lblSMTPPasswortUnlesbar")->isHidden(), !keptAsStored);
 }
 
 void TestLabordaten::anEmptyTableGetsOneRow()

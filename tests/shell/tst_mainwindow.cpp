@@ -12,12 +12,12 @@
 #include "shell/mainlists.h"
 #include "shell/ui/listpage.h"
 #include "shell/ui/mainwindow.h"
+#include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QDialog>
-#include <QTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTableView>
@@ -133,11 +133,9 @@ void TestMainWindow::editorsOpenFromTheListPages()
     main.openLists();
     main.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(page);
     QString opened;
-    QTimer::singleShot(300, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        opened = QString::fromLatin1(modal->metaObject()->className()).section("::", -1);
+    test::AnswerWhenShown answer(QString(), [&](QDialog *modal) {
+        if (opened.isEmpty())
+            opened = QString::fromLatin1(modal->metaObject()->className()).section("::", -1);
         modal->close();
     });
     ScopedScriptedPrompter prompter;
@@ -164,12 +162,10 @@ void TestMainWindow::systemWindowsOpenFromTheirCommands()
     TfrmMain main(*data, QString());
     main.openLists();
     QString opened;
-    QTimer::singleShot(200, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        opened = QString::fromLatin1(modal->metaObject()->className()).section("::", -1);
-        static_cast<QDialog *>(modal)->reject();
+    test::AnswerWhenShown answer(QString(), [&](QDialog *modal) {
+        if (opened.isEmpty())
+            opened = QString::fromLatin1(modal->metaObject()->className()).section("::", -1);
+        modal->reject();
     });
     ScopedScriptedPrompter prompter;
     main.runCommand(command);

@@ -1,21 +1,36 @@
 #include "common/defaults.h"
 #include "common/messages.h"
+#include "common/passwordhash.h"
 #include "common/runvalues.h"
 #include "common/textcipher.h"
 #include "data/datamodule.h"
+#include "data/fb/scriptrunner.h"
 #include "shell/admincommands.h"
 #include "shell/backupcleanup.h"
 #include "shell/login.h"
+#include "common/errorreport.h"
+#include "common/paths.h"
+#include "common/textutils.h"
+#include "common/trace.h"
+#include "common/ui/progresswindow.h"
+#include "shell/programload.h"
 #include "shell/ui/loginwindow.h"
+#include "shell/ui/mainwindow.h"
+#include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -27,13 +42,26 @@ private slots:
     void initTestCase() { test::prepareEmbeddedEngineForTests(); }
     void login_data();
     void login();
+    void encipheredPasswordsAreReplacedByTheirHashAtLogin();
     void loginWindowShowsTheSameMessageForEveryFailure();
     void storedNullOptionsAndRightsFallBackToDefaults();
     void serviceAccountOnlyWithAPassword();
     void firstUserGetsEveryRight();
     void oldBackupsAreDeletedByAge();
     void adminCommands();
+    void writeDbConfChecksWhatItIsGiven_data();
+    void writeDbConfChecksWhatItIsGiven();
+    void checkDbMakesWhatIsMissingOrRefuses_data();
+    void checkDbMakesWhatIsMissingOrRefuses();
+    void theProgramSpeaksGermanWhateverTheDesktopLocale();
+    void theLoginComesBeforeTheMainWindow_data();
+    void theLoginComesBeforeTheMainWindow();
+    void anErrorInTheProgressWindowsActionIsReported_data();
+    void anErrorInTheProgressWindowsActionIsReported();
+    void signalsEndTheProgramLikeClosingIt_data();
+    void signalsEndTheProgramLikeClosingIt();
     void secondStartEndsAndBringsTheFirstForward();
+    void aKilledFirstStartLeavesNoHalfDatabase();
 };
 
 namespace {
@@ -46,6 +74,9 @@ std::unique_ptr<TdmAllData> withUsers(const QString &name, const QString &key)
     // Stored by an older version with blanks after the password; no rights and options stored.
     data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (2, 'bernd', 'Bernd Bau', ?)",
                        {encipherText(key, "pass  ")});
+    // Stored by this version: a hash.
+    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (3, ?, 'Zoë Zahn', ?)",
+                       {QStringLiteral("Zoë"), userPasswordHash("Zahn3")});
     data->CommitChanges();
     return data;
 }
@@ -65,6 +96,13 @@ void TestStartUp::login_data()
     QTest::newRow("unknown user") << "carl" << "Geheim1" << -1;
     QTest::newRow("name case matters") << "Anna" << "Geheim1" << -1;
     QTest::newRow("a name with a quote") << "x' OR '1'='1" << "Geheim1" << -1;
+    QTest::newRow("hashed password") << "Zoë" << "Zahn3" << 3;
+    QTest::newRow("hashed password, wrong") << "Zoë" << "zahn3" << -1;
+    QTest::newRow("the same name typed with a combining mark") << QStringLiteral("Zoe\u0308") << "Zahn3" << -1;
+    QTest::newRow("a name with the euro sign") << QStringLiteral("€") << "Geheim1" << -1;
+    QTest::newRow("a name outside every single-byte character set") << QStringLiteral("张伟") << "Geheim1" << -1;
+    QTest::newRow("a name longer than the column") << QString(300, QChar('a')) << "Geheim1" << -1;
+    QTest::newRow("trailing blanks in the typed name") << "anna  " << "Geheim1" << 1;
 }
 
 void TestStartUp::login()
@@ -74,9 +112,37 @@ void TestStartUp::login()
     QFETCH(int, nr);
     const QString key = QStringLiteral("test-key-for-the-login-0123456789-0123456789-0123456789-01234");
     auto data = withUsers("login", key);
-    const Login login(*data, key, QString());
-    const std::optional<LoggedInUser> result = login.check(user, password);
+    Login login(*data, key, QString());
+    std::optional<LoggedInUser> result;
+    try {
+        result = login.check(user, password);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
     QCOMPARE(result ? result->nr : -1, nr);
+}
+
+void TestStartUp::encipheredPasswordsAreReplacedByTheirHashAtLogin()
+{
+    const QString key = QStringLiteral("key-for-the-migration-0123456789-0123456789-0123456789-0123456");
+    auto data = withUsers("migration", key);
+    auto stored = [&](int nr) { return data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = ?", {nr}).toString(); };
+    const QString enciphered = stored(1);
+    Login login(*data, key, QString());
+    QVERIFY(!login.check("anna", "falsch"));
+    QCOMPARE(stored(1), enciphered);
+
+    QVERIFY(login.check("anna", "Geheim1"));
+    QVERIFY(isPasswordHash(stored(1)));
+    QVERIFY(!stored(1).contains("Geheim1"));
+    QVERIFY(Login(*data, key, QString()).check("anna", "Geheim1"));
+    QVERIFY(!Login(*data, key, QString()).check("anna", "Geheim2"));
+    QCOMPARE(decipherText(key, stored(1)), QString());
+
+    // Blanks stored after an old password are not part of the new hash either.
+    QVERIFY(login.check("bernd", "pass"));
+    QVERIFY(isPasswordHash(stored(2)));
+    QVERIFY(login.check("bernd", "pass"));
 }
 
 void TestStartUp::loginWindowShowsTheSameMessageForEveryFailure()
@@ -89,13 +155,15 @@ void TestStartUp::loginWindowShowsTheSameMessageForEveryFailure()
     auto *name = window.findChild<QLineEdit *>("efUserName");
     auto *password = window.findChild<QLineEdit *>("efPassword");
     auto *ok = window.findChild<QPushButton *>("btnOk");
-    for (const auto &[user, pass] : QList<std::pair<QString, QString>>{{"carl", "x"}, {"anna", "x"}}) {
+    const QStringList names{"carl", "anna", QStringLiteral("Zoë"), QStringLiteral("€")};
+    QStringList expected;
+    for (const QString &user : names) {
         name->setText(user);
-        password->setText(pass);
+        password->setText("x");
         ok->click();
+        expected << QStringLiteral("Benutzer \"%1\" ist unbekannt oder das eingegebene Paßwort ist falsch!").arg(user);
     }
-    QCOMPARE(prompter->texts(), (QStringList{"Benutzer \"carl\" ist unbekannt oder das eingegebene Paßwort ist falsch!",
-                                             "Benutzer \"anna\" ist unbekannt oder das eingegebene Paßwort ist falsch!"}));
+    QCOMPARE(prompter->texts(), expected);
     QVERIFY(!window.BenutzerOK());
     name->setText("anna");
     password->setText("Geheim1");
@@ -123,8 +191,10 @@ void TestStartUp::serviceAccountOnlyWithAPassword()
     const QString key = QStringLiteral("key-0123456789-0123456789-0123456789-0123456789-0123456789-1");
     auto data = withUsers("service", key);
     QVERIFY(!Login(*data, key, QString()).check("superuser", ""));
-    QVERIFY(!Login(*data, key, "Wartung!").check("superuser", "falsch"));
-    const std::optional<LoggedInUser> service = Login(*data, key, "Wartung!").check("superuser", "Wartung!");
+    const QString hash = hashPassword("Wartung!");
+    QVERIFY(!Login(*data, key, hash).check("superuser", "falsch"));
+    QVERIFY(!Login(*data, key, hash).check("superuser", hash));
+    const std::optional<LoggedInUser> service = Login(*data, key, hash).check("superuser", "Wartung!");
     QVERIFY(service);
     QCOMPARE(service->nr, 0);
     QCOMPARE(service->rights, fullRightsText());
@@ -180,8 +250,9 @@ void TestStartUp::adminCommands()
     AdminCommands commands(inst.paths, inst.cipherKey, out, err);
     QVERIFY(AdminCommands::isAdminCommand({"velmodental", "--check-db"}));
     QVERIFY(!AdminCommands::isAdminCommand({"velmodental", "dbrestore"}));
+    QVERIFY(!AdminCommands::needsCipherKey({"velmodental", "--show-paths"}));
 
-    QCOMPARE(commands.run({"velmodental", "--write-dbconf", "dbfilename=velmodental6.fdb", "dbuser=SYSDBA", "dbpassword=s3cret", "dbport=abc"}), 0);
+    QCOMPARE(commands.run({"velmodental", "--write-dbconf", "dbfilename=velmodental6.fdb", "dbuser=SYSDBA", "dbpassword=s3cret"}), 0);
     QCOMPARE(commands.run({"velmodental", "--show-dbconf"}), 0);
     QVERIFY(outText.contains("dbport=3050\n"));
     QVERIFY(outText.contains("dbpassword=***\n"));
@@ -190,49 +261,441 @@ void TestStartUp::adminCommands()
     QVERIFY(conf.open(QIODevice::ReadOnly));
     QVERIFY(!conf.readAll().contains("s3cret"));
     QCOMPARE(commands.run({"velmodental", "--write-dbconf", "dbhost=x"}), 2);
-    QCOMPARE(commands.run({"velmodental", "--check-db"}), 0);
-    QVERIFY(outText.contains("OK " + inst.databaseFile()));
+    QCOMPARE(commands.run({"velmodental", "--show-paths"}), 0);
+    QVERIFY(outText.contains("Daten: " + inst.paths.dataRoot + "\n"));
+    QVERIFY(outText.contains("Einstellungen: " + inst.paths.configFolder + "\n"));
+}
+
+void TestStartUp::writeDbConfChecksWhatItIsGiven_data()
+{
+    QTest::addColumn<QString>("existing");   // "", "readable" or "other key"
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QString>("typed");      // standard input for dbpassword=-
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("server");     // dbserver stored afterwards ("-": file unchanged)
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("password");
+    const QStringList all{"dbserver=db2", "dbport=3051", "dbfilename=/srv/v.fdb", "dbuser=LABOR", "dbpassword=neu"};
+    QTest::newRow("a port") << "readable" << QStringList{"dbport=3051"} << "" << 0 << "db1" << 3051 << "alt";
+    QTest::newRow("a port that is no number") << "readable" << QStringList{"dbport=abc"} << "" << 2 << "-" << 0 << "";
+    QTest::newRow("port 0") << "readable" << QStringList{"dbport=0"} << "" << 2 << "-" << 0 << "";
+    QTest::newRow("port 65536") << "readable" << QStringList{"dbport=65536"} << "" << 2 << "-" << 0 << "";
+    QTest::newRow("port 65535") << "" << QStringList{"dbport=65535"} << "" << 0 << "" << 65535 << "";
+    QTest::newRow("password from standard input") << "readable" << QStringList{"dbpassword=-"} << "von stdin" << 0
+                                                  << "db1" << 3050 << "von stdin";
+    QTest::newRow("standard input empty") << "readable" << QStringList{"dbpassword=-"} << "<eof>" << 2 << "-" << 0 << "";
+    QTest::newRow("another key's file, some values") << "other key" << QStringList{"dbport=3051"} << "" << 1 << "-" << 0 << "";
+    QTest::newRow("another key's file, every value") << "other key" << all << "" << 0 << "db2" << 3051 << "neu";
+}
+
+void TestStartUp::writeDbConfChecksWhatItIsGiven()
+{
+    QFETCH(QString, existing);
+    QFETCH(QStringList, given);
+    QFETCH(QString, typed);
+    QFETCH(int, exitCode);
+    QFETCH(QString, server);
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    test::TestInstallation inst = test::freshInstallation("writedbconf", false);
+    QFile::remove(inst.paths.dbConfFile());
+    DbConf old;
+    old.server = "db1";
+    old.fileName = "velmodental6.fdb";
+    old.user = "SYSDBA";
+    old.password = "alt";
+    if (existing == "readable")
+        writeDbConf(inst.paths.dbConfFile(), inst.cipherKey, old);
+    if (existing == "other key")
+        writeDbConf(inst.paths.dbConfFile(), "ein anderer Schlüssel, von einem anderen Arbeitsplatz, 0123456789-", old);
+    QByteArray before;
+    if (QFile f(inst.paths.dbConfFile()); f.open(QIODevice::ReadOnly))
+        before = f.readAll();
+
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    AdminCommands commands(inst.paths, inst.cipherKey, out, err);
+    commands.setPasswordReader([&]() -> std::optional<QString> {
+        if (typed == "<eof>")
+            return std::nullopt;
+        return typed;
+    });
+    QCOMPARE(commands.run(QStringList{"velmodental", "--write-dbconf"} + given), exitCode);
+    QVERIFY(!outText.contains("von stdin") && !errText.contains("von stdin"));
+    if (server == "-") {
+        QByteArray after;
+        if (QFile f(inst.paths.dbConfFile()); f.open(QIODevice::ReadOnly))
+            after = f.readAll();
+        QCOMPARE(after, before);
+        QVERIFY(!errText.isEmpty());
+        return;
+    }
+    const DbConf stored = readDbConf(inst.paths.dbConfFile(), inst.cipherKey);
+    QCOMPARE(stored.server, server);
+    QCOMPARE(stored.port, port);
+    QCOMPARE(stored.password, password);
+}
+
+void TestStartUp::checkDbMakesWhatIsMissingOrRefuses_data()
+{
+    QTest::addColumn<QString>("database");  // "complete", "tables only", "missing"
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("complete") << "complete" << false << 0 << QStringList{"OK "};
+    QTest::newRow("tables only") << "tables only" << false << 0
+                                 << QStringList{"Ergänzt: Prozedur SP_UPD_RECHNUNG_SUMMEN", "Ergänzt: Trigger RECHNUNG_BI",
+                                                "Ergänzt: Startdaten der Tabelle ACTIONS", "OK "};
+    QTest::newRow("missing") << "missing" << false << 1 << QStringList{"wurde nicht gefunden"};
+    QTest::newRow("missing on a first start") << "missing" << true << 0
+                                              << QStringList{"Neue Datenbank angelegt: ", "OK "};
+}
+
+void TestStartUp::checkDbMakesWhatIsMissingOrRefuses()
+{
+    QFETCH(QString, database);
+    QFETCH(bool, firstStart);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, printed);
+    test::TestInstallation inst = test::freshInstallation("checkdb", database == "complete");
+    if (firstStart)
+        QFile::remove(inst.paths.dbConfFile());
+    if (database == "tables only") {
+        fb::ConnectionSettings settings;
+        settings.path = inst.databaseFile();
+        settings.user = "SYSDBA";
+        fb::Database db;
+        db.create(settings);
+        fb::ScriptRunner(db).run(TdmAllData::schemaScripts().first());
+        db.commit();
+    }
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    AdminCommands commands(inst.paths, inst.cipherKey, out, err);
+    commands.setFirstStart(firstStart);
+    QCOMPARE(commands.run({"velmodental", "--check-db"}), exitCode);
+    const QString text = outText + errText;
+    for (const QString &line : printed)
+        QVERIFY2(text.contains(line), qPrintable(text));
+    QVERIFY2(text.contains(inst.databaseFile()), qPrintable(text));
+}
+
+namespace {
+
+// Counts how often a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
+}
+
+void TestStartUp::theProgramSpeaksGermanWhateverTheDesktopLocale()
+{
+    // A desktop under C.UTF-8.
+    QLocale::setDefault(QLocale::c());
+    const QString previousLog = TraceLog::instance().file();
+    const AppPaths before = paths();
+    loadProgram(AppPaths::resolve(test::freshWorkFolder("locale"), QString()), QDate(2011, 3, 7));
+    QCOMPARE(currencyText(92.35), QStringLiteral("92,35 €"));
+    QCOMPARE(unitPriceCurrencyText(11.723), QStringLiteral("11,723 €"));
+    QCOMPARE(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    QCOMPARE(numberFormats().amountCurrency, QStringLiteral("###,###,##0.00 €"));
+    QCOMPARE(run().shortDateFormat, QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(QDate(2011, 3, 7).toString(run().shortDateFormat), QStringLiteral("07.03.2011"));
+    QCOMPARE(QLocale().dayName(1), QStringLiteral("Montag"));
+    traceFlush();
+    TraceLog::instance().setFile(previousLog);
+    paths() = before;
+}
+
+void TestStartUp::theLoginComesBeforeTheMainWindow_data()
+{
+    QTest::addColumn<bool>("withUser");   // the login; else the first user's dialog
+    QTest::addColumn<QString>("answer");  // "cancel", or a password typed before OK
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("Cancel at the login") << true << "cancel" << false;
+    QTest::newRow("a wrong password, then Cancel") << true << "falsch" << false;
+    QTest::newRow("the right password") << true << "pw" << true;
+    QTest::newRow("Cancel at the first user's dialog") << false << "cancel" << false;
+    QTest::newRow("the first user") << false << "Start1" << true;
+}
+
+void TestStartUp::theLoginComesBeforeTheMainWindow()
+{
+    QFETCH(bool, withUser);
+    QFETCH(QString, answer);
+    QFETCH(bool, loggedIn);
+    auto data = test::freshInstallation("loginfirst").connect();
+    run().reset(QDate::currentDate());
+    if (withUser) {
+        data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE) VALUES (1, 'chef', 'Chefin', ?, ?)",
+                           {userPasswordHash("pw"), fullRightsText()});
+        data->CommitChanges();
+    }
+    ScopedScriptedPrompter prompter;
+    TfrmMain window(*data, QString());
+    ShowCounter mainShown(&window);
+    const QString newDatabase = withUser ? QString() : test::freshWorkFolder("loginfirst-new") + "/db/velmodental6.fdb";
+    QString labelShown;
+    test::AnswerWhenShown login(withUser ? "frmIdentifikation" : "frmErsterBenutzer", [&](QDialog *dialog) {
+        // The main window is not there behind the dialog.
+        QVERIFY(!window.isVisible());
+        if (auto *label = dialog->findChild<QLabel *>("lblNeueDatenbank"); label && !label->isHidden())
+            labelShown = label->text();
+        if (answer == "cancel") {
+            dialog->reject();
+            return;
+        }
+        const QStringList fields = withUser ? QStringList{"efUserName", "efPassword"}
+                                            : QStringList{"Krz", "Name", "Passwort1", "Passwort2"};
+        const QStringList values = withUser ? QStringList{"chef", answer} : QStringList{"chef", "Chefin", answer, answer};
+        for (int i = 0; i < fields.size(); ++i)
+            dialog->findChild<QLineEdit *>(fields.at(i))->setText(values.at(i));
+        dialog->findChild<QPushButton *>("btnOk")->click();
+        if (dialog->isVisible())
+            dialog->reject();  // a wrong password: the user gives up
+    });
+
+    QCOMPARE(window.runLogin(newDatabase), loggedIn);
+    QCOMPARE(login.shown(), 1);
+    QCOMPARE(window.loggedIn(), loggedIn);
+    QCOMPARE(mainShown.count, 0);
+    QVERIFY(!window.isVisible());
+    if (answer == "falsch")
+        QCOMPARE(prompter->texts(), QStringList{Login::failureMessage("chef")});
+    if (loggedIn)
+        QCOMPARE(run().userKrz, QStringLiteral("chef"));
+    // A database made by this start is named in the first user's dialog.
+    if (!withUser) {
+        QVERIFY2(labelShown.contains(newDatabase), qPrintable(labelShown));
+        QVERIFY(labelShown.contains("neue, leere Datenbank"));
+    }
+}
+
+void TestStartUp::anErrorInTheProgressWindowsActionIsReported_data()
+{
+    QTest::addColumn<QString>("thrown");  // the text of a std::exception; empty: something else
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a std::exception") << QStringLiteral("Zoë kann nicht gelöscht werden (€)")
+                                      << QStringLiteral("Zoë kann nicht gelöscht werden (€)");
+    QTest::newRow("something else") << QString() << QStringLiteral("Unbekannter Fehler");
+}
+
+void TestStartUp::anErrorInTheProgressWindowsActionIsReported()
+{
+    QFETCH(QString, thrown);
+    QFETCH(QString, shown);
+    ScopedScriptedPrompter prompter;
+    int steps = 0;
+    bool completed = true;
+    try {
+        completed = runWithProgress(nullptr, QStringLiteral("Alte Sicherungsdateien werden gelöscht..."), [&](Progress &p) {
+            p.setMaximum(3);
+            p.step();
+            ++steps;
+            if (thrown.isEmpty())
+                throw 42;
+            throw std::runtime_error(thrown.toStdString());
+        });
+    } catch (...) {
+        QFAIL("the error crossed the event loop");
+    }
+    QVERIFY(!completed);
+    QCOMPARE(steps, 1);
+    QCOMPARE(prompter->texts(), QStringList{unexpectedErrorMessage(shown)});
+    QCOMPARE(prompter->shown().first().kind, MessageKind::Error);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+    // A good action completes.
+    QVERIFY(runWithProgress(nullptr, QStringLiteral("Status"), [](Progress &p) { p.step(); }));
+}
+
+namespace {
+
+// The real program, started by a test: its own copy (a hard link where possible) in a work folder, so
+// that it keeps its settings and data there (the layout of an installation with its files beside the
+// program). The XDG folders point into the work folder as well.
+struct ProgramUnderTest
+{
+    QString folder;
+    QProcessEnvironment environment;
+
+    static std::optional<ProgramUnderTest> prepare(const test::TestInstallation &inst)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
+        if (!QFile::exists(program))
+            return std::nullopt;
+        ProgramUnderTest run;
+        run.folder = inst.folder;
+        const QString copy = inst.folder + "/velmodental";
+        QFile::remove(copy);
+        if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0) {
+            if (!QFile::copy(program, copy))
+                return std::nullopt;
+            QFile::setPermissions(copy, QFile::permissions(program));
+        }
+        run.environment = QProcessEnvironment::systemEnvironment();
+        run.environment.insert("QT_QPA_PLATFORM", "offscreen");
+        run.environment.insert("XDG_DATA_HOME", inst.folder + "/home/data");
+        run.environment.insert("XDG_CONFIG_HOME", inst.folder + "/home/config");
+        run.environment.remove("PROGRAMDATA");
+        return run;
+    }
+
+    void start(QProcess &process) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setProgram(folder + "/velmodental");
+        process.start();
+    }
+
+    QString log() const
+    {
+        QFile file(folder + "/log/velmodental.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The program has written the line `count` times in all (or it ended).
+    bool waitForLogLine(const QString &line, const QProcess &process, int count = 1) const
+    {
+        QDeadlineTimer deadline(60000);
+        while (log().count(line) < count && process.state() == QProcess::Running && !deadline.hasExpired())
+            QTest::qWait(50);
+        return log().count(line) >= count;
+    }
+};
+
+}
+
+void TestStartUp::signalsEndTheProgramLikeClosingIt_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("withUser");  // the login window; else the first user's dialog
+    QTest::newRow("kill (SIGTERM) at the login") << int(SIGTERM) << true;
+    QTest::newRow("Ctrl+C (SIGINT) at the first user's dialog") << int(SIGINT) << false;
+    QTest::newRow("a closed terminal (SIGHUP) at the login") << int(SIGHUP) << true;
+}
+
+void TestStartUp::signalsEndTheProgramLikeClosingIt()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, withUser);
+    test::TestInstallation inst = test::freshInstallation("signals");
+    if (withUser) {
+        auto data = inst.connect();
+        data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE) VALUES (1, 'chef', 'Chefin', ?, ?)",
+                           {userPasswordHash("pw"), fullRightsText()});
+        data->CommitChanges();
+    }
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
+        QSKIP("the program is not built");
+    QProcess process;
+    program->start(process);
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(program->waitForLogLine("> Login", process), qPrintable(program->log()));
+
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString log = program->log();
+    QVERIFY2(log.contains("received: the program ends."), qPrintable(log));
+    QVERIFY2(log.contains("< Disconnecting from DB ..."), qPrintable(log));
+    QVERIFY2(log.contains("----- SESSION END -----"), qPrintable(log));
+    // The login comes first: the main window was never shown.
+    QVERIFY2(!log.contains("> frmMain.FormShow()"), qPrintable(log));
+    QVERIFY(!log.contains("Exception"));
 }
 
 void TestStartUp::secondStartEndsAndBringsTheFirstForward()
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
-    if (!QFile::exists(program))
+    test::TestInstallation inst = test::freshInstallation("secondstart");
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
         QSKIP("the program is not built");
-    const QString folder = test::freshWorkFolder("secondstart");
-    // A copy of the program gets its own folder, settings and database.
-    QVERIFY(QFile::copy(program, folder + "/velmodental"));
-    QFile::setPermissions(folder + "/velmodental", QFile::permissions(program));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("PROGRAMDATA");
     QProcess first, second;
-    for (QProcess *p : {&first, &second}) {
-        p->setProcessEnvironment(env);
-        p->setProgram(folder + "/velmodental");
-    }
-    first.start();
+    program->start(first);
     QVERIFY(first.waitForStarted());
-    // The first instance is up once it has written its lines about the start.
-    QDeadlineTimer deadline(30000);
-    while (!QFile(folder + "/log/velmodental.log").exists() && !deadline.hasExpired())
-        QTest::qWait(100);
-    QTest::qWait(1500);
-    second.start();
+    // The first instance holds the guard once it waits for the login.
+    QVERIFY2(program->waitForLogLine("> Login", first), qPrintable(program->log()));
+    program->start(second);
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(program->log().count("DPR: Creating Mutex !!!"), 2);
+    QCOMPARE(program->log().count("> Login"), 1);
     first.kill();
     first.waitForFinished();
 
     // A lock left by the killed first instance does not stop the next start.
     QProcess third;
-    third.setProcessEnvironment(env);
-    third.start(folder + "/velmodental");
+    program->start(third);
     QVERIFY(third.waitForStarted());
-    QVERIFY(!third.waitForFinished(3000));
+    QVERIFY2(program->waitForLogLine("> Login", third, 2), qPrintable(program->log()));
     third.kill();
     third.waitForFinished();
+}
+
+void TestStartUp::aKilledFirstStartLeavesNoHalfDatabase()
+{
+    // A first start: nothing beside the program, nothing in the (test's own) XDG folders.
+    const QString folder = test::freshWorkFolder("killedfirststart");
+    test::TestInstallation inst;
+    inst.folder = folder;
+    std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
+        QSKIP("the program is not built");
+    const QString data = folder + "/home/data/VelmoDental/6.0/";
+    const QString database = data + "db/velmodental6.fdb";
+    auto log = [&] {
+        QFile file(data + "log/velmodental.log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    auto waitFor = [&](const QString &line, int count, QProcess &process) {
+        QDeadlineTimer deadline(120000);
+        while (log().count(line) < count && process.state() == QProcess::Running && !deadline.hasExpired())
+            QTest::qWait(20);
+        return log().count(line) >= count;
+    };
+
+    QProcess first;
+    program->start(first);
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(waitFor("Creating database " + database, 1, first), qPrintable(log()));
+    first.kill();  // kill -9 while the database is being built
+    QVERIFY(first.waitForFinished());
+    QVERIFY(!QFile::exists(database));
+    QVERIFY(QFile::exists(folder + "/home/config/VelmoDental/dbconf.ini"));
+
+    // The next start finishes the first start: a complete database, the first user's dialog.
+    QProcess second;
+    program->start(second);
+    QVERIFY(second.waitForStarted());
+    QVERIFY2(waitFor("> Login", 1, second), qPrintable(log()));
+    QCOMPARE(log().count("Creating database " + database), 2);
+    QVERIFY(QFile::exists(database));
+    QVERIFY(!QFile::exists(database + ".tmp"));
+    QVERIFY(!QFile::exists(database + ".creating"));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitCode(), 0);
+
+    // Nothing is missing, nothing had to be made afterwards.
+    QProcess check;
+    check.setProcessEnvironment(program->environment);
+    check.start(folder + "/velmodental", {"--check-db"});
+    QVERIFY(check.waitForFinished(60000));
+    const QString output = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+    QCOMPARE(check.exitCode(), 0);
+    QVERIFY2(output.contains("OK " + database) && !output.contains("Ergänzt"), qPrintable(output));
 }
 
 QTEST_MAIN(TestStartUp)

@@ -1,13 +1,16 @@
 #include "common/defaults.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
+#include "common/passwordhash.h"
 #include "common/textcipher.h"
 #include "common/ui/simplesearch.h"
+#include "shell/login.h"
 #include "shell/userrights.h"
 #include "shell/userstore.h"
 #include "shell/uservalidation.h"
 #include "shell/ui/userrightsmodel.h"
 #include "shell/ui/userswindow.h"
+#include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -15,7 +18,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -50,10 +52,11 @@ private slots:
     void validationReportsTheFirstFailure_data();
     void validationReportsTheFirstFailure();
 
-    void newUserIsStoredEncipheredWithDefaults();
+    void newUserIsStoredHashedWithDefaults();
     void savingAnExistingUserKeepsHisOptions();
     void savingTheLoggedInUserChangesTheRunRightsText();
-    void undecipherablePasswordLoadsEmpty();
+    void savingWithoutANewPasswordKeepsTheStoredOne_data();
+    void savingWithoutANewPasswordKeepsTheStoredOne();
     void deleteRefusals_data();
     void deleteRefusals();
 
@@ -71,7 +74,11 @@ private slots:
 private:
     int addUser(const QString &krz, const QString &usersRight, const QString &password = QStringLiteral("pw"));
     QString column(int nr, const QString &name);
-    UserStore store() { return UserStore(*m_data, m_inst.cipherKey); }
+    bool passwordIs(const QString &krz, const QString &password)
+    {
+        return Login(*m_data, m_inst.cipherKey, QString()).check(krz, password).has_value();
+    }
+    UserStore store() { return UserStore(*m_data); }
     ScriptedPrompter &prompts() { return **m_prompter; }
 
     test::TestInstallation m_inst;
@@ -102,7 +109,7 @@ int TestUsers::addUser(const QString &krz, const QString &usersRight, const QStr
     UserRecord user;
     user.krz = krz;
     user.name = krz + QStringLiteral(" Muster");
-    user.password = password;
+    user.newPassword = password;
     user.rights = UserRights::fromText(QStringLiteral("BENUTZER=") + usersRight);
     store().save(user);
     return user.nr;
@@ -176,53 +183,73 @@ void TestUsers::validationReportsTheFirstFailure_data()
 {
     const QString passwordsEmpty = QStringLiteral("Paßwort und Paßwortbestätigung dürfen nicht leer sein!");
     QTest::addColumn<QStringList>("input"); // login name, full name, password, confirmation
+    QTest::addColumn<bool>("stored");        // the user has a stored password
     QTest::addColumn<int>("focus");
     QTest::addColumn<QString>("message");
-    QTest::newRow("all empty") << QStringList{"", "", "", ""} << int(UserField::LoginName)
+    QTest::newRow("all empty") << QStringList{"", "", "", ""} << false << int(UserField::LoginName)
                                << "Das Feld Login-Name muß einen Wert haben.";
-    QTest::newRow("blank login name") << QStringList{"  ", "Anna", "a", "a"} << int(UserField::LoginName)
+    QTest::newRow("blank login name") << QStringList{"  ", "Anna", "a", "a"} << false << int(UserField::LoginName)
                                       << "Das Feld Login-Name muß einen Wert haben.";
-    QTest::newRow("no full name") << QStringList{"anna", "", "", ""} << int(UserField::FullName)
+    QTest::newRow("no full name") << QStringList{"anna", "", "", ""} << false << int(UserField::FullName)
                                   << "Das Feld Name muß einen Wert haben.";
-    QTest::newRow("no password") << QStringList{"anna", "Anna", "", "x"} << int(UserField::Password)
+    QTest::newRow("no password") << QStringList{"anna", "Anna", "", "x"} << false << int(UserField::Password)
                                  << passwordsEmpty;
-    QTest::newRow("no confirmation") << QStringList{"anna", "Anna", "x", ""}
+    QTest::newRow("no confirmation") << QStringList{"anna", "Anna", "x", ""} << false
                                      << int(UserField::PasswordConfirmation) << passwordsEmpty;
-    QTest::newRow("letter case differs") << QStringList{"anna", "Anna", "Geheim", "geheim"}
+    QTest::newRow("letter case differs") << QStringList{"anna", "Anna", "Geheim", "geheim"} << false
                                          << int(UserField::Password)
                                          << "Paßwort und Paßwortbestätigung stimmen nicht überein!";
-    QTest::newRow("all fine") << QStringList{"anna", "Anna", "Geheim", "Geheim"} << int(UserField::None) << "";
+    QTest::newRow("new user, both boxes empty") << QStringList{"anna", "Anna", "", ""} << false
+                                                << int(UserField::Password) << passwordsEmpty;
+    QTest::newRow("stored password, both boxes empty: kept") << QStringList{"anna", "Anna", "", ""} << true
+                                                             << int(UserField::None) << "";
+    QTest::newRow("stored password, only the first box") << QStringList{"anna", "Anna", "neu", ""} << true
+                                                         << int(UserField::PasswordConfirmation) << passwordsEmpty;
+    QTest::newRow("stored password, only the second box") << QStringList{"anna", "Anna", "", "neu"} << true
+                                                          << int(UserField::Password) << passwordsEmpty;
+    QTest::newRow("stored password, boxes differ") << QStringList{"anna", "Anna", "neu", "Neu"} << true
+                                                   << int(UserField::Password)
+                                                   << "Paßwort und Paßwortbestätigung stimmen nicht überein!";
+    QTest::newRow("all fine") << QStringList{"anna", "Anna", "Geheim", "Geheim"} << false << int(UserField::None) << "";
 }
 
 void TestUsers::validationReportsTheFirstFailure()
 {
     QFETCH(QStringList, input);
+    QFETCH(bool, stored);
     QFETCH(int, focus);
     QFETCH(QString, message);
-    const UserValidation result = validateUser({input[0], input[1], input[2], input[3]});
+    const UserValidation result = validateUser({input[0], input[1], input[2], input[3], stored});
     QCOMPARE(int(result.focus), focus);
     QCOMPARE(result.message, message);
 }
 
-void TestUsers::newUserIsStoredEncipheredWithDefaults()
+void TestUsers::newUserIsStoredHashedWithDefaults()
 {
     UserRecord user;
     user.krz = QStringLiteral("anna");
     user.name = QStringLiteral("Anna Muster");
-    user.password = QStringLiteral("Geheim1");
+    user.newPassword = QStringLiteral("Geheim1");
     store().save(user);
     QVERIFY(user.nr > 0);
+    QVERIFY(user.hasPassword);
+    QCOMPARE(user.newPassword, QString());
 
     const QString stored = column(user.nr, QStringLiteral("PASSWORT"));
     QVERIFY(!stored.contains(QStringLiteral("Geheim1")));
-    QCOMPARE(decipherText(m_inst.cipherKey, stored), QStringLiteral("Geheim1"));
+    QVERIFY(isPasswordHash(stored));
+    QCOMPARE(decipherText(m_inst.cipherKey, stored), QString());
+    QVERIFY(passwordIs(QStringLiteral("anna"), QStringLiteral("Geheim1")));
+    QVERIFY(!passwordIs(QStringLiteral("anna"), QStringLiteral("geheim1")));
     QCOMPARE(column(user.nr, QStringLiteral("RECHTE")), defaultRightsText() + QStringLiteral("\r\n"));
     QCOMPARE(column(user.nr, QStringLiteral("OPTIONEN")), defaultOptionsText());
 
+    // Loading gives the user without his password: nothing to show in a window.
     const std::optional<UserRecord> loaded = store().load(user.nr);
     QVERIFY(loaded);
     QCOMPARE(loaded->krz, QStringLiteral("anna"));
-    QCOMPARE(loaded->password, QStringLiteral("Geheim1"));
+    QVERIFY(loaded->hasPassword);
+    QCOMPARE(loaded->newPassword, QString());
     QVERIFY(loaded->rights == UserRights::defaults());
 }
 
@@ -235,13 +262,14 @@ void TestUsers::savingAnExistingUserKeepsHisOptions()
 
     UserRecord user = *store().load(nr);
     user.name = QStringLiteral("Berta Neu");
-    user.password = QStringLiteral("anders");
+    user.newPassword = QStringLiteral("anders");
     store().save(user);
 
     QCOMPARE(user.nr, nr);
     QCOMPARE(column(nr, QStringLiteral("OPTIONEN")), ownOptions);
     QCOMPARE(column(nr, QStringLiteral("NAME")), QStringLiteral("Berta Neu"));
-    QCOMPARE(store().load(nr)->password, QStringLiteral("anders"));
+    QVERIFY(passwordIs(QStringLiteral("berta"), QStringLiteral("anders")));
+    QVERIFY(!passwordIs(QStringLiteral("berta"), QStringLiteral("pw")));
 }
 
 void TestUsers::savingTheLoggedInUserChangesTheRunRightsText()
@@ -263,14 +291,34 @@ void TestUsers::savingTheLoggedInUserChangesTheRunRightsText()
     QCOMPARE(run().rights.text(), rightsInUse);
 }
 
-void TestUsers::undecipherablePasswordLoadsEmpty()
+void TestUsers::savingWithoutANewPasswordKeepsTheStoredOne_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("hash") << "hash";
+    QTest::newRow("enciphered by an older version") << "enciphered";
+    QTest::newRow("enciphered with another installation's key") << "other key";
+}
+
+void TestUsers::savingWithoutANewPasswordKeepsTheStoredOne()
+{
+    QFETCH(QString, kind);
     const int nr = addUser(QStringLiteral("emil"), QStringLiteral("10"));
     const QString otherKey = QStringLiteral("ein ganz anderer Schlüssel als der dieser Installation, 48+ Zeichen");
-    m_data->db().execute(QStringLiteral("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = ?"),
-                         {encipherText(otherKey, QStringLiteral("pw")), nr});
+    if (kind == QLatin1String("enciphered"))
+        m_data->db().execute(QStringLiteral("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = ?"),
+                             {encipherText(m_inst.cipherKey, QStringLiteral("pw")), nr});
+    if (kind == QLatin1String("other key"))
+        m_data->db().execute(QStringLiteral("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = ?"),
+                             {encipherText(otherKey, QStringLiteral("pw")), nr});
     m_data->CommitChanges();
-    QCOMPARE(store().load(nr)->password, QString());
+    const QString before = column(nr, QStringLiteral("PASSWORT"));
+
+    UserRecord user = *store().load(nr);
+    QVERIFY(user.hasPassword);
+    user.name = QStringLiteral("Emil Neu");
+    store().save(user);
+    QCOMPARE(column(nr, QStringLiteral("NAME")), QStringLiteral("Emil Neu"));
+    QCOMPARE(column(nr, QStringLiteral("PASSWORT")), before);
 }
 
 void TestUsers::deleteRefusals_data()
@@ -329,7 +377,10 @@ void TestUsers::windowIsReadOnlyBelowWriteRight()
     QCOMPARE(window.findChild<QLineEdit *>("Nr")->text(), QString::number(me));
     auto *password1 = window.findChild<QLineEdit *>("Passwort1");
     auto *password2 = window.findChild<QLineEdit *>("Passwort2");
-    QCOMPARE(password1->text(), QStringLiteral("MeinPw"));
+    // The stored password is never loaded, not even for a user who may change it.
+    QCOMPARE(password1->text(), QString());
+    QCOMPARE(password2->text(), QString());
+    QCOMPARE(window.record().newPassword, QString());
     QCOMPARE(password1->echoMode(), QLineEdit::Password);
     QCOMPARE(password2->echoMode(), QLineEdit::Password);
     QCOMPARE(window.findChild<QToolButton *>("tbtnNew")->isEnabled(), !readOnly);
@@ -389,9 +440,8 @@ void TestUsers::windowValidatesAndFocusesTheField()
     TfrmBenutzer window(*m_data);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *password2 = window.findChild<QLineEdit *>("Passwort2");
-    password2->setFocus();
-    QTest::keyClick(password2, Qt::Key_Backspace); // "Gehei" against "Geheim"
+    QTest::keyClicks(window.findChild<QLineEdit *>("Passwort1"), QStringLiteral("Geheim"));
+    QTest::keyClicks(window.findChild<QLineEdit *>("Passwort2"), QStringLiteral("Gehei"));
     auto *pages = window.findChild<QTabWidget *>("pcBenutzer");
     pages->setCurrentIndex(1);
 
@@ -401,7 +451,7 @@ void TestUsers::windowValidatesAndFocusesTheField()
     QCOMPARE(pages->currentIndex(), 0);
     QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("Passwort1"));
     QVERIFY(window.isModified());
-    QCOMPARE(store().load(me)->password, QStringLiteral("Geheim"));
+    QVERIFY(passwordIs(QStringLiteral("chef"), QStringLiteral("Geheim")));
 }
 
 void TestUsers::changingOnlyThePasswordStoresItAndCloses()
@@ -421,7 +471,8 @@ void TestUsers::changingOnlyThePasswordStoresItAndCloses()
     window.findChild<QToolButton *>("tbtnSave")->click();
 
     QCOMPARE(prompts().texts(), QStringList());
-    QCOMPARE(store().load(me)->password, QStringLiteral("Neu2024"));
+    QVERIFY(passwordIs(QStringLiteral("chef"), QStringLiteral("Neu2024")));
+    QVERIFY(!passwordIs(QStringLiteral("chef"), QStringLiteral("alt")));
     QCOMPARE(refreshed.count(), 1);
     QVERIFY(!window.isVisible()); // CloseOnSave is on by default
     QCOMPARE(window.result(), int(QDialog::Accepted));
@@ -458,7 +509,8 @@ void TestUsers::newUserFromTheWindow()
     QVERIFY(nr > me);
     QCOMPARE(window.findChild<QLineEdit *>("Nr")->text(), QString::number(nr));
     QCOMPARE(column(nr, QStringLiteral("RECHTE")), defaultRightsText() + QStringLiteral("\r\n"));
-    QCOMPARE(store().load(nr)->password, QStringLiteral("Start1"));
+    QVERIFY(passwordIs(QStringLiteral("neu"), QStringLiteral("Start1")));
+    QCOMPARE(window.findChild<QLineEdit *>("Passwort1")->text(), QString());
     QVERIFY(!window.findChild<QToolButton *>("tbtnSave")->isEnabled());
 }
 
@@ -563,8 +615,8 @@ void TestUsers::findShowsTheChosenUser()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     bool searched = false;
-    QTimer::singleShot(0, [&] {
-        auto *search = qobject_cast<TfrmSimpleSuche *>(QApplication::activeModalWidget());
+    test::AnswerWhenShown answer("TfrmSimpleSuche", [&](QDialog *dialog) {
+        auto *search = qobject_cast<TfrmSimpleSuche *>(dialog);
         QVERIFY(search);
         auto *grid = search->findChild<QTableView *>("gridSuche");
         QCOMPARE(grid->model()->rowCount(), 2);
@@ -576,7 +628,7 @@ void TestUsers::findShowsTheChosenUser()
     QVERIFY(searched);
     QCOMPARE(window.record().nr, zora);
     QCOMPARE(window.findChild<QLineEdit *>("Krz")->text(), QStringLiteral("zora"));
-    QCOMPARE(window.findChild<QLineEdit *>("Passwort2")->text(), QStringLiteral("zpw"));
+    QCOMPARE(window.findChild<QLineEdit *>("Passwort2")->text(), QString());
     QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("Krz"));
 }
 

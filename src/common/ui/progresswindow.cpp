@@ -1,4 +1,5 @@
 #include "common/ui/progresswindow.h"
+#include "common/errorreport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,7 +10,7 @@
 namespace velmo {
 
 TfrmProgress::TfrmProgress(QWidget *parent, const QString &caption, Action action)
-    : QDialog(parent), m_bar(new QProgressBar(this)), m_action(std::move(action))
+    : QDialog(parent), m_bar(new QProgressBar(this)), m_action(std::move(action)), m_caption(caption)
 {
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("Status"));
@@ -52,15 +53,24 @@ void TfrmProgress::showEvent(QShowEvent *event)
 
 void TfrmProgress::runAction()
 {
-    if (m_action)
-        m_action(*this);
+    // The action runs from the event loop: an error must end here, not cross the loop.
+    try {
+        if (m_action)
+            m_action(*this);
+        m_completed = true;
+    } catch (const std::exception &e) {
+        reportUnexpectedError(windowTitle() + QStringLiteral(" \"") + m_caption + QLatin1Char('"'), e);
+    } catch (...) {
+        reportUnexpectedError(windowTitle() + QStringLiteral(" \"") + m_caption + QLatin1Char('"'));
+    }
     accept();
 }
 
-void runWithProgress(QWidget *owner, const QString &caption, const TfrmProgress::Action &action)
+bool runWithProgress(QWidget *owner, const QString &caption, const TfrmProgress::Action &action)
 {
     TfrmProgress window(owner, caption, action);
     window.exec();
+    return window.completed();
 }
 
 }

@@ -21,6 +21,8 @@ public:
     void setMaximum(int maximum) override;
     void setPosition(int position) override;
     void step(int by = 1) override;
+    // The action ran to its end (an error in it is reported and ends it).
+    bool completed() const { return m_completed; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -30,10 +32,13 @@ private:
 
     QProgressBar *m_bar;
     Action m_action;
+    QString m_caption;
     bool m_started = false;
+    bool m_completed = false;
 };
 
-// Shows the progress window modally while the action runs.
-void runWithProgress(QWidget *owner, const QString &caption, const TfrmProgress::Action &action);
+// Shows the progress window modally while the action runs. False when an error ended the action: it
+// was traced and shown with the common error message.
+bool runWithProgress(QWidget *owner, const QString &caption, const TfrmProgress::Action &action);
 
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+
 namespace velmo::fb {
 
 static const char ConfigText[] =
@@ -101,7 +102,18 @@ void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFol
     for (const char *name : {"libfbintl.so", "fbintl.conf"})
         copyFile(firebirdFolder + QStringLiteral("/intl/") + QLatin1String(name), intl + QLatin1Char('/') + QLatin1String(name));
 
+    // The engine's lock and sort files stay in this folder too: Firebird's default /tmp/firebird belongs
+    // to the server package and is not writable for a normal user.
+    const QString lock = root + QStringLiteral("/lock");
+    const QString tmp = root + QStringLiteral("/tmp");
+    for (const QString &folder : {lock, tmp}) {
+        if (!QDir().mkpath(folder))
+            throw setupError(folder);
+    }
+
     qputenv("FIREBIRD", QFile::encodeName(root));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+    qputenv("FIREBIRD_TMP", QFile::encodeName(tmp));
 }
 
 }

@@ -18,9 +18,10 @@ QString debianFirebirdFolder();
 // FIREBIRD once. Child processes inherit the variable; another process (isql-fb in a shell) must be
 // started with FIREBIRD=<rootFolder> too.
 //
-// The engines of all processes meet in the lock folder, Firebird's default /tmp/firebird (or
-// FIREBIRD_LOCK when set, which then must be the same for every process); it must be writable for the
-// user, on Debian by membership in the group "firebird".
+// The engines of all processes meet in the lock folder <rootFolder>/lock (FIREBIRD_LOCK) and keep their
+// temporary files in <rootFolder>/tmp (FIREBIRD_TMP), both the program's own, so it runs as any user;
+// Firebird's default /tmp/firebird belongs to the server package. Another process that opens the same
+// database file (isql-fb in a shell) must be started with the same FIREBIRD and FIREBIRD_LOCK.
 //
 // Throws an Error when the folder cannot be set up. Running it again repairs the folder.
 void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFolder = debianFirebirdFolder());

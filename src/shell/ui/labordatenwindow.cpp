@@ -237,6 +237,14 @@ QWidget *TfrmLabordaten::makeMailPage()
     m_smtpPassword = makeEdit(QStringLiteral("SMTPPASSWORD"), kPasswordLength, page);
     m_smtpPassword->setEchoMode(QLineEdit::Password);
     m_smtpPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    m_smtpPasswordNote = new QLabel(QStringLiteral("Das gespeicherte Paßwort kann an diesem Arbeitsplatz nicht gelesen "
+                                                   "werden (es wurde mit einem anderen Schlüssel verschlüsselt). Es "
+                                                   "bleibt erhalten, solange Sie kein neues eingeben."),
+                                    page);
+    m_smtpPasswordNote->setObjectName(QStringLiteral("lblSMTPPasswortUnlesbar"));
+    m_smtpPasswordNote->setWordWrap(true);
+    m_smtpPasswordNote->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_smtpPasswordNote->hide();
     m_smtpPort = new QSpinBox(page);
     m_smtpPort->setObjectName(QStringLiteral("SMTPPORT"));
     m_smtpPort->setRange(0, 65535);
@@ -258,6 +266,7 @@ QWidget *TfrmLabordaten::makeMailPage()
     form->addRow(QStringLiteral("SMTP server"), m_smtpServer);
     form->addRow(QStringLiteral("Benutzername"), m_smtpUser);
     form->addRow(QStringLiteral("Paßwort"), m_smtpPassword);
+    form->addRow(QString(), m_smtpPasswordNote);
     form->addRow(QStringLiteral("Port"), m_smtpPort);
     form->addRow(QStringLiteral("Connection timeout"), m_smtpTimeout);
     form->addRow(QStringLiteral("Email-Adresse"), m_email);
@@ -294,6 +303,7 @@ void TfrmLabordaten::showData(const LaborDaten &data)
     m_smtpServer->setText(data.smtpServer);
     m_smtpUser->setText(data.smtpUser);
     m_smtpPassword->setText(data.smtpPassword);
+    m_smtpPasswordNote->setVisible(data.smtpPasswordUnreadable);
     m_smtpPort->setValue(data.smtpPort);
     m_smtpTimeout->setValue(data.smtpTimeout);
     m_email->setText(data.email);

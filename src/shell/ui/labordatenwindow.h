@@ -65,6 +65,7 @@ private:
     QLineEdit *m_smtpServer = nullptr;
     QLineEdit *m_smtpUser = nullptr;
     QLineEdit *m_smtpPassword = nullptr;
+    QLabel *m_smtpPasswordNote = nullptr;
     QSpinBox *m_smtpPort = nullptr;
     QSpinBox *m_smtpTimeout = nullptr;
     QLineEdit *m_email = nullptr;

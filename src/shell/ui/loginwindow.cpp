@@ -5,6 +5,7 @@
 #include "shell/uservalidation.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -73,10 +74,18 @@ void TfrmIdentifikation::btnOkClick()
     accept();
 }
 
-TfrmErsterBenutzer::TfrmErsterBenutzer(Login &login, QWidget *parent) : QDialog(parent), m_login(login)
+TfrmErsterBenutzer::TfrmErsterBenutzer(Login &login, const QString &newDatabase, QWidget *parent)
+    : QDialog(parent), m_login(login)
 {
     setObjectName(QStringLiteral("frmErsterBenutzer"));
     setWindowTitle(QStringLiteral("Velmo Dental - Erster Benutzer"));
+    auto *created = new QLabel(QStringLiteral("Es wurde eine neue, leere Datenbank angelegt:\n%1")
+                                   .arg(QDir::toNativeSeparators(newDatabase)),
+                               this);
+    created->setObjectName(QStringLiteral("lblNeueDatenbank"));
+    created->setWordWrap(true);
+    created->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    created->setVisible(!newDatabase.isEmpty());
     auto *intro = new QLabel(QStringLiteral("Die Datenbank hat noch keinen Benutzer.\n"
                                             "Bitte legen Sie den ersten Benutzer an; er erhält alle Rechte."),
                              this);
@@ -88,6 +97,8 @@ TfrmErsterBenutzer::TfrmErsterBenutzer(Login &login, QWidget *parent) : QDialog(
     auto *buttons = newOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("&Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmErsterBenutzer::btnOkClick);
     auto *layout = new QVBoxLayout(this);
+    if (!newDatabase.isEmpty())
+        layout->addWidget(created);
     layout->addWidget(intro);
     layout->addLayout(form);
     layout->addWidget(buttons);

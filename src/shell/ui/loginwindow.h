@@ -28,12 +28,14 @@ private:
     QLineEdit *m_password;
 };
 
-// Asked instead of the login while the database has no user at all.
+// Asked instead of the login while the database has no user at all. When this run has just created the
+// database (`newDatabase`, its path), the dialog says so and where (`lblNeueDatenbank`), so that a
+// database made anew by mistake does not go unnoticed.
 class TfrmErsterBenutzer : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmErsterBenutzer(Login &login, QWidget *parent = nullptr);
+    TfrmErsterBenutzer(Login &login, const QString &newDatabase = QString(), QWidget *parent = nullptr);
 
 private:
     void btnOkClick();

@@ -900,33 +900,38 @@ void TfrmMain::showEvent(QShowEvent *event)
     }
 }
 
-bool TfrmMain::runLogin()
+bool TfrmMain::runLogin(const QString &newDatabase)
 {
-    Login login(m_data, run().cipherKey, m_servicePassword);
-    if (!login.hasUsers()) {
-        TfrmErsterBenutzer first(login, this);
-        return first.exec() == QDialog::Accepted;
+    trace(QStringLiteral("> Login"));
+    traceFlush();
+    bool ok = false;
+    try {
+        Login login(m_data, run().cipherKey, m_servicePassword);
+        if (!login.hasUsers()) {
+            TfrmErsterBenutzer first(login, newDatabase);
+            ok = first.exec() == QDialog::Accepted;
+        } else {
+            TfrmIdentifikation dialog(login, !m_servicePassword.isEmpty());
+            ok = dialog.exec() == QDialog::Accepted && dialog.BenutzerOK();
+        }
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
     }
-    TfrmIdentifikation dialog(login, !m_servicePassword.isEmpty(), this);
-    return dialog.exec() == QDialog::Accepted && dialog.BenutzerOK();
+    m_loggedIn = ok;
+    trace(ok ? QStringLiteral("< Login") : QStringLiteral("< Login cancelled"));
+    return ok;
 }
 
+// The rest of the start after the login, when the window shows for the first time.
 void TfrmMain::FormActivate()
 {
     trace(QStringLiteral("> frmMain.FormActivate()"));
     setWindowTitle(mainWindowTitle(m_data));
-    bool ok = false;
-    try {
-        ok = runLogin();
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    if (!ok) {
+    if (!m_loggedIn) {
         trace(QStringLiteral("< frmMain.FormActivate()"));
-        QApplication::exit(m_data.isConnected() ? 0 : 1);
+        QApplication::exit(1);
         return;
     }
-    m_loggedIn = true;
     run().shortDateFormat = programShortDateFormat(run().options);
     try {
         RefreshUserRights();
@@ -998,9 +1003,15 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
+void TfrmMain::endRun()
+{
+    m_endingRun = true;
+    close();
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (m_loggedIn && askConfirmation(QStringLiteral("Möchten Sie das Programm wirklich beenden?"), BtnYes | BtnNo | BtnCancel)
+    if (m_loggedIn && !m_endingRun && askConfirmation(QStringLiteral("Möchten Sie das Programm wirklich beenden?"), BtnYes | BtnNo | BtnCancel)
                           != Answer::Yes) {
         event->ignore();
         return;

@@ -22,8 +22,8 @@ class ModulePanel;
 class TdmAllData;
 
 // The command centre of the program: the start page with the module buttons, one list page per
-// module, the master-data and system pages. Its first activation runs the login and the daily
-// start-up events; closing it ends the run.
+// module, the master-data and system pages. The login runs before it is shown; its first activation
+// opens the lists and runs the daily start-up events; closing it ends the run.
 //
 // Every toolbar button, menu item and module button runs a command of one command table: its handler,
 // whether its window exists yet, and the right it needs (see commandRight()). A command the user's rights
@@ -42,7 +42,12 @@ public:
     // The user's rights changed (users window): nothing is rebuilt until the next login.
     void RefreshUserRights() {}
 
+    // The login (or, on a database without users, the first user's dialog, which names the new
+    // database when `newDatabase` is given), before the window is shown. False: cancelled.
+    bool runLogin(const QString &newDatabase = QString());
     bool loggedIn() const { return m_loggedIn; }
+    // Ends the run as closing the window does, without asking (a signal to end the program).
+    void endRun();
     int currentPage() const;
     ListPageWidget *listPage(ListPage page) const { return m_lists.value(page); }
 
@@ -70,7 +75,6 @@ private:
     };
 
     void FormActivate();
-    bool runLogin();
     void buildCommands();
     void buildPages();
     void buildListPages();
@@ -114,6 +118,7 @@ private:
     QHash<int, Command> m_commands;
     bool m_activated = false;
     bool m_loggedIn = false;
+    bool m_endingRun = false;
     QStackedWidget *m_pages;
     ModulePanel *m_startPanel;
     ModulePanel *m_stammdatenPanel;

@@ -23,7 +23,7 @@ namespace {
 
 enum Page { NamePage, RightsPage };
 
-// Column widths of BENUTZER; a password's enciphered form must fit into PASSWORT's 512 characters.
+// Column widths of BENUTZER (a password is stored as its hash, whatever its length).
 constexpr int kKrzLength = 30;
 constexpr int kNameLength = 100;
 constexpr int kPasswordLength = 100;
@@ -47,7 +47,7 @@ QLineEdit *makePasswordEdit(const QString &objectName, QWidget *parent)
 }
 
 TfrmBenutzer::TfrmBenutzer(TdmAllData &data, QWidget *parent)
-    : EditorWindow(parent), m_data(data), m_store(data, run().cipherKey)
+    : EditorWindow(parent), m_data(data), m_store(data)
 {
     setObjectName(QStringLiteral("frmBenutzer"));
     setWindowTitle(QStringLiteral("Benutzer"));
@@ -96,6 +96,11 @@ QWidget *TfrmBenutzer::makeNamePage()
         page);
     notice->setObjectName(QStringLiteral("lblWichtig"));
     notice->setWordWrap(true);
+    auto *keepNotice = new QLabel(QStringLiteral("Ein gespeichertes Paßwort wird nicht angezeigt. Lassen Sie beide "
+                                                 "Felder leer, bleibt es unverändert."),
+                                  page);
+    keepNotice->setObjectName(QStringLiteral("lblPasswortBleibt"));
+    keepNotice->setWordWrap(true);
 
     auto *form = new QFormLayout(page);
     form->addRow(QStringLiteral("Nr:"), m_nr);
@@ -104,6 +109,7 @@ QWidget *TfrmBenutzer::makeNamePage()
     form->addRow(QStringLiteral("Paßwort:"), m_password1);
     form->addRow(QStringLiteral("Paßwortbestätigung:"), m_password2);
     form->addRow(notice);
+    form->addRow(keepNotice);
     return page;
 }
 
@@ -157,13 +163,13 @@ void TfrmBenutzer::showRecord(const UserRecord &record)
     m_nr->setText(record.nr > 0 ? QString::number(record.nr) : QString());
     m_krz->setText(record.krz);
     m_name->setText(record.name);
-    m_password1->setText(record.password);
-    m_password2->setText(record.password);
+    m_password1->clear();
+    m_password2->clear();
     m_rights->setRights(record.rights);
     setModified(false);
 }
 
-// A new user starts with read-only rights and, unlike the user shown before, without a password.
+// A new user starts with read-only rights and empty password boxes.
 void TfrmBenutzer::startNewRecord()
 {
     showRecord(UserRecord{});
@@ -206,8 +212,8 @@ bool TfrmBenutzer::saveRecord()
 {
     if (m_readOnly)
         return false;
-    const UserValidation check =
-        validateUser({m_krz->text(), m_name->text(), m_password1->text(), m_password2->text()});
+    const UserValidation check = validateUser(
+        {m_krz->text(), m_name->text(), m_password1->text(), m_password2->text(), m_record.hasPassword});
     if (!check.passed()) {
         showInformation(check.message);
         focusField(check.focus);
@@ -216,11 +222,13 @@ bool TfrmBenutzer::saveRecord()
     UserRecord record = m_record;
     record.krz = m_krz->text();
     record.name = m_name->text();
-    record.password = m_password1->text();
+    record.newPassword = m_password1->text();
     record.rights = m_rights->rights();
     m_store.save(record);
     m_record = record;
     m_nr->setText(QString::number(record.nr));
+    m_password1->clear();
+    m_password2->clear();
     if (record.nr == run().userNr)
         emit refreshUserRights();
     return true;

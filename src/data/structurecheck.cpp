@@ -1,0 +1,316 @@
+#include "data/structurecheck.h"
+#include "common/trace.h"
+#include "data/datamodule.h"
+#include "data/fb/database.h"
+#include "data/fb/scriptrunner.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+namespace velmo {
+
+namespace {
+
+const QString kIdentifier = QStringLiteral(R"(("(?:[^"]|"")+"|[A-Za-z][A-Za-z0-9_$]*))");
+
+// The name as the database keeps it: a quoted name as written, any other in upper case.
+QString storedName(const QString &identifier)
+{
+    if (identifier.startsWith(QLatin1Char('"')))
+        return identifier.mid(1, identifier.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return identifier.toUpper();
+}
+
+QRegularExpression pattern(const QString &text)
+{
+    return QRegularExpression(QStringLiteral("^\\s*") + text,
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+}
+
+QString kindKey(SchemaObject::Kind kind)
+{
+    switch (kind) {
+    case SchemaObject::Table: return QStringLiteral("table");
+    case SchemaObject::Column: return QStringLiteral("column");
+    case SchemaObject::Generator: return QStringLiteral("generator");
+    case SchemaObject::Domain: return QStringLiteral("domain");
+    case SchemaObject::Exception: return QStringLiteral("exception");
+    case SchemaObject::Function: return QStringLiteral("function");
+    case SchemaObject::Procedure: return QStringLiteral("procedure");
+    case SchemaObject::Trigger: return QStringLiteral("trigger");
+    case SchemaObject::View: return QStringLiteral("view");
+    case SchemaObject::Index: return QStringLiteral("index");
+    }
+    return QString();
+}
+
+QString keyOf(SchemaObject::Kind kind, const QString &name) { return kindKey(kind) + QLatin1Char(':') + name; }
+
+// The items of a column list, split at the commas outside parentheses and quotes.
+QStringList topLevelItems(const QString &list)
+{
+    QStringList items;
+    int depth = 0;
+    bool quoted = false;
+    QString current;
+    for (QChar c : list) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+            items << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        items << current.trimmed();
+    return items;
+}
+
+void addColumns(QList<SchemaObject> &objects, const QString &tableIdentifier, const QString &statement)
+{
+    const int open = statement.indexOf(QLatin1Char('('));
+    const int close = statement.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return;
+    static const QRegularExpression first(QStringLiteral("^") + kIdentifier);
+    static const QStringList constraints{QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
+                                         QStringLiteral("FOREIGN"), QStringLiteral("CHECK")};
+    for (const QString &item : topLevelItems(statement.mid(open + 1, close - open - 1))) {
+        const QRegularExpressionMatch m = first.match(item);
+        if (!m.hasMatch() || (!m.captured(1).startsWith(QLatin1Char('"')) && constraints.contains(m.captured(1).toUpper())))
+            continue;
+        SchemaObject column;
+        column.kind = SchemaObject::Column;
+        column.table = storedName(tableIdentifier);
+        column.name = storedName(m.captured(1));
+        column.statement = QStringLiteral("ALTER TABLE %1 ADD %2").arg(tableIdentifier, item);
+        objects << column;
+    }
+}
+
+}
+
+QString SchemaObject::description() const
+{
+    switch (kind) {
+    case Table: return QStringLiteral("Tabelle ") + name;
+    case Column: return QStringLiteral("Spalte %1.%2").arg(table, name);
+    case Generator: return QStringLiteral("Generator ") + name;
+    case Domain: return QStringLiteral("Domäne ") + name;
+    case Exception: return QStringLiteral("Ausnahme ") + name;
+    case Function: return QStringLiteral("Funktion ") + name;
+    case Procedure: return QStringLiteral("Prozedur ") + name;
+    case Trigger: return QStringLiteral("Trigger ") + name;
+    case View: return QStringLiteral("Ansicht ") + name;
+    case Index: return QStringLiteral("Index ") + name;
+    }
+    return name;
+}
+
+SchemaCatalogue SchemaCatalogue::fromScripts(const QStringList &scripts)
+{
+    static const QRegularExpression table = pattern(QStringLiteral("(?:RE)?CREATE\\s+TABLE\\s+") + kIdentifier);
+    static const QRegularExpression generator = pattern(QStringLiteral("CREATE\\s+(?:SEQUENCE|GENERATOR)\\s+") + kIdentifier);
+    static const QRegularExpression domain = pattern(QStringLiteral("CREATE\\s+DOMAIN\\s+") + kIdentifier);
+    static const QRegularExpression exception = pattern(QStringLiteral("(?:CREATE|RECREATE)(?:\\s+OR\\s+ALTER)?\\s+EXCEPTION\\s+") + kIdentifier);
+    static const QRegularExpression routine = pattern(
+        QStringLiteral("(?:CREATE|RECREATE)(?:\\s+OR\\s+ALTER)?\\s+(FUNCTION|PROCEDURE|TRIGGER|VIEW)\\s+") + kIdentifier);
+    static const QRegularExpression index = pattern(
+        QStringLiteral("CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+") + kIdentifier
+        + QStringLiteral("\\s+ON\\s+") + kIdentifier);
+    static const QRegularExpression insert = pattern(QStringLiteral("INSERT\\s+INTO\\s+") + kIdentifier);
+    static const QRegularExpression setGenerator = pattern(QStringLiteral("SET\\s+GENERATOR\\s+") + kIdentifier
+                                                           + QStringLiteral("\\s+TO\\s+(-?\\d+)\\s*$"));
+
+    SchemaCatalogue catalogue;
+    for (const QString &script : scripts) {
+        for (const fb::ScriptStatement &statement : fb::splitScript(script)) {
+            const QString &text = statement.text;
+            auto add = [&](SchemaObject::Kind kind, const QString &identifier) {
+                catalogue.m_objects << SchemaObject{kind, storedName(identifier), QString(), text};
+            };
+            QRegularExpressionMatch m;
+            if ((m = table.match(text)).hasMatch()) {
+                add(SchemaObject::Table, m.captured(1));
+                addColumns(catalogue.m_objects, m.captured(1), text);
+            } else if ((m = generator.match(text)).hasMatch()) {
+                add(SchemaObject::Generator, m.captured(1));
+            } else if ((m = domain.match(text)).hasMatch()) {
+                add(SchemaObject::Domain, m.captured(1));
+            } else if ((m = exception.match(text)).hasMatch()) {
+                add(SchemaObject::Exception, m.captured(1));
+            } else if ((m = routine.match(text)).hasMatch()) {
+                const QString kind = m.captured(1).toUpper();
+                add(kind == QLatin1String("FUNCTION")    ? SchemaObject::Function
+                    : kind == QLatin1String("PROCEDURE") ? SchemaObject::Procedure
+                    : kind == QLatin1String("TRIGGER")   ? SchemaObject::Trigger
+                                                         : SchemaObject::View,
+                    m.captured(2));
+            } else if ((m = index.match(text)).hasMatch()) {
+                SchemaObject object{SchemaObject::Index, storedName(m.captured(1)), storedName(m.captured(2)), text};
+                catalogue.m_objects << object;
+            } else if ((m = insert.match(text)).hasMatch()) {
+                const QString name = storedName(m.captured(1));
+                auto seed = std::find_if(catalogue.m_seeds.begin(), catalogue.m_seeds.end(),
+                                         [&](const SeedTable &s) { return s.table == name; });
+                if (seed == catalogue.m_seeds.end())
+                    catalogue.m_seeds << SeedTable{name, {text}};
+                else
+                    seed->inserts << text;
+            } else if ((m = setGenerator.match(text)).hasMatch()) {
+                catalogue.m_seedGenerators << qMakePair(storedName(m.captured(1)), m.captured(2).toLongLong());
+            }
+        }
+    }
+    return catalogue;
+}
+
+const SchemaCatalogue &SchemaCatalogue::ofProgram()
+{
+    static const SchemaCatalogue catalogue = fromScripts(TdmAllData::schemaScripts());
+    return catalogue;
+}
+
+StructureCheck::StructureCheck(fb::Database &db, const SchemaCatalogue &schema) : m_db(db), m_schema(schema) {}
+
+void StructureCheck::readDatabase()
+{
+    m_existing.clear();
+    auto collect = [this](SchemaObject::Kind kind, const char *sql) {
+        for (const fb::Row &row : m_db.query(QLatin1String(sql)))
+            m_existing.insert(keyOf(kind, row.value(0).toString().trimmed()));
+    };
+    collect(SchemaObject::Table, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    collect(SchemaObject::View, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL");
+    collect(SchemaObject::Generator, "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    collect(SchemaObject::Domain, "SELECT RDB$FIELD_NAME FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    collect(SchemaObject::Exception, "SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS");
+    collect(SchemaObject::Function, "SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NULL");
+    collect(SchemaObject::Procedure, "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL");
+    collect(SchemaObject::Trigger, "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    collect(SchemaObject::Index, "SELECT RDB$INDEX_NAME FROM RDB$INDICES");
+    const QList<fb::Row> columns = m_db.query(QStringLiteral(
+        "SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (const fb::Row &row : columns)
+        m_existing.insert(keyOf(SchemaObject::Column, row.value(0).toString().trimmed() + QLatin1Char('.')
+                                                          + row.value(1).toString().trimmed()));
+}
+
+bool StructureCheck::exists(const SchemaObject &object) const
+{
+    if (object.kind == SchemaObject::Column)
+        return m_existing.contains(keyOf(SchemaObject::Column, object.table + QLatin1Char('.') + object.name));
+    return m_existing.contains(keyOf(object.kind, object.name));
+}
+
+bool StructureCheck::isEmpty(const QString &table) const
+{
+    // The table name comes from the compiled-in scripts, never from outside.
+    return m_db.query(QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))))
+        .isEmpty();
+}
+
+QStringList StructureCheck::missing()
+{
+    readDatabase();
+    QStringList result;
+    for (const SchemaObject &object : m_schema.objects()) {
+        // The columns of a missing table come with it.
+        if (object.kind == SchemaObject::Column && !m_existing.contains(keyOf(SchemaObject::Table, object.table)))
+            continue;
+        if (!exists(object))
+            result << object.description();
+    }
+    for (const SeedTable &seed : m_schema.seedTables())
+        if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || isEmpty(seed.table))
+            result << QStringLiteral("Startdaten der Tabelle ") + seed.table;
+    return result;
+}
+
+StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
+{
+    Repair result;
+    // `required`: a failure leaves the database incomplete; `reported`: listed as made when it worked;
+    // `madeMeanwhile`: whether another workstation, starting at the same moment, made it instead.
+    auto attempt = [&](const QString &what, bool required, bool reported, const std::function<void()> &step,
+                       const std::function<bool()> &madeMeanwhile = {}) {
+        try {
+            step();
+            m_db.commitRetaining();
+            if (reported)
+                result.repaired << what;
+        } catch (const std::exception &e) {
+            try {
+                m_db.rollbackRetaining();
+            } catch (...) {
+            }
+            const QString reason = QStringLiteral("%1: %2").arg(what, QString::fromUtf8(e.what()));
+            trace(QStringLiteral("Structure check: cannot make ") + reason);
+            bool thereNow = false;
+            try {
+                thereNow = madeMeanwhile && madeMeanwhile();
+            } catch (...) {
+            }
+            if (required && !thereNow)
+                result.failed << reason;
+        }
+    };
+
+    readDatabase();
+    QSet<QString> createdTables;
+    for (const SchemaObject &object : m_schema.objects()) {
+        if (exists(object) || (object.kind == SchemaObject::Column && createdTables.contains(object.table)))
+            continue;
+        const bool required = object.kind != SchemaObject::Index || indexesRequired;
+        attempt(
+            object.description(), required, true,
+            [&] {
+                m_db.execute(object.statement);
+                if (object.kind == SchemaObject::Table)
+                    createdTables.insert(object.name);
+            },
+            [&] {
+                readDatabase();
+                return exists(object);
+            });
+    }
+
+    readDatabase();
+    bool seeded = false;
+    for (const SeedTable &seed : m_schema.seedTables()) {
+        if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || !isEmpty(seed.table))
+            continue;
+        attempt(
+            QStringLiteral("Startdaten der Tabelle ") + seed.table, true, true,
+            [&] {
+                for (const QString &insert : seed.inserts)
+                    m_db.execute(insert);
+                seeded = true;
+            },
+            [&] { return !isEmpty(seed.table); });
+    }
+    if (seeded) {
+        // Keys drawn from a generator must not meet the seed rows' keys again: raise, never lower.
+        for (const auto &[generator, value] : m_schema.seedGenerators()) {
+            attempt(QStringLiteral("Generator ") + generator, false, false, [&, generator = generator, value = value] {
+                const QString quoted = QStringLiteral("\"%1\"").arg(generator);
+                const qint64 current = m_db.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(quoted)).toLongLong();
+                if (current < value)
+                    m_db.execute(QStringLiteral("SET GENERATOR %1 TO %2").arg(quoted).arg(value));
+            });
+        }
+    }
+    if (!result.repaired.isEmpty())
+        trace(QStringLiteral("Structure check: made ") + result.repaired.join(QStringLiteral(", ")));
+    return result;
+}
+
+}

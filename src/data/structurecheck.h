@@ -1,0 +1,90 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace velmo {
+
+namespace fb {
+class Database;
+}
+
+// One object the schema scripts create, with the statement that creates it.
+struct SchemaObject
+{
+    enum Kind { Table, Column, Generator, Domain, Exception, Function, Procedure, Trigger, View, Index };
+
+    Kind kind = Table;
+    QString name;        // as the database stores it: upper case unless quoted
+    QString table;       // columns and indexes: their table
+    QString statement;   // the statement that makes it (for a column: ALTER TABLE … ADD …)
+
+    // "Prozedur SP_UPD_RECHNUNG_SUMMEN", "Spalte LABORDATEN.EMAIL", …
+    QString description() const;
+};
+
+// The table a seed script fills, with its INSERT statements in script order.
+struct SeedTable
+{
+    QString table;
+    QStringList inserts;
+};
+
+// What a complete database holds, read from the schema scripts themselves (src/data/schema/*.sql):
+// every table with its columns, generator, domain, exception, function, procedure, trigger, view and
+// index, and the tables the seed data fills. An object another developer adds to a script is known here
+// without any list to keep.
+class SchemaCatalogue
+{
+public:
+    static SchemaCatalogue fromScripts(const QStringList &scripts);
+    // The catalogue of the compiled-in schema.
+    static const SchemaCatalogue &ofProgram();
+
+    const QList<SchemaObject> &objects() const { return m_objects; }
+    const QList<SeedTable> &seedTables() const { return m_seeds; }
+    // "SET GENERATOR … TO n" statements of the seed data: generator and value.
+    const QList<QPair<QString, qint64>> &seedGenerators() const { return m_seedGenerators; }
+
+private:
+    QList<SchemaObject> m_objects;
+    QList<SeedTable> m_seeds;
+    QList<QPair<QString, qint64>> m_seedGenerators;
+};
+
+// Compares a database with the catalogue and makes what is missing.
+class StructureCheck
+{
+public:
+    StructureCheck(fb::Database &db, const SchemaCatalogue &schema = SchemaCatalogue::ofProgram());
+
+    // Everything missing, as descriptions ("Trigger RECHNUNG_BI", "Startdaten der Tabelle ACTIONS"),
+    // in script order. Indexes count as well.
+    QStringList missing();
+
+    struct Repair
+    {
+        QStringList repaired;  // made now
+        QStringList failed;    // still missing, each with the database's reason
+        bool complete() const { return failed.isEmpty(); }
+    };
+    // Creates every missing object with its statement from the scripts, in script order, and fills an
+    // empty seed table with its seed rows (generators are only ever raised to their seed values).
+    // Each step is committed on its own; a failing one is rolled back and reported, the next still runs.
+    // An index that cannot be made (duplicate values for a unique index) is reported in `failed` only
+    // when `indexesRequired`; otherwise it is traced and left to the structure update.
+    Repair repair(bool indexesRequired = false);
+
+private:
+    void readDatabase();
+    bool exists(const SchemaObject &object) const;
+    bool isEmpty(const QString &table) const;
+
+    fb::Database &m_db;
+    const SchemaCatalogue &m_schema;
+    QSet<QString> m_existing;  // "kind:name" and "column:TABLE.NAME"
+};
+
+}
