@@ -8,6 +8,8 @@
 #include "data/documentoperations.h"
 #include "documents/positionstore.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 namespace velmo {
@@ -76,6 +78,7 @@ void DocumentSession::show(const TBelegHeader &header, const PositionList &posit
     m_positions = positions;
     m_customer = header.kundenNr;
     m_priceList = header.preislistenNr;
+    m_patientPrivate = header.istPatientPrivat;
     decideReadOnly(header);
 }
 
@@ -245,20 +248,10 @@ bool DocumentSession::enterCatalogueNumber(int row, const QString &typed)
     const int status = PositionList::takeSeparatorSign(number);
     const int satzNr = number.isEmpty() ? 0 : findCatalogueRecord(number);
     const std::optional<PricedItem> item = satzNr != 0 ? m_lookup->find(satzNr, m_priceList) : std::nullopt;
-    const bool checkMaximum = run().readSwitch(QStringLiteral("UseMaxPosMenge"));
-    const auto confirmMaximum = [&](const PricedItem &found) {
-        if (!checkMaximum || !m_positions.exceedsMaximum(found, 1))
-            return true;
-        return showMessage(MessageKind::Information,
-                           QStringLiteral("%1, %2\r\rDie für diese Leistung angegebene max. Menge von %3 ist "
-                                          "überschritten.\r\rSoll diese Leistung trotzdem eingefügt werden?")
-                               .arg(found.bebNr, found.bebBezeichnung, QLocale().toString(found.bebAnzahlInPos, 'f', 2)),
-                           BtnYes | BtnNo)
-               == Answer::Yes;
-    };
     switch (m_positions.enterItem(row, item, status, run().readSwitch(QStringLiteral("AutoFillTechnician")),
-                                  confirmMaximum)) {
+                                  [this](const PricedItem &found) { return confirmMaximum(found, 1); })) {
     case PositionList::Entry::Entered:
+        offerCombinations(row);
         return true;
     case PositionList::Entry::NotFound:
         showError(PositionList::notFoundMessage(typed.trimmed()));
@@ -267,6 +260,93 @@ bool DocumentSession::enterCatalogueNumber(int row, const QString &typed)
         return false;
     }
     return false;
+}
+
+bool DocumentSession::confirmMaximum(const PricedItem &item, double adding)
+{
+    if (!run().readSwitch(QStringLiteral("UseMaxPosMenge")) || !m_positions.exceedsMaximum(item, adding))
+        return true;
+    return showMessage(MessageKind::Information,
+                       QStringLiteral("%1, %2\r\rDie für diese Leistung angegebene max. Menge von %3 ist "
+                                      "überschritten.\r\rSoll diese Leistung trotzdem eingefügt werden?")
+                           .arg(item.bebNr, item.bebBezeichnung, QLocale().toString(item.bebAnzahlInPos, 'f', 2)),
+                       BtnYes | BtnNo)
+           == Answer::Yes;
+}
+
+// The material rules of an item offer its materials as combination rows (STATUS 90, no quantity); for a
+// patient who is not privately insured its cost-statement rules offer statutory items (STATUS 91) with a
+// quantity that becomes the position's quantity.
+void DocumentSession::offerCombinations(int row)
+{
+    if (row < 0 || row >= m_positions.positions().size())
+        return;
+    TPosition position = m_positions.positions().at(row);
+    const auto addRows = [&](const QList<int> &partners, int typ, double menge) {
+        for (int partner : partners) {
+            const QList<fb::Row> rows = m_data.db().query(
+                QStringLiteral("SELECT NR, BEZEICHNUNG FROM BEB WHERE SATZNR = ?"), {partner});
+            if (!rows.isEmpty())
+                m_positions.addCombination(position.kombiSatzNr, partner, rows.first()[0].toString(),
+                                           rows.first()[1].toString(), typ, menge);
+        }
+    };
+    if (position.bebKombi > 0) {
+        const DocumentChooser::Combinations chosen =
+            m_chooser.chooseCombinations(TKombiType::ktMatKombi, position.bebSatzNr, position.nr, position.bezeichnung);
+        if (chosen.chosen)
+            addRows(chosen.partners, 90, 0);
+    }
+    const std::optional<PricedItem> item = m_lookup->find(position.bebSatzNr, m_priceList);
+    if (item && item->bebKnKombi >= 1 && !m_patientPrivate) {
+        const DocumentChooser::Combinations chosen =
+            m_chooser.chooseCombinations(TKombiType::ktKNKombi, position.bebSatzNr, position.nr, position.bezeichnung);
+        if (chosen.chosen) {
+            addRows(chosen.partners, 91, chosen.quantity);
+            m_positions.setQuantity(row, chosen.quantity != 0 ? chosen.quantity : 1);
+        }
+    }
+}
+
+bool DocumentSession::chooseCatalogueItem(int row, const QString &prefix)
+{
+    if (m_priceList == 0) {
+        showWarning(QStringLiteral("Sie haben keine Preisliste ausgewählt."));
+        return false;
+    }
+    const int satzNr = m_chooser.chooseCatalogueRecord(prefix.trimmed());
+    if (satzNr == 0)
+        return false;
+    const std::optional<PricedItem> item = m_lookup->find(satzNr, m_priceList);
+    const int status = row < m_positions.positions().size() ? m_positions.positions().at(row).status : 0;
+    switch (m_positions.enterItem(row, item, status, run().readSwitch(QStringLiteral("AutoFillTechnician")),
+                                  [this](const PricedItem &found) { return confirmMaximum(found, 1); })) {
+    case PositionList::Entry::Entered:
+        offerCombinations(row);
+        return true;
+    case PositionList::Entry::NotFound:
+        showError(PositionList::notFoundMessage(m_data.db()
+                                                    .scalar(QStringLiteral("SELECT NR FROM BEB WHERE SATZNR = ?"), {satzNr})
+                                                    .toString()));
+        return false;
+    case PositionList::Entry::Declined:
+        return false;
+    }
+    return false;
+}
+
+bool DocumentSession::chooseTechnician(int row, const QString &prefix)
+{
+    if (row < 0 || row >= m_positions.positions().size())
+        return false;
+    const int nr = m_chooser.chooseTechnician(prefix.trimmed());
+    if (nr == 0)
+        return false;
+    const QVariant krz = m_data.db().scalar(QStringLiteral("SELECT KRZ FROM TECHNIKER WHERE NR = ?"), {nr});
+    if (krz.isNull())
+        return false;
+    m_positions.setTechnician(row, nr, krz.toString());
+    return true;
 }
 
 bool DocumentSession::enterTechnician(int row, const QString &krz)
@@ -346,6 +426,11 @@ bool DocumentSession::movePosition(int row, int delta)
     return delta < 0 ? m_positions.moveUp(row) : m_positions.moveDown(row);
 }
 
+bool DocumentSession::movePositionTo(int from, int to)
+{
+    return !m_readOnly && m_positions.moveTo(from, to);
+}
+
 bool DocumentSession::compressPositions()
 {
     if (showMessage(MessageKind::Warning,
@@ -373,6 +458,28 @@ bool DocumentSession::deletePosition(int row)
     return true;
 }
 
+bool DocumentSession::deleteAskingWhat(int kombiSatzNr)
+{
+    if (m_readOnly || kombiSatzNr == 0)
+        return false;
+    switch (m_chooser.askWhatToDelete()) {
+    case DocumentChooser::Deletion::Cancelled:
+        return false;
+    case DocumentChooser::Deletion::PositionOnly:
+        for (int row = 0; row < m_positions.positions().size(); ++row)
+            if (m_positions.positions().at(row).kombiSatzNr == kombiSatzNr)
+                m_positions.removePositionOnly(row);
+        return true;
+    case DocumentChooser::Deletion::CombinationsOnly:
+        m_positions.removeCombinationsOf(kombiSatzNr);
+        return true;
+    case DocumentChooser::Deletion::Both:
+        m_positions.removeLinked(kombiSatzNr);
+        return true;
+    }
+    return false;
+}
+
 bool DocumentSession::deleteKombi(int kombiRow)
 {
     if (kombiRow < 0 || kombiRow >= m_positions.kombis().size())
@@ -389,6 +496,48 @@ bool DocumentSession::deleteAllPositions()
         return false;
     m_positions.clear();
     return true;
+}
+
+// ----- bundles -----
+
+QList<JumboGroup> DocumentSession::bundleGroups()
+{
+    return JumboStore(m_data).groups();
+}
+
+QList<BundleEntry> DocumentSession::bundlesOf(const QList<int> &groups)
+{
+    QList<BundleEntry> bundles;
+    for (const fb::Row &r : m_data.db().query(
+             QStringLiteral("SELECT NR, BEZEICHNUNG, GRPNR FROM JUMBO ORDER BY BEZEICHNUNG")))
+        if (groups.contains(r[2].toInt()))
+            bundles.append({r[0].toInt(), r[1].toString(), r[2].toInt()});
+    return bundles;
+}
+
+bool DocumentSession::insertBundle(int jumboNr, int row, Progress &progress)
+{
+    if (m_readOnly || m_priceList == 0)
+        return false;
+    const QList<JumboLine> lines = jumboLines(m_data, jumboNr);
+    progress.setMaximum(100);
+    progress.setPosition(20);
+    const bool autoFill = run().readSwitch(QStringLiteral("AutoFillTechnician"));
+    int at = std::clamp(row, 0, int(m_positions.positions().size()));
+    bool inserted = false;
+    for (const JumboLine &line : lines) {
+        if (const std::optional<PricedItem> item = m_lookup->find(line.bebSatzNr, m_priceList);
+            item && confirmMaximum(*item, 1)) {
+            // Bundle quantities are whole numbers.
+            m_positions.insertItem(at, *item, double(qRound64(line.menge)), autoFill);
+            offerCombinations(at);
+            ++at;
+            inserted = true;
+        }
+        progress.step(lines.isEmpty() ? 0 : 80 / int(lines.size()));
+    }
+    progress.setPosition(100);
+    return inserted;
 }
 
 // ----- storing, leaving, deleting -----

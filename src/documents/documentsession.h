@@ -1,8 +1,11 @@
 #pragma once
+#include "catalogue/kombirules.h"
 #include "common/options.h"
+#include "common/progress.h"
 #include "data/identifiers.h"
 #include "documents/belegstore.h"
 #include "documents/position.h"
+#include "catalogue/jumbostore.h"
 #include "masterdata/choicelists.h"
 
 #include <QStringList>
@@ -18,10 +21,35 @@ class TdmAllData;
 class DocumentChooser
 {
 public:
+    // The partners chosen for an item's combination rows, and for cost-statement rows their quantity.
+    struct Combinations
+    {
+        bool chosen = false;  // false: cancelled
+        QList<int> partners;  // BEB.SATZNR
+        double quantity = 0;
+    };
+    // "Pos. löschen": what goes when a position is deleted with the Delete key.
+    enum class Deletion { Cancelled, PositionOnly, CombinationsOnly, Both };
+
     virtual ~DocumentChooser() = default;
     // The catalogue record (BEB.SATZNR) the user picks among those whose number starts with `prefix`;
     // 0 when the search was cancelled.
     virtual int chooseCatalogueRecord(const QString &prefix) = 0;
+    // The technician (TECHNIKER.NR) picked among those whose short name starts with `prefix`; 0: cancelled.
+    virtual int chooseTechnician(const QString &prefix) = 0;
+    // The partners of the item's material ("Material-Kombi-Auswahl") or cost-statement rules
+    // ("KN-Kombi-Auswahl", with the quantity).
+    virtual Combinations chooseCombinations(TKombiType kind, int bebSatzNr, const QString &bebNr,
+                                            const QString &bezeichnung) = 0;
+    virtual Deletion askWhatToDelete() = 0;
+};
+
+// A bundle the editor offers, with its group.
+struct BundleEntry
+{
+    int nr = 0;
+    QString bezeichnung;
+    int grpNr = 0;
 };
 
 // The lists the header page chooses from.
@@ -109,11 +137,18 @@ public:
     int priceList() const { return m_priceList; }
     // The customer chosen on screen (stays for the next new document).
     void changeCustomer(int kundenNr) { m_customer = kundenNr; }
+    // Cost-statement combinations are offered only for patients who are not privately insured.
+    void changePatientInsurance(bool privatelyInsured) { m_patientPrivate = privatelyInsured; }
 
     // ----- positions -----
     // The catalogue number typed into row `row` (appended when row == count); a leading "-", "+", "*",
-    // "/" or "=" chooses the separator group. False (with its message) when it is refused.
+    // "/" or "=" chooses the separator group. False (with its message) when it is refused. The item's
+    // combination rows are offered afterwards.
     bool enterCatalogueNumber(int row, const QString &typed);
+    // The "…" of the number cell: the item chosen in the catalogue search, entered like a typed number.
+    bool chooseCatalogueItem(int row, const QString &prefix);
+    // The "…" of the technician cell.
+    bool chooseTechnician(int row, const QString &prefix);
     bool enterTechnician(int row, const QString &krz);
     bool enterQuantity(int row, double menge);
     // A price below the list's is kept only when the user confirms it.
@@ -121,12 +156,25 @@ public:
     bool enterLinePrice(int row, double preis);
 
     bool movePosition(int row, int delta);
+    // A position dragged to another place (`to` is the row it is dropped on; the count drops at the end).
+    bool movePositionTo(int from, int to);
     bool compressPositions();        // asks first
     bool deletePosition(int row);    // with its combinations; asks when the option says so
+    // The Delete key on a position or combination row: "Pos. löschen" asks what goes.
+    bool deleteAskingWhat(int kombiSatzNr);
     bool deleteKombi(int kombiRow);  // with its position; asks when the option says so
     bool deleteAllPositions();       // asks when the option says so
 
     PositionTotals totals() const { return m_positions.totals(); }
+
+    // ----- bundles -----
+    QList<JumboGroup> bundleGroups();
+    // The bundles of the groups, by name; none for no group.
+    QList<BundleEntry> bundlesOf(const QList<int> &groups);
+    // Inserts the bundle's items at `row` (appended when row == count), priced from the document's list,
+    // in the bundle's order, each with its combinations. Items without a price in the list are left out.
+    // True when a position was inserted.
+    bool insertBundle(int jumboNr, int row, Progress &progress);
 
     // ----- storing, leaving, deleting -----
     // Stores header and positions (and an invoice's XML file). A document another workstation stored in
@@ -156,6 +204,9 @@ private:
     std::optional<double> listPriceOf(int row);
     bool keepPriceBelowList(double listPrice);
     bool confirmedByOption(const QString &question);
+    bool confirmMaximum(const PricedItem &item, double adding);
+    // After an item was entered at `row`: its combination rows, and the quantity a cost statement gives.
+    void offerCombinations(int row);
     // Deletes an empty stored document; a printed one only when the user agrees.
     void discardEmpty();
     bool offerReload(const DocumentChangedElsewhere &changed);
@@ -170,6 +221,7 @@ private:
     PositionList m_positions;
     int m_customer = 0;
     int m_priceList = 0;
+    bool m_patientPrivate = false;
     bool m_readOnly = false;
     QString m_stateText;
 };

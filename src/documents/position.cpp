@@ -104,6 +104,21 @@ PositionList::Entry PositionList::enterItem(int row, const std::optional<PricedI
     return Entry::Entered;
 }
 
+void PositionList::insertItem(int row, const PricedItem &item, double menge, bool autoFillTechnician)
+{
+    row = std::clamp(row, 0, int(m_positions.size()));
+    TPosition position;
+    fill(position, item);
+    position.menge = menge;
+    position.preis = linePrice(menge, position.einzelpreis);
+    position.kombiSatzNr = nextLinkNumber();
+    if (autoFillTechnician && row > 0 && !position.isMaterial()) {
+        position.technikerKrz = m_positions[row - 1].technikerKrz;
+        position.technikerNr = m_positions[row - 1].technikerNr;
+    }
+    m_positions.insert(row, position);
+}
+
 double PositionList::quantityOf(int bebSatzNr) const
 {
     double sum = 0;
@@ -169,6 +184,51 @@ bool PositionList::moveDown(int row)
         return false;
     m_positions.swapItemsAt(row, row + 1);
     return true;
+}
+
+bool PositionList::moveTo(int from, int to)
+{
+    if (from < 0 || from >= m_positions.size() || to < 0 || to > m_positions.size() || to == from || to == from + 1)
+        return false;
+    m_positions.move(from, to > from ? to - 1 : to);
+    return true;
+}
+
+void PositionList::insertAt(int row, const TPosition &position)
+{
+    m_positions.insert(std::clamp(row, 0, int(m_positions.size())), position);
+}
+
+void PositionList::addCombination(int kombiSatzNr, int bebSatzNr, const QString &nr, const QString &bezeichnung,
+                                  int typ, double menge)
+{
+    TKombiPosition k;
+    k.nr = nr;
+    k.bezeichnung = bezeichnung;
+    k.bebSatzNr = bebSatzNr;
+    k.typ = typ;
+    k.menge = menge;
+    k.kombiSatzNr = kombiSatzNr;
+    m_kombis.append(k);
+}
+
+QString PositionList::ownerNumberOf(int kombiSatzNr) const
+{
+    for (const TPosition &p : m_positions)
+        if (p.kombiSatzNr == kombiSatzNr)
+            return p.nr;
+    return {};
+}
+
+void PositionList::removePositionOnly(int row)
+{
+    if (row >= 0 && row < m_positions.size())
+        m_positions.removeAt(row);
+}
+
+void PositionList::removeCombinationsOf(int kombiSatzNr)
+{
+    m_kombis.removeIf([&](const TKombiPosition &k) { return k.kombiSatzNr == kombiSatzNr; });
 }
 
 void PositionList::removeLinked(int kombiSatzNr)

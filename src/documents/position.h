@@ -102,6 +102,10 @@ public:
     Entry enterItem(int row, const std::optional<PricedItem> &item, int status, bool autoFillTechnician,
                     const AcceptItem &accept = {});
 
+    // Inserts a new position of the item at `row` (appended when row == count) with the quantity, a new link
+    // number and, for a service, the technician of the row above when autoFillTechnician says so.
+    void insertItem(int row, const PricedItem &item, double menge, bool autoFillTechnician);
+
     // The quantity of the item over all positions of the document.
     double quantityOf(int bebSatzNr) const;
     // True when `adding` more of the item would pass its most per document (0 = no limit).
@@ -115,6 +119,19 @@ public:
 
     bool moveUp(int row);
     bool moveDown(int row);
+    // Moves a position to another place (a row index of the list before the move; count = to the end).
+    bool moveTo(int from, int to);
+    // Inserts a position at `row` (appended when row == count).
+    void insertAt(int row, const TPosition &position);
+    // Adds a combination row to the position with the link number (STATUS 90 or 91).
+    void addCombination(int kombiSatzNr, int bebSatzNr, const QString &nr, const QString &bezeichnung, int typ,
+                        double menge);
+    // The catalogue number of the position a combination row belongs to; empty when it has none.
+    QString ownerNumberOf(int kombiSatzNr) const;
+    // Removes only the position row; its combination rows stay.
+    void removePositionOnly(int row);
+    // Removes only the combination rows of the position with the link number.
+    void removeCombinationsOf(int kombiSatzNr);
     // Removes the position rows and combination rows with this link number.
     void removeLinked(int kombiSatzNr);
     void removeRow(int row);

@@ -6,11 +6,13 @@
 #include "documents/documentsession.h"
 #include "documents/position.h"
 #include "documents/positionstore.h"
+#include "support/scriptedchooser.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
 
 using namespace velmo;
+using velmo::test::ScriptedChooser;
 
 namespace {
 
@@ -23,18 +25,10 @@ constexpr int kVerblendung = 12; // "0020", private service, 19 %
 constexpr int kSteg = 13;        // "0030", service; "00301" and "00302" start with its number
 constexpr int kSteg1 = 14;
 constexpr int kSteg2 = 15;
-
-// Answers the catalogue search from a script and remembers what was searched.
-struct ScriptedChooser : DocumentChooser
-{
-    int answer = 0;
-    QStringList searched;
-    int chooseCatalogueRecord(const QString &prefix) override
-    {
-        searched << prefix;
-        return answer;
-    }
-};
+constexpr int kBruecke = 16;     // "0040", service with two material rules (M1, M2)
+constexpr int kGold = 17;        // "M2", material
+constexpr int kImplantat = 18;   // "0050", private service that stands for "0010" in a cost statement
+constexpr int kBundle = 1;       // 0040 x2, M1 x1, 9999 (no price) x1, 0020 x1
 
 QString notFound(const QString &typed)
 {
@@ -77,6 +71,15 @@ private slots:
     void theHeaderNeedsCustomerAndPriceList_data();
     void theHeaderNeedsCustomerAndPriceList();
     void repricingNamesThePositionsThatKeepTheirPrice();
+
+    void anItemBringsItsChosenMaterialsAsCombinationRows();
+    void costStatementRowsOnlyForStatutoryPatients_data();
+    void costStatementRowsOnlyForStatutoryPatients();
+    void aBundleIsInsertedPricedFromTheDocumentsList();
+    void theDeleteKeyAsksWhatToDelete_data();
+    void theDeleteKeyAsksWhatToDelete();
+    void searchesFillTheNumberAndTechnicianCells();
+    void positionsMoveByDragging();
 
     void theTotalsOnScreenAreTheStoredTotals_data();
     void theTotalsOnScreenAreTheStoredTotals();
@@ -134,6 +137,26 @@ void TestDocumentSession::initTestCase()
     db.execute(price, {kPrivat, kVerblendung, "0020", 25.0});
     db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
     db.execute("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (7, 'CH', 'Chefin')");
+    // Combination rules and a bundle.
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ, KOMBI) VALUES (?, '0040', 2, "
+               "'Brücke', 'F', 19, 2)", {kBruecke});
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (?, 'M2', 1, 'Gold', 'F', 7)",
+               {kGold});
+    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ, KNKOMBI) VALUES (?, '0050', 2, "
+               "'Implantat', 'T', 19, 1)", {kImplantat});
+    db.execute(price, {kKasse, kBruecke, "0040", 100.0});
+    db.execute(price, {kKasse, kGold, "M2", 30.0});
+    db.execute(price, {kKasse, kImplantat, "0050", 500.0});
+    db.execute("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)", {kBruecke, kLegierung});
+    db.execute("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)", {kBruecke, kGold});
+    db.execute("INSERT INTO BEBKNKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)", {kImplantat, kKrone});
+    db.execute("INSERT INTO JUMBOGRP (NR, BEZEICHNUNG) VALUES (1, 'Kronen')");
+    db.execute("INSERT INTO JUMBO (NR, GRPNR, BEZEICHNUNG) VALUES (?, 1, 'Brücke komplett')", {kBundle});
+    const QString line = "INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (?, ?, ?, ?)";
+    db.execute(line, {kBundle, 1, kBruecke, 2.0});
+    db.execute(line, {kBundle, 2, kLegierung, 1.0});
+    db.execute(line, {kBundle, 3, 999, 1.0});
+    db.execute(line, {kBundle, 4, kVerblendung, 1.0});
     m_data->CommitChanges();
 }
 
@@ -248,7 +271,7 @@ void TestDocumentSession::severalMatchingNumbersAreChosenInTheSearch()
     QFETCH(int, satzNr);
     ScopedScriptedPrompter prompter;
     ScriptedChooser chooser;
-    chooser.answer = chosen;
+    chooser.catalogueRecord = chosen;
     DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
     session.startNew(kKunde, kKasse);
     QCOMPARE(session.enterCatalogueNumber(0, typed), satzNr != 0);
@@ -447,6 +470,163 @@ void TestDocumentSession::repricingNamesThePositionsThatKeepTheirPrice()
     prompter->clear();
     QVERIFY(!session.changePriceList(kPrivat));
     QVERIFY(prompter->texts().isEmpty());
+}
+
+void TestDocumentSession::anItemBringsItsChosenMaterialsAsCombinationRows()
+{
+    ScriptedChooser chooser;
+    chooser.combinations = {{true, {kGold, kLegierung}, 0}};
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    QVERIFY(session.enterCatalogueNumber(0, "0040"));
+    QCOMPARE(chooser.combinationsAsked, QList<TKombiType>{TKombiType::ktMatKombi});
+    const int link = session.positions().positions().at(0).kombiSatzNr;
+    const auto rowsOf = [](const PositionList &list) {
+        QList<QList<int>> rows;
+        for (const TKombiPosition &k : list.kombis())
+            rows << QList<int>{k.bebSatzNr, k.typ, k.kombiSatzNr, int(k.menge)};
+        return rows;
+    };
+    const QList<QList<int>> expected{{kGold, 90, link, 0}, {kLegierung, 90, link, 0}};
+    QCOMPARE(rowsOf(session.positions()), expected);
+    QCOMPARE(session.positions().ownerNumberOf(link), QStringLiteral("0040"));
+    // Stored after the position and read back in that order.
+    QCOMPARE(session.save(headerFor(session)), DocumentSession::SaveResult::Saved);
+    const QString nr = session.header().nr;
+    QCOMPARE(m_data->db().scalar("SELECT LIST(STATUS, ',') FROM (SELECT STATUS FROM POSITIONEN WHERE BELEGNR = ? "
+                                 "ORDER BY POSNR)", {nr}).toString(), QStringLiteral("0,90,90"));
+    QVERIFY(session.open(nr));
+    QCOMPARE(rowsOf(session.positions()), expected);
+    QCOMPARE(session.positions().positions().size(), 1);
+}
+
+void TestDocumentSession::costStatementRowsOnlyForStatutoryPatients_data()
+{
+    QTest::addColumn<bool>("privately");
+    QTest::addColumn<double>("chosenQuantity");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("menge");   // of the position
+    QTest::newRow("statutory, quantity 3") << false << 3.0 << 1 << 3.0;
+    QTest::newRow("statutory, quantity left at 0") << false << 0.0 << 1 << 1.0;
+    QTest::newRow("privately insured") << true << 3.0 << 0 << 1.0;
+}
+
+void TestDocumentSession::costStatementRowsOnlyForStatutoryPatients()
+{
+    QFETCH(bool, privately);
+    QFETCH(double, chosenQuantity);
+    QFETCH(int, rows);
+    QFETCH(double, menge);
+    ScriptedChooser chooser;
+    chooser.combinations = {{true, {kKrone}, chosenQuantity}};
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    session.changePatientInsurance(privately);
+    QVERIFY(session.enterCatalogueNumber(0, "0050"));
+    QCOMPARE(chooser.combinationsAsked.size(), rows);
+    QCOMPARE(session.positions().kombis().size(), rows);
+    const TPosition &position = session.positions().positions().at(0);
+    QCOMPARE(position.menge, menge);
+    QCOMPARE(position.preis, PositionList::linePrice(menge, 500));
+    if (rows > 0) {
+        QCOMPARE(session.positions().kombis().at(0).typ, 91);
+        QCOMPARE(session.positions().kombis().at(0).menge, chosenQuantity);
+    }
+}
+
+void TestDocumentSession::aBundleIsInsertedPricedFromTheDocumentsList()
+{
+    ScriptedChooser chooser;
+    chooser.combinations = {{true, {kGold}, 0}};  // the bridge of the bundle takes its gold
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    QVERIFY(session.enterCatalogueNumber(0, "0010"));
+    QCOMPARE(session.bundlesOf({1}).size(), 1);
+    QVERIFY(session.bundlesOf({}).isEmpty());
+    NoProgress progress;
+    // Dropped before the crown: the bundle's items come first, in the bundle's order.
+    QVERIFY(session.insertBundle(kBundle, 0, progress));
+    QList<QList<double>> rows;
+    for (const TPosition &p : session.positions().positions())
+        rows << QList<double>{double(p.bebSatzNr), p.menge, p.einzelpreis, p.preis};
+    const QList<QList<double>> expected{{double(kBruecke), 2, 100, 200}, {double(kLegierung), 1, 40, 40},
+                                        {double(kVerblendung), 1, 20, 20}, {double(kKrone), 1, 12.345, 12.35}};
+    QCOMPARE(rows, expected);
+    QCOMPARE(session.positions().kombis().size(), 1);
+    QCOMPARE(session.positions().ownerNumberOf(session.positions().kombis().at(0).kombiSatzNr), QStringLiteral("0040"));
+}
+
+void TestDocumentSession::theDeleteKeyAsksWhatToDelete_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("positions");
+    QTest::addColumn<int>("kombis");
+    using D = DocumentChooser::Deletion;
+    QTest::newRow("cancelled") << int(D::Cancelled) << 2 << 2;
+    QTest::newRow("position only") << int(D::PositionOnly) << 1 << 2;
+    QTest::newRow("combinations only") << int(D::CombinationsOnly) << 2 << 0;
+    QTest::newRow("both") << int(D::Both) << 1 << 0;
+}
+
+void TestDocumentSession::theDeleteKeyAsksWhatToDelete()
+{
+    QFETCH(int, answer);
+    QFETCH(int, positions);
+    QFETCH(int, kombis);
+    ScriptedChooser chooser;
+    chooser.combinations = {{true, {kGold, kLegierung}, 0}};
+    chooser.deletion = DocumentChooser::Deletion(answer);
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    QVERIFY(session.enterCatalogueNumber(0, "0010"));
+    QVERIFY(session.enterCatalogueNumber(1, "0040"));
+    const int link = session.positions().positions().at(1).kombiSatzNr;
+    QCOMPARE(session.deleteAskingWhat(link), answer != int(DocumentChooser::Deletion::Cancelled));
+    QCOMPARE(chooser.deletionsAsked, 1);
+    QCOMPARE(session.positions().positions().size(), positions);
+    QCOMPARE(session.positions().kombis().size(), kombis);
+    // Stored and read back, nothing else is left of what was deleted.
+    QCOMPARE(session.save(headerFor(session)), DocumentSession::SaveResult::Saved);
+    QCOMPARE(count("SELECT COUNT(*) FROM POSITIONEN WHERE BELEGNR = ?", {session.header().nr}), positions + kombis);
+}
+
+void TestDocumentSession::searchesFillTheNumberAndTechnicianCells()
+{
+    ScriptedChooser chooser;
+    chooser.catalogueRecord = kVerblendung;
+    chooser.technician = 3;
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    QVERIFY(session.chooseCatalogueItem(0, "00"));
+    QCOMPARE(chooser.searched, QStringList{"00"});
+    QCOMPARE(session.positions().positions().at(0).nr, QStringLiteral("0020"));
+    QVERIFY(session.chooseTechnician(0, "T"));
+    QCOMPARE(chooser.technicianSearches, QStringList{"T"});
+    QCOMPARE(session.positions().positions().at(0).technikerKrz, QStringLiteral("TK"));
+    chooser.catalogueRecord = 0;  // cancelled: nothing changes
+    QVERIFY(!session.chooseCatalogueItem(0, QString()));
+    QCOMPARE(session.positions().positions().at(0).nr, QStringLiteral("0020"));
+}
+
+void TestDocumentSession::positionsMoveByDragging()
+{
+    ScriptedChooser chooser;
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    for (const char *nr : {"0010", "0020", "M1"})
+        QVERIFY(session.enterCatalogueNumber(int(session.positions().positions().size()), nr));
+    const auto order = [&] {
+        QStringList numbers;
+        for (const TPosition &p : session.positions().positions())
+            numbers << p.nr;
+        return numbers;
+    };
+    QVERIFY(session.movePositionTo(0, 3));   // the first dropped at the end
+    QCOMPARE(order(), (QStringList{"0020", "M1", "0010"}));
+    QVERIFY(session.movePositionTo(2, 0));   // the last dropped on the first
+    QCOMPARE(order(), (QStringList{"0010", "0020", "M1"}));
+    QVERIFY(!session.movePositionTo(1, 1));  // onto itself
+    QVERIFY(!session.movePositionTo(1, 2));  // just below itself
 }
 
 // ----- storing -----

@@ -5,6 +5,7 @@
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "documents/documentsession.h"
+#include "support/scriptedchooser.h"
 #include "support/testserver.h"
 
 #include <QProcess>
@@ -13,11 +14,6 @@
 using namespace velmo;
 
 namespace {
-
-struct NoSearch : DocumentChooser
-{
-    int chooseCatalogueRecord(const QString &) override { return 0; }
-};
 
 void allowEverything()
 {
@@ -41,7 +37,7 @@ int addAlloy(const QString &programFolder, const QString &nr)
     allowEverything();
     ScopedScriptedPrompter prompter;
     auto data = connectTo(programFolder);
-    NoSearch chooser;
+    test::ScriptedChooser chooser;
     DocumentSession session(*data, TBelegType::btRechnung, chooser);
     if (!session.open(nr) || !session.enterCatalogueNumber(int(session.positions().positions().size()), "M1"))
         return 2;
@@ -78,7 +74,7 @@ void TestDocumentWorkstations::aDocumentStoredOnAnotherWorkstationIsNotOverwritt
     db.execute("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (7, 'CH', 'Chefin')");
     data->CommitChanges();
 
-    NoSearch chooser;
+    test::ScriptedChooser chooser;
     DocumentSession mine(*data, TBelegType::btRechnung, chooser);
     mine.startNew(1, 101);
     QVERIFY(mine.enterCatalogueNumber(0, "0010"));

@@ -1,7 +1,14 @@
 #include "documents/ui/belegwindow.h"
 #include "catalogue/searches.h"
 
+#include "catalogue/ui/bebwindows.h"
+#include "catalogue/ui/jumbowindows.h"
+#include "catalogue/ui/kombideletequestion.h"
+#include "catalogue/ui/kombiselection.h"
 #include "common/messages.h"
+#include "common/ui/progresswindow.h"
+#include "masterdata/searches.h"
+#include "masterdata/ui/masterdatawindows.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/ui/sounds.h"
@@ -31,7 +38,10 @@
 #include <QImage>
 #include <QIntValidator>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -78,6 +88,29 @@ QString shortDate(const QDate &date)
     return date.isValid() ? date.toString(run().shortDateFormat) : QString();
 }
 
+// The bundle list: dragging a bundle carries its number to the position grid.
+class BundleList : public QListWidget
+{
+public:
+    explicit BundleList(QWidget *parent) : QListWidget(parent)
+    {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+        setDefaultDropAction(Qt::CopyAction);
+    }
+
+protected:
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+    {
+        if (items.isEmpty())
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setData(PositionTableModel::kBundleMime, QByteArray::number(items.first()->data(Qt::UserRole).toInt()));
+        return data;
+    }
+    QStringList mimeTypes() const override { return {PositionTableModel::kBundleMime}; }
+};
+
 QString helpStem(TBelegType kind)
 {
     switch (kind) {
@@ -92,6 +125,7 @@ QString helpStem(TBelegType kind)
 }
 
 // The catalogue search for a number that several catalogue records start with.
+// The searches and choices the editing session asks for, as dialogs.
 class TfrmBelege::Chooser : public DocumentChooser
 {
 public:
@@ -100,6 +134,30 @@ public:
     {
         const SearchResult chosen = ShowSimpleSearch(m_owner, m_data, searchdefs::catalogueAllGroups(), prefix);
         return chosen.modalResult == 1 && chosen.value > 0 ? int(chosen.value) : 0;
+    }
+    int chooseTechnician(const QString &prefix) override
+    {
+        const SearchResult chosen = ShowSimpleSearch(m_owner, m_data, searchdefs::technicians(), prefix);
+        return chosen.modalResult == 1 && chosen.value > 0 ? int(chosen.value) : 0;
+    }
+    Combinations chooseCombinations(TKombiType kind, int bebSatzNr, const QString &bebNr,
+                                    const QString &bezeichnung) override
+    {
+        KombiSelectionDialog dialog(m_data, kind, bebSatzNr, bebNr, bezeichnung, m_owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return {true, dialog.Lst(), kind == TKombiType::ktKNKombi ? dialog.KombiMenge() : 0.0};
+    }
+    Deletion askWhatToDelete() override
+    {
+        TfrmDelPosUndKombi dialog(TfrmDelPosUndKombi::OnlyCombinations, m_owner);
+        dialog.exec();
+        switch (dialog.Selection()) {
+        case TfrmDelPosUndKombi::OnlyPosition: return Deletion::PositionOnly;
+        case TfrmDelPosUndKombi::OnlyCombinations: return Deletion::CombinationsOnly;
+        case TfrmDelPosUndKombi::Both: return Deletion::Both;
+        default: return Deletion::Cancelled;
+        }
     }
 
 private:
@@ -114,7 +172,7 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBelege"));
     setWindowTitle(m_kind.Caption);
-    // Printing, conversion and the catalogue, material, bundle and customer windows are not offered here.
+    // Printing comes with the report engine.
     setCommandEnabled(Print, false);
     const QIcon none;
     m_convertButton = addToolButton(QStringLiteral("tbtnConvert"), QStringLiteral("Gutschrift"), none);
@@ -123,9 +181,22 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
         playSound(Sound::Click);
         convertToCreditNote();
     });
-    for (const auto &[name, caption] : {std::pair{"tbtnKunden", "Kunden"}, {"tbtnBEBTab", "Leistungen"},
-                                        {"tbtnMaterial", "Material"}, {"tbtnJumbos", "Jumbos"}})
-        addToolButton(QLatin1String(name), QString::fromUtf8(caption), none)->setEnabled(false);
+    const auto windowButton = [this, &none](const char *name, const QString &caption, auto open) {
+        QToolButton *button = addToolButton(QLatin1String(name), caption, none);
+        connect(button, &QToolButton::clicked, this, [open] {
+            playSound(Sound::Click);
+            open();
+        });
+        return button;
+    };
+    m_customersButton = windowButton("tbtnKunden", QStringLiteral("Kunden"), [this] { openCustomers(); });
+    m_catalogueButton = windowButton("tbtnBEBTab", QStringLiteral("Leistungen"), [this] { openCatalogue(this, m_data); });
+    m_materialButton = windowButton("tbtnMaterial", QStringLiteral("Material"), [] {});
+    m_materialButton->setEnabled(false);  // the material window comes with the stock
+    m_bundlesButton = windowButton("tbtnJumbos", QStringLiteral("Jumbos"), [this] {
+        openJumbos(this, m_data);
+        showBundleGroups();
+    });
 
     auto *deleteMenu = new QMenu(this);
     deleteMenu->setObjectName(QStringLiteral("popDelete"));
@@ -377,20 +448,127 @@ QWidget *TfrmBelege::makePositionsPage()
     addButton("btnPosUp", QStringLiteral("Nach oben verschieben"), [this] { movePosition(-1); });
     addButton("btnPosDown", QStringLiteral("Nach unten verschieben"), [this] { movePosition(1); });
     addButton("btnCompress", QStringLiteral("Zusammenfassen"), [this] { positionsChanged(m_session->compressPositions()); });
-    // Bundles are made in the bundle window.
-    addButton("btnRechnung2Jumbo", QStringLiteral("Rechnung als Jumbo übernehmen"), [] {})->setEnabled(false);
-    m_gridButtons.removeLast();
+    addButton("btnRechnung2Jumbo", QStringLiteral("Rechnung als Jumbo übernehmen"), [this] { documentToBundle(); });
     buttonLayout->addStretch(1);
     addButton("btnDeleteKombi", QStringLiteral("Kombimaterial löschen"),
               [this] { positionsChanged(m_session->deleteKombi(m_gridKombis->currentIndex().row())); });
+
+    connect(m_gridPos, &PositionGridView::deleteRequested, this, [this](int row) {
+        if (row >= 0 && row < m_session->positions().positions().size())
+            positionsChanged(m_session->deleteAskingWhat(m_session->positions().positions().at(row).kombiSatzNr));
+    });
+    connect(m_positionModel, &PositionTableModel::bundleDropped, this, &TfrmBelege::insertBundle);
+    m_gridKombis->installEventFilter(this);
 
     auto *grids = new QVBoxLayout;
     grids->addWidget(m_gridPos, 3);
     grids->addWidget(kombis, 1);
     auto *layout = new QHBoxLayout(page);
+    layout->addWidget(makeBundlePanel(page));
     layout->addLayout(grids, 1);
     layout->addWidget(buttons);
     return page;
+}
+
+// The bundles of the ticked groups; a double click inserts one at the end, dragging it into the grid
+// inserts it where it is dropped.
+QWidget *TfrmBelege::makeBundlePanel(QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("pnlJumbos"));
+    panel->setMaximumWidth(220);
+    m_bundleGroups = new QListWidget(panel);
+    m_bundleGroups->setObjectName(QStringLiteral("gridJumbogruppen"));
+    m_bundles = new BundleList(panel);
+    m_bundles->setObjectName(QStringLiteral("gridJumbos"));
+    m_bundles->setToolTip(QStringLiteral("Verschieben Sie Jumbos in die gewünschte Position, \roder doppelklicken, um "
+                                         "sie ans Ende hinzuzufügen").replace(QStringLiteral("\r"), QStringLiteral("\n")));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Jumbogruppen"), panel));
+    layout->addWidget(m_bundleGroups, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Jumbos"), panel));
+    layout->addWidget(m_bundles, 2);
+    connect(m_bundleGroups, &QListWidget::itemChanged, this, [this] { showBundles(); });
+    connect(m_bundles, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        insertBundle(item->data(Qt::UserRole).toInt(), int(m_session->positions().positions().size()));
+    });
+    return panel;
+}
+
+void TfrmBelege::showBundleGroups()
+{
+    QList<int> ticked;
+    for (int i = 0; i < m_bundleGroups->count(); ++i)
+        if (m_bundleGroups->item(i)->checkState() == Qt::Checked)
+            ticked << m_bundleGroups->item(i)->data(Qt::UserRole).toInt();
+    const QSignalBlocker blocker(m_bundleGroups);
+    m_bundleGroups->clear();
+    for (const JumboGroup &group : m_session->bundleGroups()) {
+        auto *item = new QListWidgetItem(group.bezeichnung, m_bundleGroups);
+        item->setData(Qt::UserRole, group.nr);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(ticked.contains(group.nr) ? Qt::Checked : Qt::Unchecked);
+    }
+    showBundles();
+}
+
+void TfrmBelege::showBundles()
+{
+    QList<int> ticked;
+    for (int i = 0; i < m_bundleGroups->count(); ++i)
+        if (m_bundleGroups->item(i)->checkState() == Qt::Checked)
+            ticked << m_bundleGroups->item(i)->data(Qt::UserRole).toInt();
+    m_bundles->clear();
+    for (const BundleEntry &bundle : m_session->bundlesOf(ticked)) {
+        auto *item = new QListWidgetItem(bundle.bezeichnung, m_bundles);
+        item->setData(Qt::UserRole, bundle.nr);
+    }
+}
+
+void TfrmBelege::insertBundle(int jumboNr, int row)
+{
+    if (m_session->isReadOnly())
+        return;
+    playSound(Sound::Drop);
+    bool inserted = false;
+    runWithProgress(this, QStringLiteral("Kopiere Jumbo..."),
+                    [&](Progress &progress) { inserted = m_session->insertBundle(jumboNr, row, progress); });
+    positionsChanged(inserted);
+    m_gridPos->setFocus();
+}
+
+void TfrmBelege::documentToBundle()
+{
+    if ((isModified() || !isStored()) && !saveRecord())
+        return;
+    setModified(false);
+    Beleg2Jumbo(this, m_data, m_session->header().nr);
+    showBundleGroups();
+    m_gridPos->setFocus();
+}
+
+void TfrmBelege::openCustomers()
+{
+    const int nr = run().currentKundenNr;
+    openCustomerEditor(this, m_data, nr != 0 ? TEntryStatus::estOpen : TEntryStatus::estNew, nr);
+    const QVariant shown = m_kunde->value();
+    const QSignalBlocker blocker(m_kunde);
+    m_kunde->setChoices(m_session->headerChoices().customers);
+    m_kunde->setValue(run().currentKundenNr != 0 ? QVariant(run().currentKundenNr) : shown);
+    showCustomer(m_kunde->value().toInt());
+}
+
+bool TfrmBelege::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gridKombis && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        const int row = m_gridKombis->currentIndex().row();
+        if (row >= 0 && row < m_session->positions().kombis().size())
+            positionsChanged(m_session->deleteAskingWhat(m_session->positions().kombis().at(row).kombiSatzNr));
+        return true;
+    }
+    return EditorWindow::eventFilter(watched, event);
 }
 
 QWidget *TfrmBelege::makeInfoPage()
@@ -476,6 +654,7 @@ void TfrmBelege::fillLists()
         shade->setChoices(choices.toothShades);
     m_kasse->setChoices(choices.funds);
     m_arbeitsart->setChoices(choices.kindsOfWork);
+    showBundleGroups();
 }
 
 void TfrmBelege::connectChanges()
@@ -490,6 +669,7 @@ void TfrmBelege::connectChanges()
     for (QDoubleSpinBox *spin : {m_patientenAnteil, m_skonto})
         connect(spin, &QDoubleSpinBox::valueChanged, this, changed);
     connect(m_privat, &QCheckBox::toggled, this, changed);
+    connect(m_privat, &QCheckBox::toggled, this, [this](bool privately) { m_session->changePatientInsurance(privately); });
     connect(m_skontoArt, &QButtonGroup::idClicked, this, changed);
     for (QPlainTextEdit *memo : {m_hinweis, m_kurzText})
         connect(memo, &QPlainTextEdit::textChanged, this, changed);
@@ -682,6 +862,9 @@ void TfrmBelege::updateToolbar()
     const bool onPositions = m_pages->currentIndex() == PagePositionen;
     m_convertButton->setEnabled(writable && m_kind.BelegType == TBelegType::btRechnung && !onPositions);
     m_deleteAllAction->setEnabled(writable && onPositions);
+    m_customersButton->setEnabled(writable && !onPositions);
+    m_catalogueButton->setEnabled(writable && onPositions && run().rightsOf(QStringLiteral("LEISTUNGEN")).canRead());
+    m_bundlesButton->setEnabled(writable && onPositions && run().rightsOf(QStringLiteral("JUMBOS")).canRead());
 }
 
 void TfrmBelege::showPositions()

@@ -20,6 +20,7 @@ class QGroupBox;
 class QImage;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -71,6 +72,7 @@ protected:
     void deleteRecord() override;
     void reject() override;
     void closeWithoutAsking() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Keeps the position grid's column widths when the option SaveColumnSize is on.
     void done(int result) override;
 
@@ -81,6 +83,12 @@ private:
     QWidget *makeInfoPage();
     QWidget *makePicturePage();
     QWidget *makeShortTextPage();
+    QWidget *makeBundlePanel(QWidget *parent);
+    void showBundleGroups();
+    void showBundles();
+    void insertBundle(int jumboNr, int row);
+    void documentToBundle();
+    void openCustomers();
     void fillLists();
     void loadColumnWidths();
     void connectChanges();
@@ -123,6 +131,12 @@ private:
 
     QTabWidget *m_pages = nullptr;
     QToolButton *m_convertButton = nullptr;
+    QToolButton *m_customersButton = nullptr;
+    QToolButton *m_catalogueButton = nullptr;
+    QToolButton *m_materialButton = nullptr;
+    QToolButton *m_bundlesButton = nullptr;
+    QListWidget *m_bundleGroups = nullptr;
+    QListWidget *m_bundles = nullptr;
     QAction *m_deleteAllAction = nullptr;
     QGroupBox *m_headerGroup = nullptr;
     QLineEdit *m_belegNr = nullptr;

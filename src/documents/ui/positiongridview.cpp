@@ -6,7 +6,9 @@
 #include "documents/position.h"
 #include "documents/ui/positiontablemodel.h"
 
+#include <QAction>
 #include <QDoubleValidator>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -15,6 +17,17 @@
 namespace velmo {
 
 namespace {
+
+// The "…" the search button of a cell shows.
+QIcon ellipsisIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("…"));
+    return QIcon(pixmap);
+}
 
 bool isNumberColumn(int column)
 {
@@ -44,12 +57,22 @@ QWidget *PositionGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
+    const auto addSearch = [this, editor, index] {
+        QAction *search = editor->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+        search->setObjectName(QStringLiteral("actSearch"));
+        search->setToolTip(QStringLiteral("Suchen (F4)"));
+        const QPersistentModelIndex at(index);
+        auto *self = const_cast<PositionGridDelegate *>(this);
+        connect(search, &QAction::triggered, self, [self, editor, at] { emit self->searchRequested(editor, at, editor->text()); });
+    };
     switch (index.column()) {
     case PositionTableModel::Nr:
         limitToColumn(editor, m_lengths, {QStringLiteral("BEB"), QStringLiteral("NR")});
+        addSearch();
         break;
     case PositionTableModel::Techniker:
         limitToColumn(editor, m_lengths, {QStringLiteral("TECHNIKER"), QStringLiteral("KRZ")});
+        addSearch();
         break;
     default:
         if (isNumberColumn(index.column())) {
@@ -102,12 +125,27 @@ bool PositionGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     if (m_committing && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
         return false;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4) {
+        auto *editor = qobject_cast<QLineEdit *>(object);
+        const QList<QAction *> actions = editor ? editor->actions() : QList<QAction *>();
+        for (QAction *action : actions)
+            if (action->objectName() == QLatin1String("actSearch"))
+                action->trigger();
+        return true;
+    }
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
 PositionGridView::PositionGridView(ColumnLengths lengths, QWidget *parent) : QTableView(parent)
 {
-    setItemDelegate(new PositionGridDelegate(std::move(lengths), this));
+    auto *delegate = new PositionGridDelegate(std::move(lengths), this);
+    setItemDelegate(delegate);
+    connect(delegate, &PositionGridDelegate::searchRequested, this, &PositionGridView::search);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::EditKeyPressed);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -137,6 +175,17 @@ void PositionGridView::moveToNextField(const QModelIndex &from)
         editCell(row, PositionTableModel::columnOf(next.field));
 }
 
+void PositionGridView::search(QWidget *editor, const QModelIndex &index, const QString &typed)
+{
+    // The search replaces the edit: nothing typed is taken on its own.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    auto *positions = qobject_cast<PositionTableModel *>(model());
+    if (positions && positions->chooseFor(index, typed))
+        moveToNextField(index);
+    else
+        editCell(index.row(), index.column());
+}
+
 void PositionGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const QModelIndex index = currentIndex();
@@ -152,6 +201,11 @@ void PositionGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
 
 void PositionGridView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Delete && state() != EditingState && currentIndex().isValid()) {
+        emit deleteRequested(currentIndex().row());
+        event->accept();
+        return;
+    }
     // Enter on a field that is not being edited moves on as if it had been taken unchanged.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
         && currentIndex().isValid()) {

@@ -23,6 +23,10 @@ public:
     // Whether the last edit was taken (or left unchanged); a refused one keeps the cursor in its field.
     bool lastEditAccepted() const { return m_lastEditAccepted; }
 
+signals:
+    // The "…" of a number or technician cell (its button, or F4): search with what is typed.
+    void searchRequested(QWidget *editor, const QModelIndex &index, const QString &typed);
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
@@ -34,7 +38,8 @@ private:
 
 // The position grid `gridPos`, made for typing a document from the keyboard: typing starts editing,
 // Enter (or Tab) takes the field and moves to the next field to fill (see nextEntryField), and a refused
-// entry keeps the cursor in its field.
+// entry keeps the cursor in its field. The number and technician cells search with "…" (or F4); Delete
+// on a row asks what to delete (deleteRequested); rows move by dragging.
 class PositionGridView : public QTableView
 {
     Q_OBJECT
@@ -44,12 +49,16 @@ public:
     // Puts the cursor into the field and opens its editor.
     void editCell(int row, int column);
 
+signals:
+    void deleteRequested(int row);
+
 protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void moveToNextField(const QModelIndex &from);
+    void search(QWidget *editor, const QModelIndex &index, const QString &typed);
 };
 
 }

@@ -3,7 +3,12 @@
 #include "common/textutils.h"
 #include "documents/documentsession.h"
 
+#include "common/colours.h"
+#include "common/runvalues.h"
+
+#include <QColor>
 #include <QLocale>
+#include <QMimeData>
 
 namespace velmo {
 
@@ -23,6 +28,18 @@ const QStringList kKombiHeaders = {QStringLiteral("Kombi"), QStringLiteral("Nr")
 QString quantityText(double menge)
 {
     return QLocale().toString(menge, 'f', 2);
+}
+
+// A separator group and a private service stand out in the colours the options give them.
+std::optional<QColor> positionColour(const TPosition &p)
+{
+    if (p.istPrivat == QLatin1String("T"))
+        return colourFromWindows(run().readNumber(QStringLiteral("AARKPrivatColor")));
+    static const QList<int> groups = {1, 2, 4, 8, 16};
+    const int group = int(groups.indexOf(p.status));
+    if (group < 0)
+        return std::nullopt;
+    return colourFromWindows(run().readNumber(QStringLiteral("AARKSeparatorColor%1").arg(group + 1)));
 }
 
 QVariant cell(const TPosition &p, int column, int row)
@@ -126,6 +143,10 @@ QVariant PositionTableModel::data(const QModelIndex &index, int role) const
     const TPosition &p = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
         return cell(p, index.column(), index.row());
+    if (role == Qt::BackgroundRole) {
+        const std::optional<QColor> colour = positionColour(p);
+        return colour ? QVariant(*colour) : QVariant();
+    }
     if (role == Qt::EditRole) {
         switch (index.column()) {
         case Menge: return p.menge;
@@ -147,9 +168,14 @@ QVariant PositionTableModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags PositionTableModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (m_readOnly || !index.isValid())
+    if (m_readOnly)
         return flags;
+    if (!index.isValid())
+        return flags | Qt::ItemIsDropEnabled;
     const bool entryRow = isEntryRow(index.row());
+    flags |= Qt::ItemIsDropEnabled;
+    if (!entryRow)
+        flags |= Qt::ItemIsDragEnabled;
     const int column = index.column();
     if (column == Nr || (!entryRow && (column == Techniker || column == Menge || column == Einzelpreis || column == Preis)))
         flags |= Qt::ItemIsEditable;
@@ -177,6 +203,52 @@ bool PositionTableModel::setData(const QModelIndex &index, const QVariant &value
     return true;
 }
 
+bool PositionTableModel::chooseFor(const QModelIndex &index, const QString &prefix)
+{
+    if (!(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const bool chosen = index.column() == Nr ? m_session.chooseCatalogueItem(index.row(), prefix)
+                        : index.column() == Techniker ? m_session.chooseTechnician(index.row(), prefix)
+                                                      : false;
+    if (!chosen)
+        return false;
+    sync();
+    emit positionsEdited();
+    return true;
+}
+
+QStringList PositionTableModel::mimeTypes() const
+{
+    return {kPositionMime, kBundleMime};
+}
+
+QMimeData *PositionTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty() || isEntryRow(indexes.first().row()))
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(kPositionMime, QByteArray::number(indexes.first().row()));
+    return data;
+}
+
+bool PositionTableModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int, const QModelIndex &parent)
+{
+    if (m_readOnly || action == Qt::IgnoreAction || !data)
+        return false;
+    const int count = int(m_session.positions().positions().size());
+    const int target = std::clamp(parent.isValid() ? parent.row() : (row >= 0 ? row : count), 0, count);
+    if (data->hasFormat(kBundleMime)) {
+        emit bundleDropped(data->data(kBundleMime).toInt(), target);
+        return true;
+    }
+    if (!data->hasFormat(kPositionMime) || !m_session.movePositionTo(data->data(kPositionMime).toInt(), target))
+        return false;
+    sync();
+    emit positionsEdited();
+    // The view must not remove the dragged row itself: the move is done.
+    return false;
+}
+
 KombiTableModel::KombiTableModel(DocumentSession &session, QObject *parent)
     : RowSyncedModel(parent), m_session(session), m_shown(session.positions().kombis())
 {
@@ -199,9 +271,14 @@ int KombiTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant KombiTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_shown.size())
+    if (!index.isValid() || index.row() >= m_shown.size())
         return {};
     const TKombiPosition &k = m_shown.at(index.row());
+    // Cost-statement rows are aqua.
+    if (role == Qt::BackgroundRole)
+        return k.typ == 91 ? QVariant(QColor(Qt::cyan)) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case 0: return index.row() + 1;
     case 1: return k.nr;
@@ -210,6 +287,7 @@ QVariant KombiTableModel::data(const QModelIndex &index, int role) const
     case 4: return k.typ;
     case 5: return quantityText(k.menge);
     case 6: return k.kombiSatzNr;
+    case 7: return m_session.positions().ownerNumberOf(k.kombiSatzNr);
     default: return {};
     }
 }

@@ -67,6 +67,20 @@ public:
     static std::optional<PositionField> fieldOf(int column);
     static int columnOf(PositionField field);
 
+    // The "…" of a number or technician cell: the search's choice goes into the row. False when nothing
+    // was chosen.
+    bool chooseFor(const QModelIndex &index, const QString &prefix);
+
+    // Positions are moved by dragging them; a bundle dragged from the bundle list is inserted where it is
+    // dropped (the window inserts it: bundleDropped).
+    static inline const QString kPositionMime = QStringLiteral("application/x-velmo-position");
+    static inline const QString kBundleMime = QStringLiteral("application/x-velmo-jumbo");
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -76,6 +90,7 @@ public:
 
 signals:
     void positionsEdited();
+    void bundleDropped(int jumboNr, int row);
 
 private:
     QList<TPosition> rowsNow() const;
