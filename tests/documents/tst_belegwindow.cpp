@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -72,6 +73,7 @@ private slots:
     void anUnknownNumberIsRefusedWithItsMessage();
     void aDocumentIsTypedFromTheKeyboard();
     void ctrlQClosesWithoutTheSaveQuestion();
+    void aBundleIsInsertedFromThePanel();
     void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
@@ -110,6 +112,10 @@ void TestBelegWindow::initTestCase()
                "'Legierung', 'F', 7)");
     db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, 11, 'M1', 40)", {kListe});
     db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
+    db.execute("INSERT INTO JUMBOGRP (NR, BEZEICHNUNG) VALUES (1, 'Kronen')");
+    db.execute("INSERT INTO JUMBO (NR, GRPNR, BEZEICHNUNG) VALUES (1, 1, 'Krone mit Legierung')");
+    db.execute("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (1, 1, ?, 2)", {kKrone});
+    db.execute("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (1, 2, 11, 1)");
     m_data->CommitChanges();
 }
 
@@ -490,6 +496,25 @@ void TestBelegWindow::aStoredPictureIsShownAndCanBeRemoved()
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("Bild"))->pixmap().isNull());
     window.runCommand(EditorWindow::Save);
     QVERIFY(m_data->db().query("SELECT BILD FROM RECHNUNG WHERE NR = ?", {nr}).first()[0].isNull());
+}
+
+void TestBelegWindow::aBundleIsInsertedFromThePanel()
+{
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    auto *groups = window.findChild<QListWidget *>(QStringLiteral("gridJumbogruppen"));
+    auto *bundles = window.findChild<QListWidget *>(QStringLiteral("gridJumbos"));
+    QCOMPARE(groups->count(), 1);
+    QCOMPARE(bundles->count(), 0);  // no group ticked yet
+    groups->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(bundles->count(), 1);
+    emit bundles->itemDoubleClicked(bundles->item(0));
+    QCOMPARE(window.positions().positions().size(), 2);
+    QCOMPARE(window.positions().positions().at(0).preis, 24.69);
+    QVERIFY(window.isModified());
+    QVERIFY(statusText(window).contains(QStringLiteral("Leistungen: 24,69 €|Material: 40,00 €")));
+    QVERIFY(prompter->texts().isEmpty());
 }
 
 void TestBelegWindow::aLongPatientNameIsStoredAsFarAsItsColumnHolds()
