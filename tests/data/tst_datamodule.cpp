@@ -21,7 +21,7 @@ private slots:
     void unreadableDbConfIsAnError();
     void connectDrawsANewSessionGuid();
     void structureRepairIsIdempotentOnAnOldDatabase();
-    void textRoundTripsAndEuroIsRefused();
+    void textRoundTripsAndAnUnstorableCharacterIsRefused();
     void documentNumbersFollowTheDay();
     void genScheinNrLooksAtNumbersAndScheinNumbers_data();
     void genScheinNrLooksAtNumbersAndScheinNumbers();
@@ -162,20 +162,21 @@ void TestDataModule::structureRepairIsIdempotentOnAnOldDatabase()
     }
 }
 
-void TestDataModule::textRoundTripsAndEuroIsRefused()
+void TestDataModule::textRoundTripsAndAnUnstorableCharacterIsRefused()
 {
     auto data = test::freshInstallation("text").connect();
     fb::Database &db = data->db();
-    const QString name = QStringLiteral("O'Brien-Müller äöüß");
+    QCOMPARE(db.characterSet(), QStringLiteral("WIN1252"));
+    const QString name = QStringLiteral("O'Brien-Müller „Praxis“ – 5 €");
     db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'OB', ?)", {name});
     data->CommitChanges();
     QCOMPARE(db.scalar("SELECT NAME FROM KUNDEN WHERE NR = 1").toString(), name);
     try {
-        db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (2, 'EU', ?)", {QStringLiteral("Preis in €")});
-        QFAIL("the euro sign must be refused");
+        db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (2, 'EU', ?)", {QStringLiteral("Dvořák")});
+        QFAIL("a character outside the database's character set must be refused");
     } catch (const fb::Error &e) {
         QVERIFY(e.isTransliterationError());
-        QVERIFY2(e.message().contains(QStringLiteral("€")), qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Das Zeichen \"ř\" kann im Feld \"NAME\" nicht gespeichert werden."));
     }
     QCOMPARE(data->GetRecCount("KUNDEN"), 1);
 }

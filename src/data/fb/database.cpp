@@ -9,7 +9,26 @@ namespace velmo::fb {
 
 using namespace detail;
 
-static const char ConnectionCharSet[] = "ISO8859_1";
+namespace {
+
+// Character sets whose bytes the program reads and writes as Windows-1252, with their Firebird numbers.
+struct CharacterSet
+{
+    const char *name;
+    unsigned id;
+};
+constexpr CharacterSet kCharacterSets[] = {{"WIN1252", 53}, {"ISO8859_1", 21}, {"NONE", 0}};
+
+const CharacterSet *characterSetNamed(const QString &name)
+{
+    for (const CharacterSet &set : kCharacterSets) {
+        if (name == QLatin1String(set.name))
+            return &set;
+    }
+    return nullptr;
+}
+
+}
 
 Database::Database() = default;
 
@@ -25,22 +44,38 @@ Database::~Database()
     }
 }
 
-void Database::create(const ConnectionSettings &settings, int pageSize)
+void Database::create(const ConnectionSettings &settings, int pageSize, const QString &characterSet)
 {
     if (pageSize != 4096 && pageSize != 8192 && pageSize != 16384)
         throw Error(QStringLiteral("Ungültige Seitengröße %1 für eine neue Datenbank.").arg(pageSize));
-    connect(settings, true, pageSize);
+    if (characterSet != QLatin1String("WIN1252") && characterSet != QLatin1String("ISO8859_1"))
+        throw Error(QStringLiteral("Ungültiger Zeichensatz %1 für eine neue Datenbank.").arg(characterSet));
+    connect(settings, true, pageSize, characterSet);
 }
 
 void Database::attach(const ConnectionSettings &settings)
 {
-    connect(settings, false, 0);
+    connect(settings, false, 0, QString::fromLatin1(NewDatabaseCharSet));
+    const QString own = databaseCharacterSet();
+    if (own != m_characterSet && characterSetNamed(own)) {
+        detach();
+        connect(settings, false, 0, own);
+    }
 }
 
-void Database::connect(const ConnectionSettings &settings, bool create, int pageSize)
+QString Database::databaseCharacterSet()
+{
+    const QVariant name = scalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"));
+    return name.isNull() ? QStringLiteral("NONE") : name.toString();
+}
+
+void Database::connect(const ConnectionSettings &settings, bool create, int pageSize, const QString &characterSet)
 {
     if (isConnected())
         throw Error(QStringLiteral("Die Datenbankverbindung ist bereits geöffnet."));
+    const CharacterSet *set = characterSetNamed(characterSet);
+    Q_ASSERT(set);
+    const QByteArray charSetName(set->name);
 
     Status status;
     Xpb dpb = newXpb(Firebird::IXpbBuilder::DPB);
@@ -49,11 +84,11 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
         dpb->insertString(&status, isc_dpb_user_name, settings.user.toUtf8().constData());
     if (!settings.password.isEmpty())
         dpb->insertString(&status, isc_dpb_password, settings.password.toUtf8().constData());
-    dpb->insertString(&status, isc_dpb_lc_ctype, ConnectionCharSet);
+    dpb->insertString(&status, isc_dpb_lc_ctype, charSetName.constData());
     dpb->insertInt(&status, isc_dpb_sql_dialect, SQL_DIALECT_V6);
     if (create) {
         dpb->insertInt(&status, isc_dpb_page_size, pageSize);
-        dpb->insertString(&status, isc_dpb_set_db_charset, ConnectionCharSet);
+        dpb->insertString(&status, isc_dpb_set_db_charset, charSetName.constData());
     }
 
     const QByteArray target = settings.connectionString().toUtf8();
@@ -63,6 +98,8 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
     m_attachment = create ? provider->createDatabase(&status, target.constData(), dpbLength, dpbBuffer)
                           : provider->attachDatabase(&status, target.constData(), dpbLength, dpbBuffer);
     m_lockTimeoutSeconds = settings.lockTimeoutSeconds;
+    m_characterSet = QString::fromLatin1(set->name);
+    m_characterSetId = set->id;
     try {
         startTransaction();
     } catch (...) {

@@ -20,8 +20,8 @@ namespace velmo::fb {
 
 // One attachment to a Firebird database with its one main transaction (read committed, record version,
 // waiting at most the lock timeout for a locked row). All statements run in that transaction; a completed
-// change is made durable and visible to others with commitRetaining(). The connection's character set is
-// ISO8859_1, the SQL dialect 3. Errors are thrown as velmo::fb::Error.
+// change is made durable and visible to others with commitRetaining(). Text goes to and from the database
+// as Windows-1252 (see databasetext.h); the SQL dialect is 3. Errors are thrown as velmo::fb::Error.
 //
 //     Database db;
 //     db.attach({.path = file, .user = "SYSDBA"});
@@ -40,12 +40,21 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Creates the database file (page size 8192 or 16384, default character set ISO8859_1, dialect 3)
-    // and stays attached to it.
-    void create(const ConnectionSettings &settings, int pageSize = 8192);
+    // The character set of new databases.
+    static constexpr const char *NewDatabaseCharSet = "WIN1252";
+
+    // Creates the database file (page size 4096, 8192 or 16384, dialect 3) and stays attached to it. Its
+    // character set is WIN1252; ISO8859_1 makes a database as earlier versions of the program had.
+    void create(const ConnectionSettings &settings, int pageSize = 8192,
+                const QString &characterSet = QString::fromLatin1(NewDatabaseCharSet));
+    // The connection speaks WIN1252. A database of the character set ISO8859_1 (or NONE) is attached in its
+    // own character set instead, so that the engine hands the Windows-1252 bytes of its rows over as they
+    // are (it would refuse to convert the bytes 0x80–0x9F into WIN1252).
     void attach(const ConnectionSettings &settings);
     void detach();  // commits the main transaction first
     bool isConnected() const { return m_attachment != nullptr; }
+    // The character set the connection declares: WIN1252, or the older database's own.
+    const QString &characterSet() const { return m_characterSet; }
 
     Statement prepare(const QString &sql);
     int execute(const QString &sql, const QVariantList &params = {});
@@ -73,7 +82,9 @@ private:
     Firebird::ITransaction *transaction() const;
     void trace(const QString &sql) const;
 
-    void connect(const ConnectionSettings &settings, bool create, int pageSize);
+    void connect(const ConnectionSettings &settings, bool create, int pageSize, const QString &characterSet);
+    QString databaseCharacterSet();
+    unsigned characterSetId() const { return m_characterSetId; }
     void startTransaction();
     void endTransaction(bool commit);
     void executeSavepointStatement(const QString &statement, const QString &name);
@@ -82,6 +93,8 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     int m_lockTimeoutSeconds = 5;
+    QString m_characterSet;
+    unsigned m_characterSetId = 0;
     SqlMonitor m_monitor;
 };
 

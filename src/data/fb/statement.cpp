@@ -110,7 +110,7 @@ QList<Row> Statement::query(const QVariantList &params)
 void Statement::run(const QVariantList &params, std::vector<unsigned char> &output)
 {
     PreparedStatement &p = *m_prepared;
-    ParameterMessage message(p.input.get(), params);
+    ParameterMessage message(p.input.get(), params, m_database->characterSetId(), p.sql);
     m_database->trace(p.sql);
     message.build(m_database->attachment(), m_database->transaction());
 
@@ -123,7 +123,7 @@ void Statement::run(const QVariantList &params, std::vector<unsigned char> &outp
 Cursor Statement::open(const QVariantList &params)
 {
     PreparedStatement &p = *m_prepared;
-    ParameterMessage message(p.input.get(), params);
+    ParameterMessage message(p.input.get(), params, m_database->characterSetId(), p.sql);
     m_database->trace(p.sql);
     message.build(m_database->attachment(), m_database->transaction());
 

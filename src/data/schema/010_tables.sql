@@ -5,7 +5,7 @@
   - Money, quantities, factors and rates are DOUBLE PRECISION.
   - Flags are CHAR(1): T means yes, anything else (or NULL) means no.
   - Long texts are BLOB SUB_TYPE TEXT, pictures BLOB SUB_TYPE BINARY.
-  - Character set: the database default (ISO8859_1).
+  - Character set: the database default (WIN1252).
   - Document numbers are VARCHAR(20): prefix letter, yyyymmdd, a counter of
     at least three digits (R20110307003, after ...999 comes ...1000).
   - No foreign keys: the program deletes dependent rows in its own order and
