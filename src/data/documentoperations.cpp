@@ -3,6 +3,8 @@
 #include "common/trace.h"
 #include "data/datamodule.h"
 
+#include <QSet>
+
 namespace velmo {
 
 namespace {
@@ -320,10 +322,37 @@ QString DocumentOperations::Rechnung2Rechnung(const QString &invoiceNr)
     return nr;
 }
 
+void nameUserForDeletionLog(fb::Database &db, int userNr)
+{
+    db.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELMO_BENUTZERNR', ?) FROM RDB$DATABASE"),
+               {QString::number(userNr)});
+}
+
+QStringList DocumentOperations::printedAmong(TBelegType type, const QStringList &numbers)
+{
+    const QString printed = type == TBelegType::btRechnung
+                                ? QStringLiteral("(GEDRUCKTAM IS NOT NULL OR SRGEDRUCKTAMUM IS NOT NULL)")
+                                : QStringLiteral("(GEDRUCKTAM IS NOT NULL)");
+    QSet<QString> found;
+    forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
+        for (const fb::Row &row : m_data.db().query(QStringLiteral("SELECT NR FROM %1 WHERE NR IN (%2) AND %3")
+                                                        .arg(belegAttributes(type).TableName, marks, printed),
+                                                    params))
+            found << row.value(0).toString();
+    });
+    QStringList result;
+    for (const QString &nr : numbers) {
+        if (found.contains(nr) && !result.contains(nr))
+            result << nr;
+    }
+    return result;
+}
+
 void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &numbers)
 {
     const QString table = belegAttributes(type).TableName;
     allOrNothing([&] {
+        nameUserForDeletionLog(m_data.db(), m_user);
         forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
             m_data.db().execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR IN (%1)").arg(marks), params);
             m_data.db().execute(QStringLiteral("DELETE FROM %1 WHERE NR IN (%2)").arg(table, marks), params);
@@ -339,7 +368,10 @@ void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type)
 
 void DocumentOperations::deleteWithoutPositions(TBelegType type)
 {
-    allOrNothing([&] { deleteDocumentsWithoutPositions(m_data.db(), type); });
+    allOrNothing([&] {
+        nameUserForDeletionLog(m_data.db(), m_user);
+        deleteDocumentsWithoutPositions(m_data.db(), type);
+    });
 }
 
 void DocumentOperations::DelRechnungenOhnePos() { deleteWithoutPositions(TBelegType::btRechnung); }

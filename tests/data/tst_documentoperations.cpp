@@ -94,6 +94,7 @@ private slots:
     void aFailingStepLeavesTheDatabaseAsBefore();
     void twoWorkstationsConvertingTheSameInvoice();
     void deletingDocumentsRemovesTheirPositions();
+    void deletingPrintedInvoicesIsLogged();
     void documentsWithoutPositionsAreCleanedUp();
     void markingPrintedKeepsTheFirstDate();
     void totalsSplitMaterialAndServices();
@@ -137,7 +138,8 @@ void TestDocumentOperations::conversionsCopyHeaderPositionsAndLinks()
     QVERIFY(created.startsWith(belegAttributes(toType).prefix));
     QCOMPARE(column(*data, toTable, linkColumn, created).toString(), source);
     QCOMPARE(column(*data, toTable, "PATIENTENNAME", created).toString(), QStringLiteral("Schmidt"));
-    QCOMPARE(column(*data, toTable, "ANGELEGTAM", created).toDate(), kToday);
+    // One clock: the day of creation is the server's, the very day of the number.
+    QCOMPARE(column(*data, toTable, "ANGELEGTAM", created).toDate(), QDate::fromString(created.mid(1, 8), "yyyyMMdd"));
     QCOMPARE(column(*data, toTable, "ANGELEGTVON", created).toInt(), kUser);
     QCOMPARE(prices(*data, created), prices(*data, source));
     QCOMPARE(totals(*data, toTable, created), totals(*data, fromTable, source));
@@ -293,6 +295,44 @@ void TestDocumentOperations::deletingDocumentsRemovesTheirPositions()
     // A number with a quote is just a number that does not exist.
     ops.DeleteBelege(TBelegType::btRechnung, {"x' OR '1'='1"});
     QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+}
+
+// Printed: marked printed, or printed in a collective invoice. Only printed invoices are logged, with the
+// program's user; their numbers are not given again.
+void TestDocumentOperations::deletingPrintedInvoicesIsLogged()
+{
+    auto data = laboratory("deletionlog");
+    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (?, 'MM', 'Maria Muster')", {kUser});
+    QStringList invoices;
+    for (int i = 0; i < 4; ++i)
+        invoices << addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}});
+    const QString quote = addDocument(*data, TBelegType::btAngebot, {{kService, 10, 19}});
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    ops.MarkSingleBelegAsPrinted(TBelegType::btRechnung, invoices.at(1));
+    ops.MarkSingleBelegAsPrinted(TBelegType::btAngebot, quote);
+    data->db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CURRENT_TIMESTAMP WHERE NR = ?", {invoices.at(3)});
+    data->CommitChanges();
+
+    QCOMPARE(ops.printedAmong(TBelegType::btRechnung, {invoices.at(3), invoices.at(0), invoices.at(1), "R19990101001"}),
+             (QStringList{invoices.at(3), invoices.at(1)}));
+    QCOMPARE(ops.printedAmong(TBelegType::btAngebot, {quote}), QStringList{quote});
+
+    ops.DeleteBelege(TBelegType::btRechnung, invoices.mid(0, 3));
+    ops.DeleteBelege(TBelegType::btAngebot, {quote});
+    ops.DeleteBelege(TBelegType::btRechnung, {invoices.at(3)});
+    const QList<fb::Row> log = data->db().query("SELECT NR, GELOESCHTVON, BENUTZERKRZ, GEDRUCKTAM, GELOESCHTAM, BRUTTOSUMME "
+                                                "FROM GELOESCHTERECHNUNGEN ORDER BY NR");
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0)[0].toString(), invoices.at(1));
+    QCOMPARE(log.at(0)[1].toInt(), kUser);
+    QCOMPARE(log.at(0)[2].toString(), QStringLiteral("MM"));
+    QCOMPARE(log.at(0)[3].toDate(), kToday);
+    QVERIFY(log.at(0)[4].toDateTime().secsTo(QDateTime::currentDateTime()) < 600);
+    QCOMPARE(log.at(0)[5].toDouble(), 11.9);
+    QCOMPARE(log.at(1)[0].toString(), invoices.at(3));
+
+    const QString next = addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}});
+    QVERIFY2(next > invoices.last(), qPrintable(next));
 }
 
 void TestDocumentOperations::documentsWithoutPositionsAreCleanedUp()

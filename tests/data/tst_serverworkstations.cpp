@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QSet>
+#include <QTextStream>
 #include <QtTest>
 
 using namespace velmo;
@@ -35,7 +36,9 @@ ServerSettings serverFromEnvironment()
     return s;
 }
 
-// One workstation: inserts invoices whose numbers the database assigns, committing each at once.
+// One workstation: inserts invoices whose numbers the database assigns, committing each at once; deletes
+// every fourth again and asks for a number for a chosen date (today) every fifth time. Prints each number
+// it was given on a line of its own.
 int insertInvoices(const QString &programFolder, int count)
 {
     test::prepareEmbeddedEngineForTests();
@@ -47,11 +50,24 @@ int insertInvoices(const QString &programFolder, int count)
     QDeadlineTimer deadline(60000);
     while (!QFile::exists(programFolder + QStringLiteral("/go")) && !deadline.hasExpired())
         QThread::msleep(2);
-    for (int i = 0; i < count; ++i) {
+    QTextStream out(stdout);
+    for (int i = 1; i <= count; ++i) {
         const qint64 guid = data.GetBelegGUID();
         data.insertNumberedDocument("INSERT INTO RECHNUNG (KUNDENNR, GUID) VALUES (1, ?)", {guid});
         data.CommitChanges();
+        const QString nr = data.GetBelegNrFromGuid("RECHNUNG", guid);
+        out << nr << '\n';
+        if (i % 4 == 0) {
+            data.db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {nr});
+            data.CommitChanges();
+        } else if (i % 5 == 0) {
+            const QString scheinNr = data.GenScheinNr(QDate::currentDate());
+            out << scheinNr << '\n';
+            data.db().execute("UPDATE RECHNUNG SET SCHEINNR = ? WHERE NR = ?", {scheinNr, nr});
+            data.CommitChanges();
+        }
     }
+    out.flush();
     return 0;
 }
 
@@ -62,6 +78,7 @@ class TestServerWorkstations : public QObject
     Q_OBJECT
 
 private slots:
+    // Also across deletions and numbers for a chosen date: every number is given once, none is skipped.
     void twoWorkstationsNeverGetTheSameNumber();
 };
 
@@ -92,7 +109,7 @@ void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
     QList<QProcess *> workstations;
     for (int i = 0; i < 2; ++i) {
         auto *p = new QProcess(this);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         workstations << p;
     }
     for (QProcess *p : workstations)
@@ -102,23 +119,27 @@ void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
     while (QDir(inst.folder).entryList({"ready-*"}).size() < workstations.size() && !deadline.hasExpired())
         QThread::msleep(5);
     QFile(inst.folder + "/go").open(QIODevice::WriteOnly);
+    QStringList given;
     for (QProcess *p : workstations) {
         QVERIFY(p->waitForFinished(120000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
+        given += QString::fromLatin1(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
+
+    constexpr int kGivenPerWorkstation = kPerWorkstation + kPerWorkstation / 5 - kPerWorkstation / 20;
+    QCOMPARE(given.size(), 2 * kGivenPerWorkstation);
+    const QSet<QString> distinct(given.cbegin(), given.cend());
+    QCOMPARE(distinct.size(), given.size());
+    const QString today = QStringLiteral("R") + QDate::currentDate().toString("yyyyMMdd");
+    for (int i = 1; i <= given.size(); ++i)
+        QVERIFY2(distinct.contains(today + QStringLiteral("%1").arg(i, 3, 10, QChar('0'))), qPrintable(QString::number(i)));
 
     TdmAllData data(inst.paths, inst.cipherKey);
     data.connect();
-    const QList<fb::Row> rows = data.db().query("SELECT NR FROM RECHNUNG");
-    QSet<QString> numbers;
-    for (const fb::Row &row : rows)
-        numbers << row.value(0).toString();
-    QCOMPARE(rows.size(), 2 * kPerWorkstation);
-    QCOMPARE(numbers.size(), 2 * kPerWorkstation);
-    const QString today = QStringLiteral("R") + QDate::currentDate().toString("yyyyMMdd");
-    for (int i = 1; i <= 2 * kPerWorkstation; ++i)
-        QVERIFY2(numbers.contains(today + QStringLiteral("%1").arg(i, 3, 10, QChar('0'))), qPrintable(QString::number(i)));
+    QCOMPARE(data.GetRecCount("RECHNUNG"), 2 * (kPerWorkstation - kPerWorkstation / 4));
+    QCOMPARE(data.db().scalar("SELECT COUNT(DISTINCT COALESCE(SCHEINNR, NR)) FROM RECHNUNG").toInt(),
+             2 * (kPerWorkstation - kPerWorkstation / 4));
     data.db().execute("DELETE FROM RECHNUNG");
     data.disconnect();
 }

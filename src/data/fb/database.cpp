@@ -175,8 +175,16 @@ void Database::endTransaction(bool commit)
     m_transaction = nullptr;  // commit() and rollback() released it
 }
 
+void Database::refuseCommitInsideGuard() const
+{
+    if (m_openGuards > 0)
+        throw Error(QStringLiteral("Festschreiben ist innerhalb eines Sicherungspunkts nicht möglich: "
+                                   "der Vorgang wäre nicht mehr ganz oder gar nicht."));
+}
+
 void Database::commitRetaining()
 {
+    refuseCommitInsideGuard();
     Status status;
     transaction()->commitRetaining(&status);
 }
@@ -189,6 +197,7 @@ void Database::rollbackRetaining()
 
 void Database::commit()
 {
+    refuseCommitInsideGuard();
     endTransaction(true);
     startTransaction();
 }

@@ -61,10 +61,14 @@ public:
     QList<Row> query(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});  // null when there is no row
 
+    // The commits throw an Error while a SavepointGuard is open: a commit would end its savepoint, and the
+    // all-or-nothing step would no longer be one.
     void commitRetaining();
     void rollbackRetaining();
     void commit();    // ends the main transaction and starts a new one
     void rollback();  // the same, undoing the work
+    // Whether an all-or-nothing step (a SavepointGuard) is open: then its owner commits, not a step inside.
+    bool insideAllOrNothing() const { return m_openGuards > 0; }
 
     // Names are identifiers of the code (letters, digits, "_", "$"), never user input.
     void savepoint(const QString &name);
@@ -77,6 +81,7 @@ public:
 private:
     friend class Statement;
     friend class Cursor;
+    friend class SavepointGuard;
 
     Firebird::IAttachment *attachment() const;  // both throw an Error when not attached
     Firebird::ITransaction *transaction() const;
@@ -96,6 +101,9 @@ private:
     QString m_characterSet;
     unsigned m_characterSetId = 0;
     SqlMonitor m_monitor;
+    int m_openGuards = 0;
+
+    void refuseCommitInsideGuard() const;
 };
 
 }

@@ -744,3 +744,31 @@ CREATE TABLE TKUMSATZRPT (
   NOVEMBER                DOUBLE PRECISION,
   DEZEMBER                DOUBLE PRECISION
 );
+
+/* ------------------------------------------------------------------------ */
+/* Document numbers                                                          */
+/* ------------------------------------------------------------------------ */
+
+/* The last number given per document kind and day. A number once given is
+   never given again, also after its document was deleted: the numbering
+   counts on from here (see SP_BELEGNR_NEXT). */
+CREATE TABLE BELEGZAEHLER (
+  PRAEFIX                 CHAR(1) NOT NULL,  /* R invoice, K quote, A order, U goodwill case */
+  TAG                     DATE NOT NULL,
+  ZAEHLER                 INTEGER NOT NULL,  /* counter of the last number given that day */
+  CONSTRAINT PK_BELEGZAEHLER PRIMARY KEY (PRAEFIX, TAG)
+);
+
+/* Printed invoices and credit notes that were deleted: which number, when
+   and by whom (written by the trigger RECHNUNG_AD). */
+CREATE TABLE GELOESCHTERECHNUNGEN (
+  NR                      VARCHAR(20) NOT NULL,
+  SCHEINNR                VARCHAR(20),
+  KUNDENNR                INTEGER,
+  GEDRUCKTAM              DATE,
+  BRUTTOSUMME             DOUBLE PRECISION,
+  GELOESCHTAM             TIMESTAMP NOT NULL,
+  GELOESCHTVON            INTEGER,           /* BENUTZER.NR of the program's user */
+  BENUTZERKRZ             VARCHAR(30),       /* the user's short name at that time */
+  DBBENUTZER              VARCHAR(63)        /* the database user */
+);
