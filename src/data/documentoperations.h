@@ -21,7 +21,10 @@ void nameUserForDeletionLog(fb::Database &db, int userNr);
 
 // Operations on whole documents: conversions between quotes, orders, invoices and credit notes,
 // copies, deletions, printed marks and totals. Each one is all or nothing: when a statement fails,
-// the database is left as it was and the error goes to the caller.
+// the database is left as it was and the error goes to the caller. Each commits when it is done, unless
+// it runs inside the caller's own all-or-nothing step (fb::SavepointGuard): then it is a part of that
+// step, and the caller commits. A created document gets its number
+// and its day of creation from the database server; `today` dates conversions and printed marks.
 class DocumentOperations
 {
 public:

@@ -1,6 +1,7 @@
 #include "common/messages.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
+#include "data/fb/savepointguard.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -62,6 +63,17 @@ QVariant column(TdmAllData &data, const QString &table, const QString &column, c
     return data.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE NR = ?").arg(column, table), {nr});
 }
 
+// The day of creation is the server's, the very day in the number (whatever the workstation's clock says).
+QDate createdOn(TdmAllData &data, const QString &table, const QString &nr)
+{
+    return data.db().scalar(QStringLiteral("SELECT ANGELEGTAM FROM %1 WHERE NR = ?").arg(table), {nr}).toDate();
+}
+
+QDate dayOfNumber(const QString &nr)
+{
+    return QDate::fromString(nr.mid(1, 8), "yyyyMMdd");
+}
+
 QList<double> totals(TdmAllData &data, const QString &table, const QString &nr)
 {
     const fb::Row row = data.db().query(QStringLiteral("SELECT NETTOSUMME, BRUTTOSUMME, MWSTSUMME, MATNETTOSUMME, MATBRUTTOSUMME, "
@@ -93,6 +105,8 @@ private slots:
     void copyOfAnInvoice();
     void aFailingStepLeavesTheDatabaseAsBefore();
     void twoWorkstationsConvertingTheSameInvoice();
+    void insideTheCallersStepTheCallerCommits_data();
+    void insideTheCallersStepTheCallerCommits();
     void deletingDocumentsRemovesTheirPositions();
     void deletingPrintedInvoicesIsLogged();
     void documentsWithoutPositionsAreCleanedUp();
@@ -138,8 +152,7 @@ void TestDocumentOperations::conversionsCopyHeaderPositionsAndLinks()
     QVERIFY(created.startsWith(belegAttributes(toType).prefix));
     QCOMPARE(column(*data, toTable, linkColumn, created).toString(), source);
     QCOMPARE(column(*data, toTable, "PATIENTENNAME", created).toString(), QStringLiteral("Schmidt"));
-    // One clock: the day of creation is the server's, the very day of the number.
-    QCOMPARE(column(*data, toTable, "ANGELEGTAM", created).toDate(), QDate::fromString(created.mid(1, 8), "yyyyMMdd"));
+    QCOMPARE(createdOn(*data, toTable, created), dayOfNumber(created));
     QCOMPARE(column(*data, toTable, "ANGELEGTVON", created).toInt(), kUser);
     QCOMPARE(prices(*data, created), prices(*data, source));
     QCOMPARE(totals(*data, toTable, created), totals(*data, fromTable, source));
@@ -194,6 +207,8 @@ void TestDocumentOperations::invoiceInACollectiveInvoiceGetsASeparateCreditNote(
     QCOMPARE(created.size(), duplicate ? 2 : 1);
     const QString creditNote = created.first().value(0).toString();
     QCOMPARE(created.first().value(1).toDate(), kToday);
+    for (const fb::Row &row : created)
+        QCOMPARE(createdOn(*data, "RECHNUNG", row.value(0).toString()), dayOfNumber(row.value(0).toString()));
     QCOMPARE(prices(*data, creditNote), (QList<double>{-100, 20}));
     QCOMPARE(totals(*data, "RECHNUNG", creditNote).first(), -80.0);
     if (duplicate) {
@@ -232,6 +247,7 @@ void TestDocumentOperations::copyOfAnInvoice()
     QVERIFY(!copy.isEmpty());
     QCOMPARE(prices(*data, copy), prices(*data, invoice));
     QVERIFY(column(*data, "RECHNUNG", "PATIENTENNAME", copy).toString().isEmpty());
+    QCOMPARE(createdOn(*data, "RECHNUNG", copy), dayOfNumber(copy));
     QCOMPARE(ops.Rechnung2Rechnung("R19990101001"), QString());
     QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung nicht gefunden."));
 }
@@ -279,6 +295,42 @@ void TestDocumentOperations::twoWorkstationsConvertingTheSameInvoice()
     QCOMPARE(prices(*second, invoice), QList<double>{-100});
     QCOMPARE(secondOps.Rechnung2Gutschrift(invoice), QString());
     QCOMPARE(prices(*second, invoice), QList<double>{-100});
+}
+
+void TestDocumentOperations::insideTheCallersStepTheCallerCommits_data()
+{
+    QTest::addColumn<bool>("completed");
+    QTest::newRow("the caller's step completes") << true;
+    QTest::newRow("the caller's step fails") << false;
+}
+
+// Operations are steps of a larger all-or-nothing operation of the caller: nothing of them is committed
+// before the caller commits, and a failure of the caller's step undoes them.
+void TestDocumentOperations::insideTheCallersStepTheCallerCommits()
+{
+    QFETCH(bool, completed);
+    test::TestInstallation inst = test::freshInstallation("callersstep");
+    auto data = inst.connect();
+    data->db().execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG) VALUES (2, 'L1', 2, 'Krone')");
+    const QString quote = addDocument(*data, TBelegType::btAngebot, {{kService, 100, 19}});
+    auto other = inst.connect();
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+
+    try {
+        fb::SavepointGuard guard(data->db());
+        QVERIFY(!ops.Angebot2Auftrag(quote).isEmpty());
+        ops.DeleteBelege(TBelegType::btAngebot, {quote});
+        QCOMPARE(other->GetRecCount("AUFTRAG"), 0);
+        if (!completed)
+            throw std::runtime_error("the caller's next step failed");
+        guard.release();
+    } catch (const std::runtime_error &) {
+    }
+    data->CommitChanges();
+    QCOMPARE(other->GetRecCount("AUFTRAG"), completed ? 1 : 0);
+    QCOMPARE(other->GetRecCount("ANGEBOT"), completed ? 0 : 1);
+    QCOMPARE(other->GetRecCount("POSITIONEN"), 1);
 }
 
 void TestDocumentOperations::deletingDocumentsRemovesTheirPositions()

@@ -41,6 +41,7 @@ private slots:
     void errorsAreClassified_data();
     void errorsAreClassified();
     void savepointGuardMakesAnOperationAllOrNothing();
+    void aCommitInsideAnAllOrNothingStepIsRefused();
     void savepointNamesAreChecked_data();
     void savepointNamesAreChecked();
     void commitsAndRollbacksAsSeenByAnotherAttachment();
@@ -463,6 +464,34 @@ void TestFbConnection::savepointGuardMakesAnOperationAllOrNothing()
     m_db->commitRetaining();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT LIST(KRZ) FROM (SELECT KRZ FROM KUNDEN ORDER BY KRZ)")).toString(),
              QStringLiteral("A,B"));
+}
+
+// A commit would end the step's savepoint (and every one around it): the step would no longer be one.
+void TestFbConnection::aCommitInsideAnAllOrNothingStepIsRefused()
+{
+    try {
+        allOrNothing(*m_db, [this] {
+            m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (1, 'A')"));
+            allOrNothing(*m_db, [this] {
+                m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (2, 'B')"));
+                QVERIFY(m_db->insideAllOrNothing());
+                m_db->commitRetaining();
+            });
+        });
+        QFAIL("the commit inside the step went through");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("Sicherungspunkt")), qPrintable(error.message()));
+    }
+    QVERIFY(!m_db->insideAllOrNothing());
+    QVERIFY_THROWS_EXCEPTION(Error, [this] {
+        SavepointGuard guard(*m_db);
+        m_db->commit();
+    }());
+    m_db->commitRetaining();
+    QCOMPARE(count(QStringLiteral("KUNDEN")), 0);
+    QCOMPARE(allOrNothing(*m_db, [this] { return m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (3, 'C')")); }), 1);
+    m_db->commitRetaining();
+    QCOMPARE(count(QStringLiteral("KUNDEN")), 1);
 }
 
 void TestFbConnection::savepointNamesAreChecked_data()
