@@ -45,6 +45,9 @@ private slots:
     void savepointNamesAreChecked_data();
     void savepointNamesAreChecked();
     void commitsAndRollbacksAsSeenByAnotherAttachment();
+    void statementsAndCursorsEndWithTheirConnection_data();
+    void statementsAndCursorsEndWithTheirConnection();
+    void preparedStatementsAreKeptAndReused();
     void lockConflictSurfacesAfterTheLockTimeout();
     void isqlWorksOnTheFileWhileAttached();
     void engineFolderIsRepaired();
@@ -562,6 +565,114 @@ void TestFbConnection::commitsAndRollbacksAsSeenByAnotherAttachment()
     other.detach();
     QVERIFY(!other.isConnected());
     QVERIFY_THROWS_EXCEPTION(Error, other.scalar(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+}
+
+void TestFbConnection::statementsAndCursorsEndWithTheirConnection_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("cursorError");     // empty: the cursor reads on
+    QTest::addColumn<QString>("statementError");  // empty: the statement runs on
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("commit retaining") << "commitRetaining" << "" << "" << int(Database::State::Ready);
+    QTest::newRow("hard commit") << "commit" << "Die Transaktion wurde beendet." << "" << int(Database::State::Ready);
+    QTest::newRow("rollback") << "rollback" << "Die Transaktion wurde zurückgesetzt." << "" << int(Database::State::Ready);
+    QTest::newRow("detach") << "detach" << "getrennt" << "getrennt" << int(Database::State::Detached);
+    QTest::newRow("attached anew") << "reattach" << "getrennt" << "getrennt" << int(Database::State::Ready);
+    QTest::newRow("connection killed by another attachment")
+        << "kill" << "verloren" << "verloren" << int(Database::State::Lost);
+}
+
+// Statements and cursors made on a connection never run on a later or a dead one: they say why.
+void TestFbConnection::statementsAndCursorsEndWithTheirConnection()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, cursorError);
+    QFETCH(QString, statementError);
+    QFETCH(int, state);
+    for (int nr = 1; nr <= 3; ++nr)
+        m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)"), {nr, QString::number(nr)});
+    m_db->commitRetaining();
+
+    Database db;
+    db.attach(settings());
+    Statement names = db.prepare(QStringLiteral("SELECT KRZ FROM KUNDEN ORDER BY NR"));
+    Cursor cursor = names.open();
+    QVERIFY(cursor.next());
+
+    if (end == QLatin1String("commitRetaining")) {
+        db.commitRetaining();
+    } else if (end == QLatin1String("commit")) {
+        db.commit();
+    } else if (end == QLatin1String("rollback")) {
+        db.rollback();
+    } else if (end == QLatin1String("detach")) {
+        db.detach();
+    } else if (end == QLatin1String("reattach")) {
+        db.detach();
+        db.attach(settings());
+    } else {
+        const QVariant id = db.scalar(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        m_db->execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {id});
+        m_db->commitRetaining();
+        try {
+            db.commitRetaining();
+            QFAIL("the killed connection committed");
+        } catch (const Error &error) {
+            QVERIFY2(error.isConnectionLost(), qPrintable(error.message()));
+        }
+    }
+    QCOMPARE(int(db.state()), state);
+
+    auto expectError = [](const QString &part, const std::function<void()> &work) {
+        try {
+            work();
+            QVERIFY2(part.isEmpty(), qPrintable(QStringLiteral("no error, expected: ") + part));
+        } catch (const Error &error) {
+            QVERIFY2(!part.isEmpty() && error.message().contains(part), qPrintable(error.message()));
+        }
+    };
+    expectError(cursorError, [&] { QVERIFY(cursor.next()); });
+    expectError(statementError, [&] { QCOMPARE(names.query().size(), 3); });
+    db.detach();
+    QCOMPARE(db.state(), Database::State::Detached);
+    db.attach(settings());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM KUNDEN")).toInt(), 3);
+}
+
+// Preparing the same text again reuses the statement the connection prepared before, unless that one
+// still has an open cursor; a change of structure prepares anew.
+void TestFbConnection::preparedStatementsAreKeptAndReused()
+{
+    const QString insert = QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)");
+    const QString statementId = QStringLiteral(
+        "SELECT MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+        "AND CAST(MON$SQL_TEXT AS VARCHAR(200)) = 'INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)'");
+    m_db->execute(insert, {1, QStringLiteral("A")});
+    const QVariant first = m_db->scalar(statementId);
+    QVERIFY(!first.isNull());
+    for (int nr = 2; nr <= 20; ++nr)
+        m_db->execute(insert, {nr, QStringLiteral("K%1").arg(nr)});
+    QCOMPARE(m_db->scalar(statementId), first);
+    QCOMPARE(m_db->query(statementId).size(), 1);
+
+    const QString select = QStringLiteral("SELECT KRZ FROM KUNDEN WHERE NR <= ? ORDER BY NR");
+    Statement outer = m_db->prepare(select);
+    Cursor cursor = outer.open({2});
+    QVERIFY(cursor.next());
+    QCOMPARE(m_db->query(select, {20}).size(), 20);  // the same text while the cursor is open
+    QCOMPARE(outer.query({3}).size(), 3);
+    QVERIFY(cursor.next());
+    QCOMPARE(cursor.row()[0].toString(), QStringLiteral("K2"));
+    QVERIFY(!cursor.next());
+
+    const QString everything = QStringLiteral("SELECT * FROM KUNDEN WHERE NR = 1");
+    QCOMPARE(m_db->query(everything).first().size(), 3);
+    m_db->execute(QStringLiteral("ALTER TABLE KUNDEN ADD ORT VARCHAR(30)"));
+    m_db->commitRetaining();
+    QCOMPARE(m_db->query(everything).first().size(), 4);
+    m_db->execute(QStringLiteral("ALTER TABLE KUNDEN DROP ORT"));
+    m_db->commitRetaining();
 }
 
 void TestFbConnection::lockConflictSurfacesAfterTheLockTimeout()

@@ -1,6 +1,7 @@
 #include "data/fb/database.h"
 
 #include "data/fb/fbapi.h"
+#include "data/fb/session.h"
 
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -34,14 +35,14 @@ Database::Database() = default;
 
 Database::~Database()
 {
-    if (!isConnected())
+    if (!m_session)
         return;
     try {
         detach();
     } catch (const Error &error) {
         qWarning("Firebird: detaching failed: %s", error.what());
-        release();
     }
+    m_session.reset();
 }
 
 void Database::create(const ConnectionSettings &settings, int pageSize, const QString &characterSet)
@@ -95,84 +96,55 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     const unsigned dpbLength = dpb->getBufferLength(&status);
     const unsigned char *dpbBuffer = dpb->getBuffer(&status);
-    m_attachment = create ? provider->createDatabase(&status, target.constData(), dpbLength, dpbBuffer)
-                          : provider->attachDatabase(&status, target.constData(), dpbLength, dpbBuffer);
+    Firebird::IAttachment *attachment = create
+                                            ? provider->createDatabase(&status, target.constData(), dpbLength, dpbBuffer)
+                                            : provider->attachDatabase(&status, target.constData(), dpbLength, dpbBuffer);
+    auto session = std::make_shared<detail::Session>(attachment, set->id, m_monitor);
     m_lockTimeoutSeconds = settings.lockTimeoutSeconds;
+    session->startTransaction(m_lockTimeoutSeconds);  // on failure the session releases the attachment
+    m_session = std::move(session);
     m_characterSet = QString::fromLatin1(set->name);
-    m_characterSetId = set->id;
-    try {
-        startTransaction();
-    } catch (...) {
-        release();
-        throw;
-    }
 }
 
 void Database::detach()
 {
-    if (!isConnected())
+    if (!m_session)
         return;
-    endTransaction(true);
-    Status status;
-    m_attachment->detach(&status);
-    m_attachment = nullptr;  // detach() released it
+    const std::shared_ptr<detail::Session> session = std::move(m_session);
+    session->detach();  // the statements and cursors that still hold it now refuse to run
 }
 
-void Database::release()
+Database::State Database::state() const
 {
-    if (m_transaction)
-        m_transaction->release();
-    if (m_attachment)
-        m_attachment->release();
-    m_transaction = nullptr;
-    m_attachment = nullptr;
-}
-
-Firebird::IAttachment *Database::attachment() const
-{
-    if (!m_attachment)
-        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    return m_attachment;
-}
-
-Firebird::ITransaction *Database::transaction() const
-{
-    if (!m_transaction)
-        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    return m_transaction;
-}
-
-void Database::trace(const QString &sql) const
-{
-    if (m_monitor)
-        m_monitor(sql);
-}
-
-void Database::startTransaction()
-{
-    Status status;
-    Xpb tpb = newXpb(Firebird::IXpbBuilder::TPB);
-    tpb->insertTag(&status, isc_tpb_write);
-    tpb->insertTag(&status, isc_tpb_read_committed);
-    tpb->insertTag(&status, isc_tpb_rec_version);
-    if (m_lockTimeoutSeconds > 0) {
-        tpb->insertTag(&status, isc_tpb_wait);
-        tpb->insertInt(&status, isc_tpb_lock_timeout, m_lockTimeoutSeconds);
-    } else {
-        tpb->insertTag(&status, isc_tpb_nowait);
+    if (!m_session)
+        return State::Detached;
+    switch (m_session->state()) {
+    case detail::Session::State::Ready: return State::Ready;
+    case detail::Session::State::WithoutTransaction: return State::WithoutTransaction;
+    case detail::Session::State::Lost: return State::Lost;
+    case detail::Session::State::Detached: break;
     }
-    m_transaction = attachment()->startTransaction(&status, tpb->getBufferLength(&status),
-                                                   tpb->getBuffer(&status));
+    return State::Detached;
 }
 
-void Database::endTransaction(bool commit)
+const std::shared_ptr<detail::Session> &Database::session() const
 {
-    Status status;
-    if (commit)
-        transaction()->commit(&status);
-    else
-        transaction()->rollback(&status);
-    m_transaction = nullptr;  // commit() and rollback() released it
+    if (!m_session)
+        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    return m_session;
+}
+
+void Database::setSqlMonitor(SqlMonitor monitor)
+{
+    m_monitor = std::move(monitor);
+    if (m_session)
+        m_session->setTrace(m_monitor);
+}
+
+void Database::restartTransaction()
+{
+    if (state() == State::WithoutTransaction)
+        session()->startTransaction(m_lockTimeoutSeconds);
 }
 
 void Database::refuseCommitInsideGuard() const
@@ -185,27 +157,27 @@ void Database::refuseCommitInsideGuard() const
 void Database::commitRetaining()
 {
     refuseCommitInsideGuard();
-    Status status;
-    transaction()->commitRetaining(&status);
+    session()->commit(true);
 }
 
 void Database::rollbackRetaining()
 {
-    Status status;
-    transaction()->rollbackRetaining(&status);
+    session()->rollback(true);
 }
 
+// A failed commit leaves the transaction open (and the state Ready), so the caller may try again or roll
+// back; a commit that worked but could not start the next transaction leaves the state WithoutTransaction.
 void Database::commit()
 {
     refuseCommitInsideGuard();
-    endTransaction(true);
-    startTransaction();
+    session()->commit(false);
+    m_session->startTransaction(m_lockTimeoutSeconds);
 }
 
 void Database::rollback()
 {
-    endTransaction(false);
-    startTransaction();
+    session()->rollback(false);
+    m_session->startTransaction(m_lockTimeoutSeconds);
 }
 
 Statement Database::prepare(const QString &sql)

@@ -11,12 +11,13 @@
 
 #include <functional>
 
-namespace Firebird {
-class IAttachment;
-class ITransaction;
-}
+#include <memory>
 
 namespace velmo::fb {
+
+namespace detail {
+class Session;
+}
 
 // One attachment to a Firebird database with its one main transaction (read committed, record version,
 // waiting at most the lock timeout for a locked row). All statements run in that transaction; a completed
@@ -29,11 +30,18 @@ namespace velmo::fb {
 //     QVariant name = db.scalar("SELECT NAME FROM KUNDEN WHERE NR = ?", {nr});
 //     db.commitRetaining();
 //
+// The connection owns what depends on it: its prepared statements (kept and reused, see Statement) and
+// its open cursors end when it detaches, is lost or attaches anew, and then refuse to run with an Error
+// that says so. A connection whose attachment was lost (network, server shut down) reports state() Lost
+// and can only be detached; a hard commit whose new transaction could not start reports
+// WithoutTransaction.
+//
 // Used from one thread only.
 class Database
 {
 public:
     using SqlMonitor = std::function<void(const QString &sql)>;
+    enum class State { Detached, Ready, WithoutTransaction, Lost };
 
     Database();
     ~Database();  // detaches (committing) when still attached; errors are only logged
@@ -51,8 +59,11 @@ public:
     // own character set instead, so that the engine hands the Windows-1252 bytes of its rows over as they
     // are (it would refuse to convert the bytes 0x80–0x9F into WIN1252).
     void attach(const ConnectionSettings &settings);
-    void detach();  // commits the main transaction first
-    bool isConnected() const { return m_attachment != nullptr; }
+    void detach();  // commits the main transaction first; a lost connection is only given up
+    bool isConnected() const { return state() == State::Ready || state() == State::WithoutTransaction; }
+    State state() const;
+    // Starts the main transaction again after a hard commit or rollback whose new transaction failed.
+    void restartTransaction();
     // The character set the connection declares: WIN1252, or the older database's own.
     const QString &characterSet() const { return m_characterSet; }
 
@@ -76,34 +87,26 @@ public:
     void releaseSavepoint(const QString &name);
 
     // Called with the text of each statement (never its parameter values) before it runs.
-    void setSqlMonitor(SqlMonitor monitor) { m_monitor = std::move(monitor); }
+    void setSqlMonitor(SqlMonitor monitor);
 
 private:
     friend class Statement;
-    friend class Cursor;
     friend class SavepointGuard;
+    friend class EventListener;
 
-    Firebird::IAttachment *attachment() const;  // both throw an Error when not attached
-    Firebird::ITransaction *transaction() const;
-    void trace(const QString &sql) const;
+    // The current session; throws an Error when not attached.
+    const std::shared_ptr<detail::Session> &session() const;
 
     void connect(const ConnectionSettings &settings, bool create, int pageSize, const QString &characterSet);
     QString databaseCharacterSet();
-    unsigned characterSetId() const { return m_characterSetId; }
-    void startTransaction();
-    void endTransaction(bool commit);
     void executeSavepointStatement(const QString &statement, const QString &name);
-    void release();
+    void refuseCommitInsideGuard() const;
 
-    Firebird::IAttachment *m_attachment = nullptr;
-    Firebird::ITransaction *m_transaction = nullptr;
+    std::shared_ptr<detail::Session> m_session;
     int m_lockTimeoutSeconds = 5;
     QString m_characterSet;
-    unsigned m_characterSetId = 0;
     SqlMonitor m_monitor;
     int m_openGuards = 0;
-
-    void refuseCommitInsideGuard() const;
 };
 
 }
