@@ -36,6 +36,11 @@ QString Statement::plan() const
     return QString::fromUtf8(m_prepared->statement->getPlan(&status, false)).trimmed();
 }
 
+QStringList Statement::columnTypes() const
+{
+    return m_prepared->reader.columnTypes();
+}
+
 // The prepared statement, ready to run: the session must still be usable, and a statement whose cursor is
 // still open gets a fresh one of its own.
 PreparedStatement &Statement::usable()

@@ -49,6 +49,8 @@ public:
     bool isDdl() const;
     // The engine's plan for the statement (e.g. "PLAN (BRIEFE ORDER IDX_BRIEFE_NR_DESC)").
     QString plan() const;
+    // The SQL types of the result's columns, as declarations ("INTEGER", "VARCHAR(30)", …).
+    QStringList columnTypes() const;
 
     // Runs the statement; returns the number of rows inserted, updated or deleted (a SELECT is read to
     // its end and gives 0).
