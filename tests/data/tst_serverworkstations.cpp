@@ -2,6 +2,7 @@
 // Several workstations on one Firebird server: each test process plays one workstation.
 #include "common/localsettings.h"
 #include "data/datamodule.h"
+#include "data/fb/eventlistener.h"
 #include "support/testdatabase.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTextStream>
 #include <QtTest>
 
@@ -71,6 +73,40 @@ int insertInvoices(const QString &programFolder, int count)
     return 0;
 }
 
+// Another workstation: saves a customer once the file "go" appears.
+int saveCustomer(const QString &programFolder)
+{
+    test::prepareEmbeddedEngineForTests();
+    const AppPaths paths = AppPaths::resolve(programFolder, QString());
+    TdmAllData data(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    data.connect();
+    data.db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (?, 'NEU', 'Neue Praxis')",
+                      {int(QCoreApplication::applicationPid() % 100000)});
+    data.CommitChanges();
+    return 0;
+}
+
+// A program folder whose "dbconf.ini" names a new database on the test server.
+test::TestInstallation serverInstallation(const ServerSettings &server, const QString &name)
+{
+    test::TestInstallation inst = test::freshInstallation(name, false);
+    DbConf conf;
+    conf.server = server.host;
+    conf.port = server.port;
+    conf.fileName = server.folder + QStringLiteral("/%1-%2.fdb").arg(name).arg(QCoreApplication::applicationPid());
+    conf.user = server.user;
+    conf.password = server.password;
+    writeDbConf(inst.paths.dbConfFile(), inst.cipherKey, conf);
+    fb::ConnectionSettings settings;
+    settings.server = conf.server;
+    settings.port = conf.port;
+    settings.path = conf.fileName;
+    settings.user = conf.user;
+    settings.password = conf.password;
+    TdmAllData::createDatabase(settings);
+    return inst;
+}
+
 }
 
 class TestServerWorkstations : public QObject
@@ -80,6 +116,8 @@ class TestServerWorkstations : public QObject
 private slots:
     // Also across deletions and numbers for a chosen date: every number is given once, none is skipped.
     void twoWorkstationsNeverGetTheSameNumber();
+    // A customer saved on one workstation is announced on the other without any action there.
+    void aChangeOnOneWorkstationArrivesOnTheOther();
 };
 
 void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
@@ -88,22 +126,7 @@ void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
     if (!server.available())
         QSKIP("No Firebird server for the multi-workstation tests (./test starts one as root on 127.0.0.1).");
 
-    test::TestInstallation inst = test::freshInstallation("server-workstations", false);
-    DbConf conf;
-    conf.server = server.host;
-    conf.port = server.port;
-    conf.fileName = server.folder + QStringLiteral("/workstations-%1.fdb").arg(QCoreApplication::applicationPid());
-    conf.user = server.user;
-    conf.password = server.password;
-    writeDbConf(inst.paths.dbConfFile(), inst.cipherKey, conf);
-
-    fb::ConnectionSettings settings;
-    settings.server = conf.server;
-    settings.port = conf.port;
-    settings.path = conf.fileName;
-    settings.user = conf.user;
-    settings.password = conf.password;
-    TdmAllData::createDatabase(settings);
+    test::TestInstallation inst = serverInstallation(server, "server-workstations");
 
     constexpr int kPerWorkstation = 50;
     QList<QProcess *> workstations;
@@ -144,10 +167,35 @@ void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
     data.disconnect();
 }
 
+void TestServerWorkstations::aChangeOnOneWorkstationArrivesOnTheOther()
+{
+    const ServerSettings server = serverFromEnvironment();
+    if (!server.available())
+        QSKIP("No Firebird server for the multi-workstation tests (./test starts one as root on 127.0.0.1).");
+    test::TestInstallation inst = serverInstallation(server, "server-events");
+
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.connect();
+    fb::EventListener listener(data.db(), changeEvents());
+    QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {"--save-customer", inst.folder});
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), 10000);
+    QCOMPARE(posted.first().at(0).toString(), QStringLiteral("VELMO_KUNDEN"));
+    QCOMPARE(data.GetRecCount("KUNDEN"), 1);
+    data.disconnect();
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--save-customer"))
+        return saveCustomer(args.at(2));
     if (args.size() == 4 && args.at(1) == QLatin1String("--insert-invoices"))
         return insertInvoices(args.at(2), args.at(3).toInt());
     TestServerWorkstations test;

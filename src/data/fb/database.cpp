@@ -1,6 +1,7 @@
 #include "data/fb/database.h"
 
 #include "data/fb/fbapi.h"
+#include "data/fb/eventlistener.h"
 #include "data/fb/session.h"
 
 #include <QRegularExpression>
@@ -35,6 +36,9 @@ Database::Database() = default;
 
 Database::~Database()
 {
+    for (EventListener *listener : std::vector<EventListener *>(m_listeners))
+        listener->databaseGone();
+    m_listeners.clear();
     if (!m_session)
         return;
     try {
@@ -104,12 +108,21 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
     session->startTransaction(m_lockTimeoutSeconds);  // on failure the session releases the attachment
     m_session = std::move(session);
     m_characterSet = QString::fromLatin1(set->name);
+    for (EventListener *listener : m_listeners) {
+        try {
+            listener->start();
+        } catch (const Error &error) {
+            qWarning("Firebird: listening for events failed: %s", error.what());
+        }
+    }
 }
 
 void Database::detach()
 {
     if (!m_session)
         return;
+    for (EventListener *listener : m_listeners)
+        listener->stop();
     const std::shared_ptr<detail::Session> session = std::move(m_session);
     session->detach();  // the statements and cursors that still hold it now refuse to run
 }

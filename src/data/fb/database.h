@@ -12,8 +12,11 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
 
 namespace velmo::fb {
+
+class EventListener;
 
 namespace detail {
 class Session;
@@ -103,6 +106,7 @@ private:
     void refuseCommitInsideGuard() const;
 
     std::shared_ptr<detail::Session> m_session;
+    std::vector<EventListener *> m_listeners;
     int m_lockTimeoutSeconds = 5;
     QString m_characterSet;
     SqlMonitor m_monitor;
