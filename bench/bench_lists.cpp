@@ -32,6 +32,17 @@ using namespace velmo;
 
 namespace {
 
+// Every invoice of a past month was printed in that month's collective invoice, on its last day.
+void markCollectiveInvoices(TdmAllData &data)
+{
+    const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    data.db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CAST(DATEADD(-1 DAY TO DATEADD(1 MONTH TO "
+                      "(ANGELEGTAM - EXTRACT(DAY FROM ANGELEGTAM) + 1))) AS TIMESTAMP) "
+                      "WHERE ANGELEGTAM < ? AND SRGEDRUCKTAMUM IS NULL",
+                      {month});
+    data.CommitChanges();
+}
+
 void generate(TdmAllData &data, int invoices)
 {
     fb::Database &db = data.db();
@@ -62,6 +73,7 @@ void generate(TdmAllData &data, int invoices)
         const int count = invoices * kind.share / 100;
         fb::Statement header = db.prepare(QStringLiteral("INSERT INTO %1 (NR, KUNDENNR, PREISLISTENNR, PATIENTENNAME, ANGELEGTAM, NETTOSUMME) "
                                                          "VALUES (?, ?, 1, ?, ?, ?)").arg(QLatin1String(kind.table)));
+        // Invoices of past months were printed in the month's collective invoice.
         QHash<QDate, int> perDay;
         for (int i = 0; i < count; ++i) {
             const QDate day = first.addDays(days * qint64(i) / std::max(1, count));
@@ -83,6 +95,7 @@ void generate(TdmAllData &data, int invoices)
         }
         data.CommitChanges();
     }
+    markCollectiveInvoices(data);
     for (int c = 1; c <= 3000; ++c)
         db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (?, ?, ?, 'Buchung')",
                    {c, first.addDays(c % days), (c % 3 ? 1.0 : -1.0) * (5 + c % 50)});
@@ -162,8 +175,18 @@ void benchSave(TdmAllData &data)
         data.CommitChanges();
         engine << t.nsecsElapsed() / 1e6;
     }
+    // Both include the commit, which waits for the disk (forced writes): alone it takes this long.
+    QList<double> commits;
+    for (int run = 0; run < kRuns; ++run) {
+        data.db().execute("UPDATE LABORDATEN SET NAME = NAME");
+        QElapsedTimer t;
+        t.start();
+        data.CommitChanges();
+        commits << t.nsecsElapsed() / 1e6;
+    }
     const double p = median(program), e = median(engine);
-    std::printf("\n%-28s %10.2f ms  engine %8.2f ms  ratio %5.2f\n", "save of 20 positions", p, e, p / e);
+    std::printf("\n%-28s %10.2f ms  engine %8.2f ms  ratio %5.2f  (a commit alone: %.2f ms)\n", "save of 20 positions", p,
+                e, p / e, median(commits));
 }
 
 void benchLastCollectiveInvoice(TdmAllData &data)
@@ -200,6 +223,8 @@ int main(int argc, char *argv[])
         generate(data, invoices);
         std::printf("Generated in %.1f s\n", t.elapsed() / 1000.0);
     }
+    if (data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SRGEDRUCKTAMUM IS NOT NULL").toInt() == 0)
+        markCollectiveInvoices(data);  // a database of an earlier run of the benchmark
     std::printf("Database: %d invoices, %d positions\n\n", data.GetRecCount("RECHNUNG"), data.GetRecCount("POSITIONEN"));
 
     ListFilter filter;
@@ -213,9 +238,10 @@ int main(int argc, char *argv[])
     } pages[] = {{ListPage::Kunden, "Kunden"},       {ListPage::Techniker, "Techniker"}, {ListPage::Angebote, "Angebote"},
                  {ListPage::Auftraege, "Auftraege"}, {ListPage::Rechnungen, "Rechnungen"}, {ListPage::Kulanzen, "Kulanzen"},
                  {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"}};
-    std::printf("%-12s %10s %14s %10s %10s %7s\n", "list", "rows", "first rows ms", "all ms", "engine ms", "ratio");
+    std::printf("%-12s %10s %14s %10s %10s %10s %7s %7s\n", "list", "rows", "first rows ms", "all ms", "cursor ms",
+                "engine ms", "ratio", "cursor");
     for (const auto &p : pages) {
-        QList<double> firstRows, all, engine;
+        QList<double> firstRows, all, cursorOnly, engine;
         int rows = 0;
         const QString block = engineBlock(data.db(), listQuery(p.page, filter));
         for (int run = 0; run < 5; ++run) {
@@ -228,14 +254,21 @@ int main(int argc, char *argv[])
             all << t.nsecsElapsed() / 1e6;
             rows = model.rowCount();
             t.restart();
+            // The wrapper alone: the rows read as they come, without the list's model.
+            fb::Statement statement = data.db().prepare(listQuery(p.page, filter).sql(-1, false));
+            for (fb::Cursor cursor = statement.open(listQuery(p.page, filter).params); cursor.next();) {
+            }
+            cursorOnly << t.nsecsElapsed() / 1e6;
+            t.restart();
             data.db().execute(block);
             engine << t.nsecsElapsed() / 1e6;
         }
-        std::printf("%-12s %10d %14.1f %10.1f %10.1f %7.2f\n", p.name, rows, median(firstRows), median(all),
-                    median(engine), median(all) / std::max(0.001, median(engine)));
+        const double e = std::max(0.001, median(engine));
+        std::printf("%-12s %10d %14.1f %10.1f %10.1f %10.1f %7.2f %7.2f\n", p.name, rows, median(firstRows), median(all),
+                    median(cursorOnly), median(engine), median(all) / e, median(cursorOnly) / e);
     }
     benchSave(data);
     benchLastCollectiveInvoice(data);
-    std::printf("\n(median of several runs; ratio = program / engine)\n");
+    std::printf("\n(median of several runs; ratio = list / engine, cursor = wrapper alone / engine)\n");
     return 0;
 }

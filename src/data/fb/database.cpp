@@ -123,8 +123,9 @@ void Database::detach()
         return;
     for (EventListener *listener : m_listeners)
         listener->stop();
-    const std::shared_ptr<detail::Session> session = std::move(m_session);
-    session->detach();  // the statements and cursors that still hold it now refuse to run
+    // A commit that fails here leaves the connection attached with its transaction, for the caller to see.
+    m_session->detach();  // the statements and cursors that still hold it now refuse to run
+    m_session.reset();
 }
 
 Database::State Database::state() const

@@ -171,9 +171,14 @@ void Session::detach()
             prepared->statement.reset();
     }
     m_cache.clear();
-    Status status;
-    m_attachment->detach(&status);
-    m_attachment.take();  // detach() released it
+    try {
+        Status status;
+        m_attachment->detach(&status);
+        m_attachment.take();  // detach() released it
+    } catch (const Error &) {
+        releaseHandles(State::Detached);
+        throw;
+    }
     releaseHandles(State::Detached);
 }
 
