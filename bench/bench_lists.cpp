@@ -16,6 +16,7 @@
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
 #include "data/fb/embeddedengine.h"
+#include "data/fb/eventlistener.h"
 #include "documents/belegstore.h"
 #include "documents/position.h"
 #include "shell/listmodel.h"
@@ -24,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
@@ -189,6 +192,32 @@ void benchSave(TdmAllData &data)
                 e, p / e, median(commits));
 }
 
+// From the commit on another connection to the signal of the listening one.
+void benchEventDelivery(TdmAllData &data, const AppPaths &paths)
+{
+    TdmAllData other(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    other.connect();
+    fb::EventListener listener(data.db(), {changeEventOf("KASSENBUCH")});
+    QCoreApplication::processEvents();  // the engine's first answer: the counts so far
+    QList<double> times;
+    const int first = data.db().scalar("SELECT COALESCE(MAX(SATZNR), 0) FROM KASSENBUCH").toInt() + 1;
+    for (int run = 0; run < 20; ++run) {
+        QEventLoop loop;
+        QObject::connect(&listener, &fb::EventListener::eventPosted, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        other.db().execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (?, CURRENT_DATE, 1, 'Ereignis')",
+                           {first + run});
+        QElapsedTimer t;
+        t.start();
+        other.CommitChanges();
+        loop.exec();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    other.db().execute("DELETE FROM KASSENBUCH WHERE SATZNR >= ?", {first});
+    other.CommitChanges();
+    std::printf("%-28s %10.2f ms  (commit on one connection to the signal on the other)\n", "change announced", median(times));
+}
+
 void benchLastCollectiveInvoice(TdmAllData &data)
 {
     QList<double> times;
@@ -216,6 +245,7 @@ int main(int argc, char *argv[])
     TdmAllData data(paths, LocalSettings(paths.settingsFile()).cipherKey());
     const bool fresh = !QFile::exists(paths.databaseFolder + "velmodental6.fdb");
     data.connect();
+    data.UpdateDBStructure();  // a database of an earlier run of the benchmark gets the current structure
     if (fresh || data.GetRecCount("RECHNUNG") == 0) {
         std::printf("Generating %d invoices with positions ...\n", invoices);
         QElapsedTimer t;
@@ -269,6 +299,7 @@ int main(int argc, char *argv[])
     }
     benchSave(data);
     benchLastCollectiveInvoice(data);
+    benchEventDelivery(data, paths);
     std::printf("\n(median of several runs; ratio = list / engine, cursor = wrapper alone / engine)\n");
     return 0;
 }

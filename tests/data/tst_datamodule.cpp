@@ -397,13 +397,14 @@ void TestDataModule::structureRepairBringsNumberingToAnOlderDatabase()
         }
         for (const char *statement : {"DROP TRIGGER RECHNUNG_BIU_SCHEINNR", "DROP TRIGGER RECHNUNG_AD",
                                       "DROP PROCEDURE SP_BELEGNR_NEXT", "DROP PROCEDURE SP_BELEGNR_GIVEN",
-                                      "DROP PROCEDURE SP_BELEGNR_USED", "DROP PROCEDURE SP_BELEGZAEHLER_RAISE",
+                                      "DROP PROCEDURE SP_BELEGZAEHLER_RAISE", "DROP PROCEDURE SP_BELEGNR_USED",
                                       "DROP TABLE BELEGZAEHLER", "DROP TABLE GELOESCHTERECHNUNGEN",
                                       "DROP INDEX IDX_RECHNUNG_SCHEINNR", "DROP INDEX IDX_RECHNUNG_DRUCKNR"}) {
             db.execute(statement);
             db.commit();
         }
         db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {tag + "001"});
+        db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {tag + "005"});
         db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES ('R19990101001', 1, ?)", {tag + "001"});
         db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES ('R19990101002', 1, '')");
         db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES ('R19990101003', 1, '')");
@@ -422,10 +423,12 @@ void TestDataModule::structureRepairBringsNumberingToAnOlderDatabase()
                  qPrintable(prompter->shown().first().text));
         data.connect();
         QVERIFY(!indexExists(data, "IDX_RECHNUNG_DRUCKNR"));
-        // The numbering of the repaired database already counts SCHEINNR and never repeats a number.
-        QCOMPARE(insertNumbered(data, "RECHNUNG"), tag + "002");
-        data.db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {tag + "002"});
-        QCOMPARE(insertNumbered(data, "RECHNUNG"), tag + "003");
+        // The numbering of the repaired database counts on past the numbers written before (also when
+        // a lower number is written by hand first) and never repeats a number.
+        data.db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {tag + "003"});
+        QCOMPARE(insertNumbered(data, "RECHNUNG"), tag + "006");
+        data.db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {tag + "006"});
+        QCOMPARE(insertNumbered(data, "RECHNUNG"), tag + "007");
         data.db().execute("UPDATE RECHNUNG SET SCHEINNR = NULL WHERE NR = 'R19990101001'");
         data.CommitChanges();
     }
@@ -436,7 +439,7 @@ void TestDataModule::structureRepairBringsNumberingToAnOlderDatabase()
     data.connect();
     QVERIFY(indexExists(data, "IDX_RECHNUNG_DRUCKNR"));
     QVERIFY(indexExists(data, "IDX_RECHNUNG_SCHEINNR"));
-    QCOMPARE(data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SCHEINNR IS NULL").toInt(), 5);
+    QCOMPARE(data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SCHEINNR IS NULL").toInt(), 7);
     QVERIFY_THROWS_EXCEPTION(fb::Error, data.db().execute("UPDATE RECHNUNG SET SCHEINNR = ? WHERE NR = 'R19990101002'", {tag + "001"}));
 }
 

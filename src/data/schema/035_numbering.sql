@@ -11,36 +11,6 @@
 
 SET TERM ^ ;
 
-/* Makes the counter of a kind and day at least COUNTER. The row may be held
-   by another workstation that numbers a document of the same kind and day:
-   the engine waits until that transaction ends and the statement is repeated
-   here, so that the counter that workstation gave counts. */
-CREATE PROCEDURE SP_BELEGZAEHLER_RAISE (PRAEFIX CHAR(1), DAY_ DATE, COUNTER_ BIGINT)
-RETURNS (ZAEHLER BIGINT)
-AS
-DECLARE VARIABLE TRIES INTEGER = 0;
-BEGIN
-  WHILE (1 = 1) DO
-  BEGIN
-    TRIES = TRIES + 1;
-    UPDATE BELEGZAEHLER B
-       SET B.ZAEHLER = MAXVALUE(B.ZAEHLER, :COUNTER_)
-     WHERE B.PRAEFIX = :PRAEFIX AND B.TAG = :DAY_
-     RETURNING B.ZAEHLER INTO :ZAEHLER;
-    IF (ROW_COUNT = 0) THEN
-    BEGIN
-      INSERT INTO BELEGZAEHLER (PRAEFIX, TAG, ZAEHLER) VALUES (:PRAEFIX, :DAY_, :COUNTER_);
-      ZAEHLER = COUNTER_;
-    END
-    LEAVE;
-    WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE lock_conflict, GDSCODE unique_key_violation DO
-    BEGIN
-      IF (TRIES >= 100) THEN
-        EXCEPTION;
-    END
-  END
-END^
-
 /* The highest counter used on a day by a kind's numbers, also by numbers
    written without the counter (older databases, imported documents) and,
    for invoices, by the numbers for a chosen date. */
@@ -81,19 +51,50 @@ BEGIN
   USED = COALESCE(USED, 0);
 END^
 
-/* Gives the next number of a kind for a day: one past the day's counter and
-   past every number of that day already used. The number counts as given
-   when the caller's transaction commits. */
+/* Makes the counter of a kind and day at least COUNTER. The row may be held
+   by another workstation that numbers a document of the same kind and day:
+   the engine waits until that transaction ends and the statement is repeated
+   here, so that the counter that workstation gave counts. A day's new counter
+   starts past the numbers already there (written before there was a counter,
+   in an older database); from then on every number written raises it. */
+CREATE PROCEDURE SP_BELEGZAEHLER_RAISE (PRAEFIX CHAR(1), DAY_ DATE, COUNTER_ BIGINT)
+RETURNS (ZAEHLER BIGINT)
+AS
+DECLARE VARIABLE TRIES INTEGER = 0;
+DECLARE VARIABLE USED BIGINT;
+BEGIN
+  WHILE (1 = 1) DO
+  BEGIN
+    TRIES = TRIES + 1;
+    UPDATE BELEGZAEHLER B
+       SET B.ZAEHLER = MAXVALUE(B.ZAEHLER, :COUNTER_)
+     WHERE B.PRAEFIX = :PRAEFIX AND B.TAG = :DAY_
+     RETURNING B.ZAEHLER INTO :ZAEHLER;
+    IF (ROW_COUNT = 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE SP_BELEGNR_USED(:PRAEFIX, :DAY_) RETURNING_VALUES :USED;
+      ZAEHLER = MAXVALUE(COUNTER_, USED);
+      INSERT INTO BELEGZAEHLER (PRAEFIX, TAG, ZAEHLER) VALUES (:PRAEFIX, :DAY_, :ZAEHLER);
+    END
+    LEAVE;
+    WHEN GDSCODE deadlock, GDSCODE update_conflict, GDSCODE lock_conflict, GDSCODE unique_key_violation DO
+    BEGIN
+      IF (TRIES >= 100) THEN
+        EXCEPTION;
+    END
+  END
+END^
+
+/* Gives the next number of a kind for a day: one past the day's counter.
+   The number counts as given when the caller's transaction commits. */
 CREATE PROCEDURE SP_BELEGNR_NEXT (PRAEFIX CHAR(1), DAY_ DATE)
 RETURNS (NR VARCHAR(20))
 AS
-DECLARE VARIABLE USED BIGINT;
 DECLARE VARIABLE GIVEN BIGINT;
 BEGIN
   /* the counter first: from here on no other workstation numbers this kind and day */
   EXECUTE PROCEDURE SP_BELEGZAEHLER_RAISE(:PRAEFIX, :DAY_, 0) RETURNING_VALUES :GIVEN;
-  EXECUTE PROCEDURE SP_BELEGNR_USED(:PRAEFIX, :DAY_) RETURNING_VALUES :USED;
-  GIVEN = MAXVALUE(GIVEN, USED) + 1;
+  GIVEN = GIVEN + 1;
   EXECUTE PROCEDURE SP_BELEGZAEHLER_RAISE(:PRAEFIX, :DAY_, :GIVEN) RETURNING_VALUES :GIVEN;
   NR = FN_BELEGNR_NEXT(FN_BELEGNR_TAG(:PRAEFIX, :DAY_), :GIVEN - 1);
 END^
