@@ -1,21 +1,32 @@
-// Times the opening of every list page of the main window on a big laboratory's database.
+// Times the opening of every list page of the main window on a big laboratory's database, and what
+// the laboratory waits for beside it: saving a document of 20 positions and finding the last collective
+// invoice.
 //
 //   bench_lists [folder] [invoices]
 //
 // The first run generates the database in the folder (customers, technicians, catalogue, and
 // invoices, quotes, orders and goodwill cases with positions spread over several years); later
 // runs reuse it. Each list is opened five times; the figures are the time until the first rows
-// are there (what the user waits for) and, for comparison, the time to read the whole list.
+// are there (what the user waits for) and the time to read the whole list, beside the time the engine
+// itself needs for the same query (EXECUTE BLOCK … FOR SELECT … INTO … DO, nothing leaves the engine),
+// and their ratio. The save is measured the same way: the program's store against the same statements
+// run as one EXECUTE BLOCK.
 #include "common/localsettings.h"
 #include "common/paths.h"
 #include "data/datamodule.h"
+#include "data/documentoperations.h"
 #include "data/fb/embeddedengine.h"
 #include "data/listmodel.h"
+#include "data/fb/eventlistener.h"
+#include "documents/belegstore.h"
+#include "documents/position.h"
 #include "shell/mainlists.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +34,17 @@
 using namespace velmo;
 
 namespace {
+
+// Every invoice of a past month was printed in that month's collective invoice, on its last day.
+void markCollectiveInvoices(TdmAllData &data)
+{
+    const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    data.db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CAST(DATEADD(-1 DAY TO DATEADD(1 MONTH TO "
+                      "(ANGELEGTAM - EXTRACT(DAY FROM ANGELEGTAM) + 1))) AS TIMESTAMP) "
+                      "WHERE ANGELEGTAM < ? AND SRGEDRUCKTAMUM IS NULL",
+                      {month});
+    data.CommitChanges();
+}
 
 void generate(TdmAllData &data, int invoices)
 {
@@ -54,6 +76,7 @@ void generate(TdmAllData &data, int invoices)
         const int count = invoices * kind.share / 100;
         fb::Statement header = db.prepare(QStringLiteral("INSERT INTO %1 (NR, KUNDENNR, PREISLISTENNR, PATIENTENNAME, ANGELEGTAM, NETTOSUMME) "
                                                          "VALUES (?, ?, 1, ?, ?, ?)").arg(QLatin1String(kind.table)));
+        // Invoices of past months were printed in the month's collective invoice.
         QHash<QDate, int> perDay;
         for (int i = 0; i < count; ++i) {
             const QDate day = first.addDays(days * qint64(i) / std::max(1, count));
@@ -75,10 +98,137 @@ void generate(TdmAllData &data, int invoices)
         }
         data.CommitChanges();
     }
+    markCollectiveInvoices(data);
     for (int c = 1; c <= 3000; ++c)
         db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (?, ?, ?, 'Buchung')",
                    {c, first.addDays(c % days), (c % 3 ? 1.0 : -1.0) * (5 + c % 50)});
     data.CommitChanges();
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// The same SELECT run inside the engine: every row is read into variables there, none is sent.
+QString engineBlock(fb::Database &db, const ListQuery &query)
+{
+    const QString sql = query.sql(-1, false);
+    const QStringList types = db.prepare(sql).columnTypes();
+    QStringList declarations, into;
+    for (int i = 0; i < types.size(); ++i) {
+        declarations << QStringLiteral("DECLARE V%1 %2;").arg(i).arg(types.at(i));
+        into << QStringLiteral(":V%1").arg(i);
+    }
+    QString block = QStringLiteral("EXECUTE BLOCK AS %1 BEGIN FOR %2 INTO %3 DO BEGIN END END")
+                        .arg(declarations.join(' '), sql, into.join(", "));
+    // The block takes no parameters: the list's values go in as literals of the benchmark's own making.
+    for (const QVariant &param : query.params)
+        block.replace(block.indexOf('?'), 1, QStringLiteral("DATE '%1'").arg(param.toDate().toString(Qt::ISODate)));
+    return block;
+}
+
+PositionList twentyPositions()
+{
+    PositionList list;
+    for (int i = 0; i < 20; ++i) {
+        TPosition p;
+        p.bebSatzNr = 61 + i;
+        p.nr = QStringLiteral("%1").arg(p.bebSatzNr, 4, 10, QChar('0'));
+        p.menge = 1 + i % 3;
+        p.einzelpreis = 10.0 + p.bebSatzNr;
+        p.preis = p.menge * p.einzelpreis;
+        p.mwstSatz = 7;
+        list.positions() << p;
+    }
+    return list;
+}
+
+// A new quote of 20 positions stored by the program, against the same statements inside the engine.
+void benchSave(TdmAllData &data)
+{
+    constexpr int kRuns = 40;
+    QList<double> program, engine;
+    const PositionList positions = twentyPositions();
+    for (int run = 0; run < kRuns; ++run) {
+        TBelegHeader header;
+        header.kundenNr = 1 + run;
+        header.preislistenNr = 1;
+        header.patientenName = QStringLiteral("Bench %1").arg(run);
+        QElapsedTimer t;
+        t.start();
+        BelegStore(data, TBelegType::btAngebot, 1).save(header, positions);
+        program << t.nsecsElapsed() / 1e6;
+    }
+    const QString block = QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE NR VARCHAR(20); DECLARE I INTEGER = 0; BEGIN "
+        "INSERT INTO ANGEBOT (KUNDENNR, PREISLISTENNR, PATIENTENNAME, ANGELEGTVON, GUID) "
+        "VALUES (1, 1, 'Bench', 1, GEN_ID(GEN_BELEGGUID, 1)) RETURNING NR INTO :NR; "
+        "DELETE FROM POSITIONEN WHERE BELEGNR = :NR; "
+        "WHILE (I < 20) DO BEGIN I = I + 1; "
+        "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, STATUS, "
+        "ISTREKLAMIERT, KOMBISATZNR, MWSTSATZ) VALUES (:NR, :I, 60 + :I, 1, NULL, '', 70.0 + :I, 70.0 + :I, 0, 'F', "
+        "1000 + :I, 7); END "
+        "EXECUTE PROCEDURE SP_UPD_ANGEBOT_SUMMEN(:NR); END");
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        data.db().execute(block);
+        data.CommitChanges();
+        engine << t.nsecsElapsed() / 1e6;
+    }
+    // Both include the commit, which waits for the disk (forced writes): alone it takes this long.
+    QList<double> commits;
+    for (int run = 0; run < kRuns; ++run) {
+        data.db().execute("UPDATE LABORDATEN SET NAME = NAME");
+        QElapsedTimer t;
+        t.start();
+        data.CommitChanges();
+        commits << t.nsecsElapsed() / 1e6;
+    }
+    const double p = median(program), e = median(engine);
+    std::printf("\n%-28s %10.2f ms  engine %8.2f ms  ratio %5.2f  (a commit alone: %.2f ms)\n", "save of 20 positions", p,
+                e, p / e, median(commits));
+}
+
+// From the commit on another connection to the signal of the listening one.
+void benchEventDelivery(TdmAllData &data, const AppPaths &paths)
+{
+    TdmAllData other(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    other.connect();
+    fb::EventListener listener(data.db(), {changeEventOf("KASSENBUCH")});
+    QCoreApplication::processEvents();  // the engine's first answer: the counts so far
+    QList<double> times;
+    const int first = data.db().scalar("SELECT COALESCE(MAX(SATZNR), 0) FROM KASSENBUCH").toInt() + 1;
+    for (int run = 0; run < 20; ++run) {
+        QEventLoop loop;
+        QObject::connect(&listener, &fb::EventListener::eventPosted, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        other.db().execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (?, CURRENT_DATE, 1, 'Ereignis')",
+                           {first + run});
+        QElapsedTimer t;
+        t.start();
+        other.CommitChanges();
+        loop.exec();
+        times << t.nsecsElapsed() / 1e6;
+    }
+    other.db().execute("DELETE FROM KASSENBUCH WHERE SATZNR >= ?", {first});
+    other.CommitChanges();
+    std::printf("%-28s %10.2f ms  (commit on one connection to the signal on the other)\n", "change announced", median(times));
+}
+
+void benchLastCollectiveInvoice(TdmAllData &data)
+{
+    QList<double> times;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer t;
+        t.start();
+        data.db().scalar("SELECT MAX (SRGEDRUCKTAMUM) FROM RECHNUNG");
+        times << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("%-28s %10.2f ms  (%s)\n", "last collective invoice", median(times),
+                qPrintable(data.db().prepare("SELECT MAX (SRGEDRUCKTAMUM) FROM RECHNUNG").plan()));
 }
 
 }
@@ -97,6 +247,7 @@ int main(int argc, char *argv[])
     data.setFirstStart(firstStart);
     const bool fresh = !QFile::exists(paths.databaseFolder + "velmodental6.fdb");
     data.connect();
+    data.UpdateDBStructure();  // a database of an earlier run of the benchmark gets the current structure
     if (fresh || data.GetRecCount("RECHNUNG") == 0) {
         std::printf("Generating %d invoices with positions ...\n", invoices);
         QElapsedTimer t;
@@ -104,6 +255,8 @@ int main(int argc, char *argv[])
         generate(data, invoices);
         std::printf("Generated in %.1f s\n", t.elapsed() / 1000.0);
     }
+    if (data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SRGEDRUCKTAMUM IS NOT NULL").toInt() == 0)
+        markCollectiveInvoices(data);  // a database of an earlier run of the benchmark
     std::printf("Database: %d invoices, %d positions\n\n", data.GetRecCount("RECHNUNG"), data.GetRecCount("POSITIONEN"));
 
     ListFilter filter;
@@ -117,10 +270,12 @@ int main(int argc, char *argv[])
     } pages[] = {{ListPage::Kunden, "Kunden"},       {ListPage::Techniker, "Techniker"}, {ListPage::Angebote, "Angebote"},
                  {ListPage::Auftraege, "Auftraege"}, {ListPage::Rechnungen, "Rechnungen"}, {ListPage::Kulanzen, "Kulanzen"},
                  {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"}};
-    std::printf("%-12s %10s %14s %10s\n", "list", "rows", "first rows ms", "all ms");
+    std::printf("%-12s %10s %14s %10s %10s %10s %7s %7s\n", "list", "rows", "first rows ms", "all ms", "cursor ms",
+                "engine ms", "ratio", "cursor");
     for (const auto &p : pages) {
-        QList<double> firstRows, all;
+        QList<double> firstRows, all, cursorOnly, engine;
         int rows = 0;
+        const QString block = engineBlock(data.db(), listQuery(p.page, filter));
         for (int run = 0; run < 5; ++run) {
             ListModel model(data);
             QElapsedTimer t;
@@ -130,11 +285,23 @@ int main(int argc, char *argv[])
             model.fetchAll();
             all << t.nsecsElapsed() / 1e6;
             rows = model.rowCount();
+            t.restart();
+            // The wrapper alone: the rows read as they come, without the list's model.
+            fb::Statement statement = data.db().prepare(listQuery(p.page, filter).sql(-1, false));
+            for (fb::Cursor cursor = statement.open(listQuery(p.page, filter).params); cursor.next();) {
+            }
+            cursorOnly << t.nsecsElapsed() / 1e6;
+            t.restart();
+            data.db().execute(block);
+            engine << t.nsecsElapsed() / 1e6;
         }
-        std::sort(firstRows.begin(), firstRows.end());
-        std::sort(all.begin(), all.end());
-        std::printf("%-12s %10d %14.1f %10.1f\n", p.name, rows, firstRows.at(2), all.at(2));
+        const double e = std::max(0.001, median(engine));
+        std::printf("%-12s %10d %14.1f %10.1f %10.1f %10.1f %7.2f %7.2f\n", p.name, rows, median(firstRows), median(all),
+                    median(cursorOnly), median(engine), median(all) / e, median(cursorOnly) / e);
     }
-    std::printf("\n(median of five runs)\n");
+    benchSave(data);
+    benchLastCollectiveInvoice(data);
+    benchEventDelivery(data, paths);
+    std::printf("\n(median of several runs; ratio = list / engine, cursor = wrapper alone / engine)\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "common/messages.h"
 #include "common/textutils.h"
 #include "common/trace.h"
+#include "data/fb/savepointguard.h"
 #include "data/fb/scriptrunner.h"
 #include "data/structurecheck.h"
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <QMap>
 #include <stdexcept>
 
 static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
@@ -360,6 +362,7 @@ void TdmAllData::UpdateDBStructure()
     auto attempt = [this](const QString &what, const std::function<void()> &step) {
         try {
             step();
+            return true;
         } catch (const std::exception &e) {
             // Each repair step fails on its own; the next one still runs.
             trace(QStringLiteral("Structure repair: ") + what + QStringLiteral(": ") + messageOf(e));
@@ -367,6 +370,7 @@ void TdmAllData::UpdateDBStructure()
                 m_db.rollbackRetaining();
             } catch (...) {
             }
+            return false;
         }
     };
 
@@ -397,6 +401,32 @@ void TdmAllData::UpdateDBStructure()
             }
         });
     }
+    // What the database lacks of the schema scripts, and the procedures and triggers it has in an older
+    // form. The unique printed invoice numbers need a database without duplicates first.
+    StructureCheck check(m_db);
+    attempt(QStringLiteral("Struktur"), [&] {
+        const StructureCheck::Repair repair = check.repair();
+        changedStructure = changedStructure || !repair.repaired.isEmpty();
+        for (const QString &failed : repair.failed)
+            trace(QStringLiteral("Structure repair: ") + failed);
+    });
+    bool duplicatesReported = false;
+    const int schemaChanges = check.update(attempt, [&](const QString &index) {
+        if (index != QLatin1String("IDX_RECHNUNG_SCHEINNR") && index != QLatin1String("IDX_RECHNUNG_DRUCKNR"))
+            return true;
+        const QString duplicates = duplicateInvoiceNumbers();
+        if (duplicates.isEmpty())
+            return true;
+        if (!duplicatesReported)
+            showError(QStringLiteral("Einige Rechnungsnummern sind mehrfach vergeben:\r\r%1\r\r"
+                                     "Die Datenbank kann doppelte Rechnungsnummern erst verhindern, wenn jede Nummer "
+                                     "nur einmal vorkommt. Bitte geben Sie diesen Rechnungen eindeutige Nummern.")
+                          .arg(duplicates));
+        duplicatesReported = true;
+        return false;
+    });
+    changedStructure = changedStructure || schemaChanges > 0;
+
     attempt(QStringLiteral("ACTION 5014"), [this] {
         m_db.execute(QStringLiteral(
             "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
@@ -408,6 +438,23 @@ void TdmAllData::UpdateDBStructure()
     m_db.commitRetaining();
     if (!wasConnected)
         disconnect();
+}
+
+// The printed numbers (SCHEINNR, else NR) that several invoices share, one line each with the invoices
+// that print it: "R20110307005: R20110307005, R20110309002". Empty SCHEINNR texts are turned into NULL first.
+QString TdmAllData::duplicateInvoiceNumbers()
+{
+    m_db.execute(QStringLiteral("UPDATE RECHNUNG SET SCHEINNR = NULL WHERE TRIM(SCHEINNR) = ''"));
+    m_db.commitRetaining();
+    QMap<QString, QStringList> invoices;  // printed number -> invoices printing it
+    for (const fb::Row &row : m_db.query(QStringLiteral(
+             "SELECT COALESCE(SCHEINNR, NR), NR FROM RECHNUNG WHERE COALESCE(SCHEINNR, NR) IN "
+             "(SELECT COALESCE(SCHEINNR, NR) FROM RECHNUNG GROUP BY 1 HAVING COUNT(*) > 1) ORDER BY 1, 2")))
+        invoices[row.value(0).toString()] << row.value(1).toString();
+    QStringList lines;
+    for (auto it = invoices.cbegin(); it != invoices.cend(); ++it)
+        lines << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+    return lines.join(QLatin1Char('\r'));
 }
 
 int TdmAllData::GetRecCount(const QString &table)
@@ -441,42 +488,39 @@ qint64 TdmAllData::GetBelegGuidFromNr(const QString &table, const QString &nr)
     return m_db.scalar(QStringLiteral("SELECT GUID FROM %1 WHERE (NR = ?)").arg(checkedTable(table)), {nr}).toLongLong();
 }
 
+// The number is given at once (committed, unless the caller's own all-or-nothing step is open): a number
+// handed out is never handed out again, and the day's counter is not held while the user edits.
 QString TdmAllData::GenScheinNr(const QDate &date)
 {
-    const QString dayPrefix = QStringLiteral("R") + date.toString(QStringLiteral("yyyyMMdd"));
-    const QList<fb::Row> used = m_db.query(
-        QStringLiteral("SELECT NR FROM RECHNUNG WHERE NR STARTING WITH ? "
-                       "UNION ALL SELECT SCHEINNR FROM RECHNUNG WHERE SCHEINNR STARTING WITH ?"),
-        {dayPrefix, dayPrefix});
-    qint64 highest = 0;
-    for (const fb::Row &row : used) {
-        bool ok = false;
-        const qint64 counter = row.value(0).toString().mid(dayPrefix.size()).toLongLong(&ok);
-        if (ok)
-            highest = std::max(highest, counter);
-    }
-    return dayPrefix + padNumber(highest + 1, 3, true);
+    QString nr;
+    retryingNumberConflicts([&] {
+        nr = m_db.scalar(QStringLiteral("EXECUTE PROCEDURE SP_BELEGNR_NEXT('R', ?)"), {date}).toString();
+    });
+    if (!m_db.insideAllOrNothing())
+        CommitChanges();
+    return nr;
 }
 
 void TdmAllData::insertNumberedDocument(const QString &sql, const QVariantList &params)
 {
-    static const QString savepoint = QStringLiteral("NUMBERED_INSERT");
-    constexpr int kAttempts = 200;
+    retryingNumberConflicts([&] { m_db.execute(sql, params); });
+}
+
+// Workstations that number documents of the same kind and day at once wait for each other inside the
+// database (the day's counter is locked until the first one commits; the numbering procedure repeats its
+// step after the wait). What still reaches the program (a lock that outlasted the lock timeout, a number
+// written twice by hand) is tried again at once, a few times, each time as one all-or-nothing step.
+void TdmAllData::retryingNumberConflicts(const std::function<void()> &work)
+{
+    constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
-        m_db.savepoint(savepoint);
         try {
-            m_db.execute(sql, params);
-            m_db.releaseSavepoint(savepoint);
+            fb::allOrNothing(m_db, work);
             return;
         } catch (const fb::Error &e) {
-            m_db.rollbackToSavepoint(savepoint);
-            m_db.releaseSavepoint(savepoint);
-            // Another workstation took the same number a moment earlier: the next try sees it.
-            if (!e.isUniqueViolation() || attempt == kAttempts)
+            if (!(e.isUniqueViolation() || e.isLockConflict()) || attempt == kAttempts)
                 throw;
-            // A short random pause, so a workstation that inserts many documents in a row
-            // cannot take every number before this one gets its turn.
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 2 + std::min(attempt, 20)));
+            trace(QStringLiteral("Numbering conflict, trying again: ") + e.message());
         }
     }
 }

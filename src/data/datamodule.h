@@ -80,11 +80,14 @@ public:
     qint64 GetMaxIntegerNr(const QString &table, const QString &column);
     QString GetBelegNrFromGuid(const QString &table, qint64 guid);
     qint64 GetBelegGuidFromNr(const QString &table, const QString &nr);
-    // The next free invoice number for a chosen date, looking at NR and SCHEINNR of that day.
+    // Gives the next invoice number for a chosen date (for SCHEINNR): past every invoice number of that
+    // day, NR and SCHEINNR, and past every number given that day before, also of deleted invoices. The
+    // number counts as given at once; it is committed unless the caller's all-or-nothing step is open.
     QString GenScheinNr(const QDate &date);
 
-    // Runs an INSERT of a document header whose number the database assigns. Two workstations that
-    // insert at the same moment may compute the same number; the loser's insert is retried.
+    // Runs an INSERT of a document header whose number (and day of creation, ANGELEGTAM) the database
+    // assigns, as one all-or-nothing step; the caller commits. Workstations that insert at the same moment
+    // get numbers one after the other.
     void insertNumberedDocument(const QString &sql, const QVariantList &params);
 
     // Creates a database with the whole schema and the seed data and checks it is complete. An embedded
@@ -99,6 +102,8 @@ private:
     fb::ConnectionSettings loadConnectionSettings();
     QString ownDatabaseFile() const;
     void createOwnDatabase(const fb::ConnectionSettings &settings);
+    QString duplicateInvoiceNumbers();
+    void retryingNumberConflicts(const std::function<void()> &work);
     void afterConnect();
 
     AppPaths m_paths;

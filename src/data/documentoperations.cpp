@@ -2,12 +2,13 @@
 #include "common/messages.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
+#include "data/fb/savepointguard.h"
+
+#include <QSet>
 
 namespace velmo {
 
 namespace {
-
-const QString kSavepoint = QStringLiteral("DOCUMENT_OPERATION");
 
 // Firebird allows at most 1500 values in an IN list; smaller chunks keep the statements short.
 constexpr int kChunkSize = 500;
@@ -56,23 +57,13 @@ DocumentOperations::DocumentOperations(TdmAllData &data, int user, bool duplicat
 {
 }
 
+// One all-or-nothing step (a savepoint guard of its own, so it nests), committed afterwards unless the
+// caller's own step is still open: then the caller commits the whole.
 void DocumentOperations::allOrNothing(const std::function<void()> &work)
 {
-    fb::Database &db = m_data.db();
-    db.savepoint(kSavepoint);
-    try {
-        work();
-        db.releaseSavepoint(kSavepoint);
-    } catch (...) {
-        try {
-            db.rollbackToSavepoint(kSavepoint);
-            db.releaseSavepoint(kSavepoint);
-        } catch (const std::exception &e) {
-            trace(QStringLiteral("Rollback failed: ") + QString::fromUtf8(e.what()));
-        }
-        throw;
-    }
-    m_data.CommitChanges();
+    fb::allOrNothing(m_data.db(), work);
+    if (!m_data.db().insideAllOrNothing())
+        m_data.CommitChanges();
 }
 
 void DocumentOperations::tracedAllOrNothing(const QString &what, const std::function<void()> &work)
@@ -134,11 +125,11 @@ QString DocumentOperations::convertIntoNew(TBelegType from, TBelegType to, const
     QString newNr;
     allOrNothing([&] {
         const qint64 guid = m_data.GetBelegGUID();
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, ANGELEGTAM, ANGELEGTVON, GUID) "
-                                           "SELECT %2, CAST(? AS VARCHAR(20)), CAST(? AS DATE), CAST(? AS INTEGER), "
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, ANGELEGTVON, GUID) "
+                                           "SELECT %2, CAST(? AS VARCHAR(20)), CAST(? AS INTEGER), "
                                            "CAST(? AS BIGINT) FROM %4 WHERE (NR = ?)")
                                 .arg(target.TableName, kCopiedHeaderColumns, linkColumn, source.TableName);
-        newNr = insertCopy(sql, {sourceNr, m_today(), m_user, guid, sourceNr}, guid, to);
+        newNr = insertCopy(sql, {sourceNr, m_user, guid, sourceNr}, guid, to);
         if (newNr.isEmpty())
             return;
         copyPositions(sourceNr, newNr);
@@ -178,12 +169,12 @@ QString DocumentOperations::makeCreditNoteOf(const QString &invoiceNr)
 {
     const qint64 guid = m_data.GetBelegGUID();
     const QString nr = insertCopy(QStringLiteral(
-        "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTAM, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
+        "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
         "AUFTRAGSNR, ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, GUID) "
-        "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS DATE), CAST(? AS INTEGER), CAST(? AS DATE), CAST(? AS INTEGER), "
+        "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS INTEGER), CAST(? AS DATE), CAST(? AS INTEGER), "
         "CAST(? AS VARCHAR(20)), ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, CAST(? AS BIGINT) "
         "FROM RECHNUNG WHERE (NR = ?)"),
-        {m_today(), m_user, m_today(), m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
+        {m_user, m_today(), m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
     copyPositions(invoiceNr, nr);
     negatePrices(nr);
     updateTotalsByProcedure(TBelegType::btRechnung, nr);
@@ -194,12 +185,12 @@ QString DocumentOperations::makeCopyOf(const QString &invoiceNr)
 {
     const qint64 guid = m_data.GetBelegGUID();
     const QString nr = insertCopy(QStringLiteral(
-        "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTAM, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
+        "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
         "AUFTRAGSNR, ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, GUID) "
-        "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS DATE), CAST(? AS INTEGER), NULL, NULL, "
+        "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS INTEGER), NULL, NULL, "
         "CAST(? AS VARCHAR(20)), ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, CAST(? AS BIGINT) "
         "FROM RECHNUNG WHERE (NR = ?)"),
-        {m_today(), m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
+        {m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
     copyPositions(invoiceNr, nr);
     updateTotalsByProcedure(TBelegType::btRechnung, nr);
     return nr;
@@ -308,10 +299,10 @@ QString DocumentOperations::Rechnung2Rechnung(const QString &invoiceNr)
     allOrNothing([&] {
         const qint64 guid = m_data.GetBelegGUID();
         nr = insertCopy(QStringLiteral(
-                            "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTAM, ANGELEGTVON, ISTPATIENTPRIVAT, "
-                            "KURZTEXT, GUID) SELECT KUNDENNR, PREISLISTENNR, CAST(? AS DATE), CAST(? AS INTEGER), "
+                            "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTVON, ISTPATIENTPRIVAT, "
+                            "KURZTEXT, GUID) SELECT KUNDENNR, PREISLISTENNR, CAST(? AS INTEGER), "
                             "ISTPATIENTPRIVAT, KURZTEXT, CAST(? AS BIGINT) FROM RECHNUNG WHERE (NR = ?)"),
-                        {m_today(), m_user, guid, invoiceNr}, guid, TBelegType::btRechnung);
+                        {m_user, guid, invoiceNr}, guid, TBelegType::btRechnung);
         copyPositions(invoiceNr, nr);
         updateTotalsByProcedure(TBelegType::btRechnung, nr);
     });
@@ -320,10 +311,37 @@ QString DocumentOperations::Rechnung2Rechnung(const QString &invoiceNr)
     return nr;
 }
 
+void nameUserForDeletionLog(fb::Database &db, int userNr)
+{
+    db.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELMO_BENUTZERNR', ?) FROM RDB$DATABASE"),
+               {QString::number(userNr)});
+}
+
+QStringList DocumentOperations::printedAmong(TBelegType type, const QStringList &numbers)
+{
+    const QString printed = type == TBelegType::btRechnung
+                                ? QStringLiteral("(GEDRUCKTAM IS NOT NULL OR SRGEDRUCKTAMUM IS NOT NULL)")
+                                : QStringLiteral("(GEDRUCKTAM IS NOT NULL)");
+    QSet<QString> found;
+    forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
+        for (const fb::Row &row : m_data.db().query(QStringLiteral("SELECT NR FROM %1 WHERE NR IN (%2) AND %3")
+                                                        .arg(belegAttributes(type).TableName, marks, printed),
+                                                    params))
+            found << row.value(0).toString();
+    });
+    QStringList result;
+    for (const QString &nr : numbers) {
+        if (found.contains(nr) && !result.contains(nr))
+            result << nr;
+    }
+    return result;
+}
+
 void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &numbers)
 {
     const QString table = belegAttributes(type).TableName;
     allOrNothing([&] {
+        nameUserForDeletionLog(m_data.db(), m_user);
         forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
             m_data.db().execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR IN (%1)").arg(marks), params);
             m_data.db().execute(QStringLiteral("DELETE FROM %1 WHERE NR IN (%2)").arg(table, marks), params);
@@ -339,7 +357,10 @@ void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type)
 
 void DocumentOperations::deleteWithoutPositions(TBelegType type)
 {
-    allOrNothing([&] { deleteDocumentsWithoutPositions(m_data.db(), type); });
+    allOrNothing([&] {
+        nameUserForDeletionLog(m_data.db(), m_user);
+        deleteDocumentsWithoutPositions(m_data.db(), type);
+    });
 }
 
 void DocumentOperations::DelRechnungenOhnePos() { deleteWithoutPositions(TBelegType::btRechnung); }

@@ -15,9 +15,16 @@ class Database;
 // Deletes the documents of a kind that have no positions left; the caller commits.
 void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type);
 
+// Names the program's user (BENUTZER.NR) of this connection for the log of deleted printed invoices;
+// deletions through DocumentOperations do it themselves.
+void nameUserForDeletionLog(fb::Database &db, int userNr);
+
 // Operations on whole documents: conversions between quotes, orders, invoices and credit notes,
 // copies, deletions, printed marks and totals. Each one is all or nothing: when a statement fails,
-// the database is left as it was and the error goes to the caller.
+// the database is left as it was and the error goes to the caller. Each commits when it is done, unless
+// it runs inside the caller's own all-or-nothing step (fb::SavepointGuard): then it is a part of that
+// step, and the caller commits. A created document gets its number
+// and its day of creation from the database server; `today` dates conversions and printed marks.
 class DocumentOperations
 {
 public:
@@ -42,7 +49,11 @@ public:
     // Takes the invoices of the last collective invoice out of it again.
     void undoLastCollectiveInvoice();
 
-    // Deletes the documents with their positions.
+    // Of the given documents, those that were printed (an invoice also when it is in a collective
+    // invoice), in the order given: the window asks before deleting them, naming them as printed.
+    QStringList printedAmong(TBelegType type, const QStringList &numbers);
+    // Deletes the documents with their positions. A printed invoice leaves its number, the user and the
+    // time in the table GELOESCHTERECHNUNGEN; its number is never given again.
     void DeleteBelege(TBelegType type, const QStringList &numbers);
     // Documents that have no positions left.
     void DelRechnungenOhnePos();

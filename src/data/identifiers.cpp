@@ -29,7 +29,8 @@ const QSet<QString> &knownTables()
         "JPOSITIONEN", "ANREDEN", "TITEL", "ZAHNFARBEN", "MENGENEINHEITEN", "KASSEN", "ARBEITSART",
         "ABTEILUNG", "PREISEINHEITEN", "ARBEITSBESCHR", "ABTEXTE", "TEXTVORLAGEN", "TEXTVORL", "BRIEFE",
         "KASSENBUCH", "WARENEINAUSGANG", "PLANNER", "ACTIONS", "MODULEBUTTONS", "DUMMYKOMBI", "MATBESTAND",
-        "GOLDBUCH", "KDUMSATZ", "KDUMSATZRPT", "TKUMSATZDIAG", "TKUMSATZRPT"};
+        "GOLDBUCH", "KDUMSATZ", "KDUMSATZRPT", "TKUMSATZDIAG", "TKUMSATZRPT", "BELEGZAEHLER",
+        "GELOESCHTERECHNUNGEN"};
     return tables;
 }
 
@@ -63,6 +64,32 @@ bool belegTypeOfNumber(const QString &nr, TBelegType *type)
         }
     }
     return false;
+}
+
+namespace {
+
+const QStringList &changeEventTables()
+{
+    static const QStringList tables{"ANGEBOT", "AUFTRAG", "RECHNUNG", "KULANZ", "KUNDEN", "TECHNIKER", "KASSENBUCH", "BRIEFE"};
+    return tables;
+}
+
+}
+
+QString changeEventOf(const QString &table)
+{
+    return changeEventTables().contains(table) ? QStringLiteral("VELMO_") + table : QString();
+}
+
+const QStringList &changeEvents()
+{
+    static const QStringList events = [] {
+        QStringList names;
+        for (const QString &table : changeEventTables())
+            names << changeEventOf(table);
+        return names;
+    }();
+    return events;
 }
 
 bool isKnownTable(const QString &name) { return knownTables().contains(name); }

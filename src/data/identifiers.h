@@ -21,6 +21,12 @@ const TBelegAttributes &belegAttributes(TBelegType type);
 // The kind a document number belongs to, by its first letter; false for anything else.
 bool belegTypeOfNumber(const QString &nr, TBelegType *type);
 
+// The event the database posts when rows of a listed table change, once the change is committed
+// ("VELMO_RECHNUNG"): documents, customers, technicians, cash book and letters. Empty for other tables.
+QString changeEventOf(const QString &table);
+// All of them, in the order above.
+const QStringList &changeEvents();
+
 // Names the code puts into SQL text (tables, columns, generators) must be one of ours.
 bool isKnownTable(const QString &name);
 bool isKnownGenerator(const QString &name);

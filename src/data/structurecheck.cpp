@@ -313,4 +313,52 @@ StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
     return result;
 }
 
+QString StructureCheck::createOrAlter(const QString &statement)
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE\\s+(?!OR\\s+ALTER\\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString result = statement;
+    return result.replace(create, QStringLiteral("CREATE OR ALTER "));
+}
+
+QString StructureCheck::sourceOf(const SchemaObject &object)
+{
+    const char *sql = object.kind == SchemaObject::Function    ? "SELECT RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ?"
+                      : object.kind == SchemaObject::Procedure ? "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"
+                                                               : "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?";
+    return m_db.scalar(QLatin1String(sql), {object.name}).toString();
+}
+
+int StructureCheck::update(const Step &step, const IndexCheck &beforeIndex)
+{
+    readDatabase();
+    int changed = 0;
+    for (const SchemaObject &object : m_schema.objects()) {
+        const bool hasBody = object.kind == SchemaObject::Function || object.kind == SchemaObject::Procedure
+                             || object.kind == SchemaObject::Trigger;
+        const bool present = exists(object);
+        QString statement;
+        if (hasBody && present) {
+            // The stored source is the body of the statement that made the object; an object made from
+            // this very script ends with it.
+            const QString body = sourceOf(object).simplified();
+            if (body.isEmpty() || object.statement.simplified().endsWith(body))
+                continue;
+            statement = createOrAlter(object.statement);
+        } else if (object.kind == SchemaObject::Index && !present) {
+            if (beforeIndex && !beforeIndex(object.name))
+                continue;
+            statement = object.statement;
+        } else {
+            continue;
+        }
+        const bool done = step(object.description(), [&] {
+            m_db.execute(statement);
+            m_db.commit();
+        });
+        changed += done ? 1 : 0;
+    }
+    return changed;
+}
+
 }

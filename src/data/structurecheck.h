@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmo {
 
 namespace fb {
@@ -77,9 +79,22 @@ public:
     // when `indexesRequired`; otherwise it is traced and left to the structure update.
     Repair repair(bool indexesRequired = false);
 
+    // Brings an older database up to the scripts beyond what is missing: replaces the functions,
+    // procedures and triggers whose body differs from the script's, and makes the missing indexes that
+    // `beforeIndex` allows (a unique index needs a database without duplicates first). Each object is one
+    // step: `step(description, work)` runs it, so the caller decides how a failing step is reported.
+    // Returns the number of objects made or replaced.
+    using Step = std::function<bool(const QString &what, const std::function<void()> &work)>;
+    using IndexCheck = std::function<bool(const QString &indexName)>;
+    int update(const Step &step, const IndexCheck &beforeIndex = {});
+
+    // The statement that creates a function, procedure or trigger, as one that also replaces it.
+    static QString createOrAlter(const QString &statement);
+
 private:
     void readDatabase();
     bool exists(const SchemaObject &object) const;
+    QString sourceOf(const SchemaObject &object);
     bool isEmpty(const QString &table) const;
 
     fb::Database &m_db;

@@ -42,9 +42,10 @@ XmlOrderLabel xmlOrderLabel(const QStringList &parts)
 
 QString printedDocumentQuestion(const TBelegAttributes &kind, const QString &nr, const QDate &printedOn)
 {
-    return QStringLiteral("%1 %2 wurde am %3 gedruckt.\r\rSind Sie sicher, daß Sie diesen gedruckten Beleg löschen "
+    const QString when = printedOn.isValid() ? QStringLiteral("am %1 ").arg(shortDate(printedOn)) : QString();
+    return QStringLiteral("%1 %2 wurde %3gedruckt.\r\rSind Sie sicher, daß Sie diesen gedruckten Beleg löschen "
                           "wollen?")
-        .arg(kind.Caption, nr, shortDate(printedOn));
+        .arg(kind.Caption, nr, when);
 }
 
 DocumentSession::DocumentSession(TdmAllData &data, TBelegType kind, DocumentChooser &chooser)

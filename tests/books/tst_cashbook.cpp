@@ -243,14 +243,14 @@ void TestCashBook::storedSignsDecideThePeriodFigures()
 
 void TestCashBook::refusedEntryStaysNew()
 {
-    CashBookEntry entry = entryOf(QDate::currentDate(), -5, QStringLiteral("Kaffee 5 €"));
+    CashBookEntry entry = entryOf(QDate::currentDate(), -5, QStringLiteral("Kaffee Dvořák"));
     QString message;
     try {
         CashBookStore(*m_data).save(entry);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     }
-    QVERIFY2(message.contains(QStringLiteral("€")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("ř")), qPrintable(message));
     QVERIFY(entry.isNew());
     QCOMPARE(rowCount(), 0);
 
@@ -561,12 +561,12 @@ void TestCashBook::refusedSaveKeepsTheForm()
     window.show();
     Fields f(&window);
     retype(f.betrag, QStringLiteral("-5"));
-    f.text->setEditText(QStringLiteral("Kaffee 5 €"));  // typed keys are Latin-1 only
+    f.text->setEditText(QStringLiteral("Kaffee Dvořák"));  // a character outside Windows-1252
     f.button("tbtnSave")->click();
 
     QCOMPARE(prompts().shown().size(), 1);
     QCOMPARE(prompts().shown().first().kind, MessageKind::Error);
-    QVERIFY(prompts().shown().first().text.contains(QStringLiteral("\"€\"")));
+    QVERIFY(prompts().shown().first().text.contains(QStringLiteral("\"ř\"")));
     QCOMPARE(rowCount(), 0);
     QCOMPARE(window.AktSatzNr(), CashBookEntry::kNewEntry);
     QVERIFY(window.isModified());

@@ -4,6 +4,7 @@
 #include "data/datamodule.h"
 #include "data/fb/scriptrunner.h"
 #include "data/structurecheck.h"
+#include "data/fb/savepointguard.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
@@ -37,10 +38,16 @@ private slots:
     void unreadableDbConfIsAnError();
     void connectDrawsANewSessionGuid();
     void structureRepairIsIdempotentOnAnOldDatabase();
-    void textRoundTripsAndEuroIsRefused();
+    void textRoundTripsAndAnUnstorableCharacterIsRefused();
     void documentNumbersFollowTheDay();
     void genScheinNrLooksAtNumbersAndScheinNumbers_data();
     void genScheinNrLooksAtNumbersAndScheinNumbers();
+    void printedInvoiceNumbersAreUnique_data();
+    void printedInvoiceNumbersAreUnique();
+    void numbersAreNeverGivenAgain_data();
+    void numbersAreNeverGivenAgain();
+    void aFreshDatabaseNeedsNoRepair();
+    void structureRepairBringsNumberingToAnOlderDatabase();
     void identifierHelpers();
     void sqlMonitorTracesTextOnly();
     void printedLabels_data();
@@ -457,20 +464,21 @@ void TestDataModule::structureRepairIsIdempotentOnAnOldDatabase()
     }
 }
 
-void TestDataModule::textRoundTripsAndEuroIsRefused()
+void TestDataModule::textRoundTripsAndAnUnstorableCharacterIsRefused()
 {
     auto data = test::freshInstallation("text").connect();
     fb::Database &db = data->db();
-    const QString name = QStringLiteral("O'Brien-Müller äöüß");
+    QCOMPARE(db.characterSet(), QStringLiteral("WIN1252"));
+    const QString name = QStringLiteral("O'Brien-Müller „Praxis“ – 5 €");
     db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'OB', ?)", {name});
     data->CommitChanges();
     QCOMPARE(db.scalar("SELECT NAME FROM KUNDEN WHERE NR = 1").toString(), name);
     try {
-        db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (2, 'EU', ?)", {QStringLiteral("Preis in €")});
-        QFAIL("the euro sign must be refused");
+        db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (2, 'EU', ?)", {QStringLiteral("Dvořák")});
+        QFAIL("a character outside the database's character set must be refused");
     } catch (const fb::Error &e) {
         QVERIFY(e.isTransliterationError());
-        QVERIFY2(e.message().contains(QStringLiteral("€")), qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Das Zeichen \"ř\" kann im Feld \"NAME\" nicht gespeichert werden."));
     }
     QCOMPARE(data->GetRecCount("KUNDEN"), 1);
 }
@@ -528,6 +536,205 @@ void TestDataModule::genScheinNrLooksAtNumbersAndScheinNumbers()
         data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES (?, 1, ?)",
                            {QStringLiteral("R19990101%1").arg(++i, 3, 10, QChar('0')), nr});
     QCOMPARE(data->GenScheinNr(QDate(2011, 3, 7)), expected);
+}
+
+namespace {
+
+QString todayTag(QChar prefix)
+{
+    return QString(prefix) + QDate::currentDate().toString("yyyyMMdd");
+}
+
+QString insertNumbered(TdmAllData &data, const QString &table, const QVariant &scheinNr = QVariant())
+{
+    const qint64 guid = data.GetBelegGUID();
+    data.insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, GUID, SCHEINNR) VALUES (1, ?, ?)").arg(table),
+                                {guid, scheinNr});
+    return data.GetBelegNrFromGuid(table, guid);
+}
+
+}
+
+// Rows already in RECHNUNG ("NR" or "NR/SCHEINNR", "<T>" standing for today's "R" + date), then one more
+// invoice: numbered by the database when its NR is empty. Its result is the NR it got, or "refused".
+void TestDataModule::printedInvoiceNumbersAreUnique_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("nr");
+    QTest::addColumn<QString>("scheinNr");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("the next invoice skips a number given as SCHEINNR")
+        << QStringList{"<T>001", "R19990101001/<T>002"} << "" << "" << "<T>003";
+    QTest::newRow("a SCHEINNR of today counts even without invoices of today")
+        << QStringList{"R19990101001/<T>005"} << "" << "" << "<T>006";
+    QTest::newRow("a SCHEINNR cannot be given twice") << QStringList{"R19990101001/<T>005"} << "R19990101002"
+                                                      << "<T>005" << "refused";
+    QTest::newRow("a SCHEINNR cannot repeat another invoice's number")
+        << QStringList{"<T>001"} << "R19990101002" << "<T>001" << "refused";
+    QTest::newRow("a number cannot repeat another invoice's SCHEINNR")
+        << QStringList{"R19990101001/<T>001"} << "<T>001" << "" << "refused";
+    QTest::newRow("an empty SCHEINNR is none, however often")
+        << QStringList{"R19990101001/", "R19990101002/ "} << "" << " " << "<T>001";
+}
+
+void TestDataModule::printedInvoiceNumbersAreUnique()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, nr);
+    QFETCH(QString, scheinNr);
+    QFETCH(QString, result);
+    auto data = test::freshInstallation("printednumbers").connect();
+    const QString tag = todayTag('R');
+    auto expand = [&](QString text) { return text.replace("<T>", tag); };
+    for (const QString &row : rows) {
+        const QStringList parts = row.split('/');
+        data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES (?, 1, ?)",
+                           {expand(parts.at(0)), parts.size() > 1 ? QVariant(expand(parts.at(1))) : QVariant()});
+    }
+    data->CommitChanges();
+
+    QString got;
+    try {
+        if (nr.isEmpty()) {
+            got = insertNumbered(*data, "RECHNUNG", expand(scheinNr));
+        } else {
+            data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES (?, 1, ?)", {expand(nr), expand(scheinNr)});
+            got = expand(nr);
+        }
+    } catch (const fb::Error &e) {
+        QVERIFY2(e.isUniqueViolation(), qPrintable(e.message()));
+        got = "refused";
+    }
+    QCOMPARE(got, expand(result));
+    QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SCHEINNR = ''").toInt(), 0);
+}
+
+void TestDataModule::numbersAreNeverGivenAgain_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("invoices") << "RECHNUNG";
+    QTest::newRow("quotes") << "ANGEBOT";
+    QTest::newRow("orders") << "AUFTRAG";
+    QTest::newRow("goodwill cases") << "KULANZ";
+}
+
+void TestDataModule::numbersAreNeverGivenAgain()
+{
+    QFETCH(QString, table);
+    auto data = test::freshInstallation("nevertwice").connect();
+    QChar prefix;
+    for (TBelegType type : {TBelegType::btRechnung, TBelegType::btAngebot, TBelegType::btAuftrag, TBelegType::btKulanz})
+        if (belegAttributes(type).TableName == table)
+            prefix = belegAttributes(type).prefix;
+    const QString tag = todayTag(prefix);
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i)
+        numbers << insertNumbered(*data, table);
+    QCOMPARE(numbers, (QStringList{tag + "001", tag + "002", tag + "003"}));
+    data->CommitChanges();
+
+    data->db().execute(QStringLiteral("DELETE FROM %1 WHERE NR IN (?, ?)").arg(table), {numbers.at(1), numbers.at(2)});
+    data->CommitChanges();
+    QCOMPARE(insertNumbered(*data, table), tag + "004");
+    // A number given for a chosen date counts, too, also after its invoice was deleted.
+    if (table == "RECHNUNG") {
+        QCOMPARE(data->GenScheinNr(QDate::currentDate()), tag + "005");
+        QCOMPARE(data->GenScheinNr(QDate(2011, 3, 7)), QStringLiteral("R20110307001"));
+        QCOMPARE(data->GenScheinNr(QDate(2011, 3, 7)), QStringLiteral("R20110307002"));
+        QCOMPARE(insertNumbered(*data, table), tag + "006");
+    }
+    // A number that was rolled back was never given.
+    {
+        const qint64 guid = data->GetBelegGUID();
+        fb::SavepointGuard guard(data->db());
+        data->insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, GUID) VALUES (1, ?)").arg(table), {guid});
+    }
+    const QString next = insertNumbered(*data, table);
+    QCOMPARE(next.left(9), tag);
+    QCOMPARE(data->db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NR = ?").arg(table), {next}).toInt(), 1);
+    QVERIFY(next > numbers.last());
+}
+
+// The repair compares what it would change with a database made from the very same scripts: nothing.
+void TestDataModule::aFreshDatabaseNeedsNoRepair()
+{
+    auto data = test::freshInstallation("freshrepair").connect();
+    QStringList changed;
+    const int count = StructureCheck(data->db()).update([&](const QString &what, const std::function<void()> &) {
+        changed << what;
+        return true;
+    });
+    QCOMPARE(changed, QStringList());
+    QCOMPARE(count, 0);
+}
+
+// A database of the earlier numbering: no counter table, no deletion log, triggers that only look at NR,
+// no unique printed numbers - and two invoices that print the same number.
+void TestDataModule::structureRepairBringsNumberingToAnOlderDatabase()
+{
+    test::TestInstallation inst = test::freshInstallation("repairnumbers");
+    const QString tag = todayTag('R');
+    {
+        auto data = inst.connect();
+        fb::Database &db = data->db();
+        for (const QString &table : {"ANGEBOT", "AUFTRAG", "RECHNUNG", "KULANZ"}) {
+            db.execute(QStringLiteral(
+                           "CREATE OR ALTER TRIGGER %1_BI FOR %1 ACTIVE BEFORE INSERT POSITION 0 AS "
+                           "DECLARE VARIABLE TAG VARCHAR(9); DECLARE VARIABLE LASTCOUNTER BIGINT; BEGIN "
+                           "IF (NEW.ANGELEGTAM IS NULL) THEN NEW.ANGELEGTAM = CURRENT_DATE; "
+                           "IF (NEW.NR IS NULL) THEN BEGIN TAG = FN_BELEGNR_TAG('%2', CURRENT_DATE); "
+                           "SELECT MAX(CAST(SUBSTRING(B.NR FROM 10) AS BIGINT)) FROM %1 B WHERE B.NR STARTING WITH :TAG "
+                           "INTO :LASTCOUNTER; NEW.NR = FN_BELEGNR_NEXT(TAG, LASTCOUNTER); END END")
+                           .arg(table, table == "ANGEBOT" ? "K" : table.left(1)));
+            db.commit();
+        }
+        for (const char *statement : {"DROP TRIGGER RECHNUNG_BIU_SCHEINNR", "DROP TRIGGER RECHNUNG_AD",
+                                      "DROP PROCEDURE SP_BELEGNR_NEXT", "DROP PROCEDURE SP_BELEGNR_GIVEN",
+                                      "DROP PROCEDURE SP_BELEGZAEHLER_RAISE", "DROP PROCEDURE SP_BELEGNR_USED",
+                                      "DROP TABLE BELEGZAEHLER", "DROP TABLE GELOESCHTERECHNUNGEN",
+                                      "DROP INDEX IDX_RECHNUNG_SCHEINNR", "DROP INDEX IDX_RECHNUNG_DRUCKNR"}) {
+            db.execute(statement);
+            db.commit();
+        }
+        db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {tag + "001"});
+        db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {tag + "005"});
+        db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES ('R19990101001', 1, ?)", {tag + "001"});
+        db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES ('R19990101002', 1, '')");
+        db.execute("INSERT INTO RECHNUNG (NR, KUNDENNR, SCHEINNR) VALUES ('R19990101003', 1, '')");
+        db.commit();
+    }
+    auto indexExists = [](TdmAllData &data, const char *name) {
+        return data.db().scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?", {QString(name)}).toInt() == 1;
+    };
+
+    {
+        ScopedScriptedPrompter prompter;
+        TdmAllData data(inst.paths, inst.cipherKey);
+        data.UpdateDBStructure();
+        QCOMPARE(prompter->shown().size(), 1);
+        QVERIFY2(prompter->shown().first().text.contains(tag + "001: R19990101001, " + tag + "001\r"),
+                 qPrintable(prompter->shown().first().text));
+        data.connect();
+        QVERIFY(!indexExists(data, "IDX_RECHNUNG_DRUCKNR"));
+        // The numbering of the repaired database counts on past the numbers written before (also when
+        // a lower number is written by hand first) and never repeats a number.
+        data.db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {tag + "003"});
+        QCOMPARE(insertNumbered(data, "RECHNUNG"), tag + "006");
+        data.db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {tag + "006"});
+        QCOMPARE(insertNumbered(data, "RECHNUNG"), tag + "007");
+        data.db().execute("UPDATE RECHNUNG SET SCHEINNR = NULL WHERE NR = 'R19990101001'");
+        data.CommitChanges();
+    }
+    ScopedScriptedPrompter prompter;
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.UpdateDBStructure();
+    QVERIFY(prompter->shown().isEmpty());
+    data.connect();
+    QVERIFY(indexExists(data, "IDX_RECHNUNG_DRUCKNR"));
+    QVERIFY(indexExists(data, "IDX_RECHNUNG_SCHEINNR"));
+    QCOMPARE(data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SCHEINNR IS NULL").toInt(), 7);
+    QVERIFY_THROWS_EXCEPTION(fb::Error, data.db().execute("UPDATE RECHNUNG SET SCHEINNR = ? WHERE NR = 'R19990101002'", {tag + "001"}));
 }
 
 void TestDataModule::identifierHelpers()

@@ -1,6 +1,7 @@
 #include "common/messages.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
+#include "data/fb/savepointguard.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -62,6 +63,17 @@ QVariant column(TdmAllData &data, const QString &table, const QString &column, c
     return data.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE NR = ?").arg(column, table), {nr});
 }
 
+// The day of creation is the server's, the very day in the number (whatever the workstation's clock says).
+QDate createdOn(TdmAllData &data, const QString &table, const QString &nr)
+{
+    return data.db().scalar(QStringLiteral("SELECT ANGELEGTAM FROM %1 WHERE NR = ?").arg(table), {nr}).toDate();
+}
+
+QDate dayOfNumber(const QString &nr)
+{
+    return QDate::fromString(nr.mid(1, 8), "yyyyMMdd");
+}
+
 QList<double> totals(TdmAllData &data, const QString &table, const QString &nr)
 {
     const fb::Row row = data.db().query(QStringLiteral("SELECT NETTOSUMME, BRUTTOSUMME, MWSTSUMME, MATNETTOSUMME, MATBRUTTOSUMME, "
@@ -93,7 +105,10 @@ private slots:
     void copyOfAnInvoice();
     void aFailingStepLeavesTheDatabaseAsBefore();
     void twoWorkstationsConvertingTheSameInvoice();
+    void insideTheCallersStepTheCallerCommits_data();
+    void insideTheCallersStepTheCallerCommits();
     void deletingDocumentsRemovesTheirPositions();
+    void deletingPrintedInvoicesIsLogged();
     void documentsWithoutPositionsAreCleanedUp();
     void markingPrintedKeepsTheFirstDate();
     void totalsSplitMaterialAndServices();
@@ -137,7 +152,7 @@ void TestDocumentOperations::conversionsCopyHeaderPositionsAndLinks()
     QVERIFY(created.startsWith(belegAttributes(toType).prefix));
     QCOMPARE(column(*data, toTable, linkColumn, created).toString(), source);
     QCOMPARE(column(*data, toTable, "PATIENTENNAME", created).toString(), QStringLiteral("Schmidt"));
-    QCOMPARE(column(*data, toTable, "ANGELEGTAM", created).toDate(), kToday);
+    QCOMPARE(createdOn(*data, toTable, created), dayOfNumber(created));
     QCOMPARE(column(*data, toTable, "ANGELEGTVON", created).toInt(), kUser);
     QCOMPARE(prices(*data, created), prices(*data, source));
     QCOMPARE(totals(*data, toTable, created), totals(*data, fromTable, source));
@@ -192,6 +207,8 @@ void TestDocumentOperations::invoiceInACollectiveInvoiceGetsASeparateCreditNote(
     QCOMPARE(created.size(), duplicate ? 2 : 1);
     const QString creditNote = created.first().value(0).toString();
     QCOMPARE(created.first().value(1).toDate(), kToday);
+    for (const fb::Row &row : created)
+        QCOMPARE(createdOn(*data, "RECHNUNG", row.value(0).toString()), dayOfNumber(row.value(0).toString()));
     QCOMPARE(prices(*data, creditNote), (QList<double>{-100, 20}));
     QCOMPARE(totals(*data, "RECHNUNG", creditNote).first(), -80.0);
     if (duplicate) {
@@ -230,6 +247,7 @@ void TestDocumentOperations::copyOfAnInvoice()
     QVERIFY(!copy.isEmpty());
     QCOMPARE(prices(*data, copy), prices(*data, invoice));
     QVERIFY(column(*data, "RECHNUNG", "PATIENTENNAME", copy).toString().isEmpty());
+    QCOMPARE(createdOn(*data, "RECHNUNG", copy), dayOfNumber(copy));
     QCOMPARE(ops.Rechnung2Rechnung("R19990101001"), QString());
     QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung nicht gefunden."));
 }
@@ -279,6 +297,42 @@ void TestDocumentOperations::twoWorkstationsConvertingTheSameInvoice()
     QCOMPARE(prices(*second, invoice), QList<double>{-100});
 }
 
+void TestDocumentOperations::insideTheCallersStepTheCallerCommits_data()
+{
+    QTest::addColumn<bool>("completed");
+    QTest::newRow("the caller's step completes") << true;
+    QTest::newRow("the caller's step fails") << false;
+}
+
+// Operations are steps of a larger all-or-nothing operation of the caller: nothing of them is committed
+// before the caller commits, and a failure of the caller's step undoes them.
+void TestDocumentOperations::insideTheCallersStepTheCallerCommits()
+{
+    QFETCH(bool, completed);
+    test::TestInstallation inst = test::freshInstallation("callersstep");
+    auto data = inst.connect();
+    data->db().execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG) VALUES (2, 'L1', 2, 'Krone')");
+    const QString quote = addDocument(*data, TBelegType::btAngebot, {{kService, 100, 19}});
+    auto other = inst.connect();
+    ScopedScriptedPrompter prompter;
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+
+    try {
+        fb::SavepointGuard guard(data->db());
+        QVERIFY(!ops.Angebot2Auftrag(quote).isEmpty());
+        ops.DeleteBelege(TBelegType::btAngebot, {quote});
+        QCOMPARE(other->GetRecCount("AUFTRAG"), 0);
+        if (!completed)
+            throw std::runtime_error("the caller's next step failed");
+        guard.release();
+    } catch (const std::runtime_error &) {
+    }
+    data->CommitChanges();
+    QCOMPARE(other->GetRecCount("AUFTRAG"), completed ? 1 : 0);
+    QCOMPARE(other->GetRecCount("ANGEBOT"), completed ? 0 : 1);
+    QCOMPARE(other->GetRecCount("POSITIONEN"), 1);
+}
+
 void TestDocumentOperations::deletingDocumentsRemovesTheirPositions()
 {
     auto data = laboratory("delete");
@@ -293,6 +347,44 @@ void TestDocumentOperations::deletingDocumentsRemovesTheirPositions()
     // A number with a quote is just a number that does not exist.
     ops.DeleteBelege(TBelegType::btRechnung, {"x' OR '1'='1"});
     QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+}
+
+// Printed: marked printed, or printed in a collective invoice. Only printed invoices are logged, with the
+// program's user; their numbers are not given again.
+void TestDocumentOperations::deletingPrintedInvoicesIsLogged()
+{
+    auto data = laboratory("deletionlog");
+    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (?, 'MM', 'Maria Muster')", {kUser});
+    QStringList invoices;
+    for (int i = 0; i < 4; ++i)
+        invoices << addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}});
+    const QString quote = addDocument(*data, TBelegType::btAngebot, {{kService, 10, 19}});
+    DocumentOperations ops(*data, kUser, false, [] { return kToday; });
+    ops.MarkSingleBelegAsPrinted(TBelegType::btRechnung, invoices.at(1));
+    ops.MarkSingleBelegAsPrinted(TBelegType::btAngebot, quote);
+    data->db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CURRENT_TIMESTAMP WHERE NR = ?", {invoices.at(3)});
+    data->CommitChanges();
+
+    QCOMPARE(ops.printedAmong(TBelegType::btRechnung, {invoices.at(3), invoices.at(0), invoices.at(1), "R19990101001"}),
+             (QStringList{invoices.at(3), invoices.at(1)}));
+    QCOMPARE(ops.printedAmong(TBelegType::btAngebot, {quote}), QStringList{quote});
+
+    ops.DeleteBelege(TBelegType::btRechnung, invoices.mid(0, 3));
+    ops.DeleteBelege(TBelegType::btAngebot, {quote});
+    ops.DeleteBelege(TBelegType::btRechnung, {invoices.at(3)});
+    const QList<fb::Row> log = data->db().query("SELECT NR, GELOESCHTVON, BENUTZERKRZ, GEDRUCKTAM, GELOESCHTAM, BRUTTOSUMME "
+                                                "FROM GELOESCHTERECHNUNGEN ORDER BY NR");
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0)[0].toString(), invoices.at(1));
+    QCOMPARE(log.at(0)[1].toInt(), kUser);
+    QCOMPARE(log.at(0)[2].toString(), QStringLiteral("MM"));
+    QCOMPARE(log.at(0)[3].toDate(), kToday);
+    QVERIFY(log.at(0)[4].toDateTime().secsTo(QDateTime::currentDateTime()) < 600);
+    QCOMPARE(log.at(0)[5].toDouble(), 11.9);
+    QCOMPARE(log.at(1)[0].toString(), invoices.at(3));
+
+    const QString next = addDocument(*data, TBelegType::btRechnung, {{kService, 10, 19}});
+    QVERIFY2(next > invoices.last(), qPrintable(next));
 }
 
 void TestDocumentOperations::documentsWithoutPositionsAreCleanedUp()

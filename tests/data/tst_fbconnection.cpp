@@ -26,21 +26,28 @@ private slots:
     void initTestCase();
     void init();
 
-    void createdDatabaseUsesLatin1AndDialect3();
+    void createdDatabaseUsesWin1252AndDialect3();
     void boundValuesRoundTrip_data();
     void boundValuesRoundTrip();
     void columnTypes_data();
     void columnTypes();
     void rowsByIndexAndName();
     void returningGivesTheTouchedRow();
-    void characterOutsideLatin1IsRefusedBeforeSending_data();
-    void characterOutsideLatin1IsRefusedBeforeSending();
+    void windowsCharactersRoundTrip_data();
+    void windowsCharactersRoundTrip();
+    void characterTheDatabaseCannotHoldIsRefusedNamingTheField_data();
+    void characterTheDatabaseCannotHoldIsRefusedNamingTheField();
+    void olderLatin1DatabaseReadsAndWritesWindowsBytes();
     void errorsAreClassified_data();
     void errorsAreClassified();
     void savepointGuardMakesAnOperationAllOrNothing();
+    void aCommitInsideAnAllOrNothingStepIsRefused();
     void savepointNamesAreChecked_data();
     void savepointNamesAreChecked();
     void commitsAndRollbacksAsSeenByAnotherAttachment();
+    void statementsAndCursorsEndWithTheirConnection_data();
+    void statementsAndCursorsEndWithTheirConnection();
+    void preparedStatementsAreKeptAndReused();
     void lockConflictSurfacesAfterTheLockTimeout();
     void isqlWorksOnTheFileWhileAttached();
     void engineFolderIsRepaired();
@@ -96,18 +103,20 @@ void TestFbConnection::init()
     m_db->commitRetaining();
 }
 
-void TestFbConnection::createdDatabaseUsesLatin1AndDialect3()
+void TestFbConnection::createdDatabaseUsesWin1252AndDialect3()
 {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 8192);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT MON$SQL_DIALECT FROM MON$DATABASE")).toInt(), 3);
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")).toString(),
-             QStringLiteral("ISO8859_1"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")).toString(),
+             QStringLiteral("WIN1252"));
+    QCOMPARE(m_db->characterSet(), QStringLiteral("WIN1252"));
     QCOMPARE(m_db->scalar(QStringLiteral(
                               "SELECT C.RDB$CHARACTER_SET_NAME FROM MON$ATTACHMENTS A"
                               " JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"
                               " WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
-                 .toString(),
-             QStringLiteral("ISO8859_1"));
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("WIN1252"));
 
     Database missing;
     ConnectionSettings nowhere = settings();
@@ -257,42 +266,117 @@ void TestFbConnection::returningGivesTheTouchedRow()
     QVERIFY(m_db->query(update, {QStringLiteral("Niemand"), QStringLiteral("XXX")}).isEmpty());
 }
 
-void TestFbConnection::characterOutsideLatin1IsRefusedBeforeSending_data()
+void TestFbConnection::windowsCharactersRoundTrip_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+
+    const QString typed = QStringLiteral("„Preis“ – 5 € ‚netto‘ … Œ Š Ž ™ ‰ • ƒ ˆ ˜ † ‡ — ›‹ ÄÖÜäöüß");
+    QTest::newRow("VARCHAR") << "T" << typed;
+    QTest::newRow("CHAR") << "C" << QStringLiteral("„€“–");
+    QTest::newRow("text blob") << "MEMO" << typed.repeated(100);
+}
+
+// Each of these characters is one byte in the database, as a Windows program would have written it.
+void TestFbConnection::windowsCharactersRoundTrip()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+
+    m_db->execute(QStringLiteral("INSERT INTO WERTE (NR, %1) VALUES (?, ?)").arg(column), {1, text});
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT %1 FROM WERTE WHERE NR = 1").arg(column)).toString(), text);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT OCTET_LENGTH(TRIM(%1)) FROM WERTE WHERE NR = 1").arg(column)).toInt(),
+             text.size());
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM WERTE WHERE %1 LIKE ?").arg(column),
+                          {QStringLiteral("%„%")})
+                 .toInt(),
+             1);
+}
+
+void TestFbConnection::characterTheDatabaseCannotHoldIsRefusedNamingTheField_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantList>("params");
-    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("VARCHAR parameter") << "INSERT INTO KUNDEN (KRZ, NAME) VALUES (?, ?)"
-                                       << QVariantList{QStringLiteral("X"), QStringLiteral("Preis 5 €")} << "€";
+    const QString inField = QStringLiteral("Das Zeichen \"%1\" kann im Feld \"%2\" nicht gespeichert werden.");
+    QTest::newRow("INSERT … VALUES") << "INSERT INTO KUNDEN (KRZ, NAME) VALUES (?, ?)"
+                                      << QVariantList{QStringLiteral("X"), QStringLiteral("Dvořák")}
+                                      << inField.arg(QStringLiteral("ř"), QStringLiteral("NAME"));
     QTest::newRow("text blob parameter") << "INSERT INTO WERTE (NR, MEMO) VALUES (?, ?)"
-                                         << QVariantList{1, QStringLiteral("Summe in €")} << "€";
-    QTest::newRow("parameter after a blob") << "INSERT INTO WERTE (NR, MEMO, T) VALUES (?, ?, ?)"
-                                            << QVariantList{1, QStringLiteral("Text"), QStringLiteral("€")} << "€";
-    QTest::newRow("character beyond 16 bits") << "INSERT INTO KUNDEN (KRZ, NAME) VALUES (?, ?)"
-                                              << QVariantList{QStringLiteral("X"), QStringLiteral("Gruß 😀")} << "😀";
-    QTest::newRow("literal in the SQL text") << "INSERT INTO KUNDEN (KRZ) VALUES ('€')" << QVariantList{} << "€";
+                                         << QVariantList{1, QStringLiteral("Łódź")}
+                                         << inField.arg(QStringLiteral("Ł"), QStringLiteral("MEMO"));
+    QTest::newRow("parameter after a blob and an expression")
+        << "INSERT INTO WERTE (NR, MEMO, T) VALUES (?, COALESCE(?, 'x'), ?)"
+        << QVariantList{1, QStringLiteral("Text"), QStringLiteral("Gruß 😀")}
+        << inField.arg(QStringLiteral("😀"), QStringLiteral("T"));
+    QTest::newRow("INSERT … SELECT") << "INSERT INTO KUNDEN (KRZ, NAME) SELECT CAST(? AS VARCHAR(20)), UPPER(?) FROM RDB$DATABASE"
+                                     << QVariantList{QStringLiteral("Y"), QStringLiteral("Ωmega")}
+                                     << inField.arg(QStringLiteral("Ω"), QStringLiteral("NAME"));
+    QTest::newRow("UPDATE … SET") << "UPDATE WERTE W SET W.I = ?, T = TRIM(?) WHERE NR = ?"
+                                  << QVariantList{1, QStringLiteral("Ελλάδα"), 1}
+                                  << inField.arg(QStringLiteral("Ε"), QStringLiteral("T"));
+    QTest::newRow("compared column") << "DELETE FROM KUNDEN K WHERE K.KRZ STARTING WITH ?"
+                                     << QVariantList{QStringLiteral("Ő")}
+                                     << inField.arg(QStringLiteral("Ő"), QStringLiteral("KRZ"));
+    QTest::newRow("literal in the SQL text") << "INSERT INTO KUNDEN (KRZ) VALUES ('ő')" << QVariantList{}
+                                             << "Das Zeichen \"ő\" kann in der Datenbank nicht gespeichert werden.";
 }
 
-void TestFbConnection::characterOutsideLatin1IsRefusedBeforeSending()
+// Refused before anything reaches the database; an operation of several statements is undone as a whole.
+void TestFbConnection::characterTheDatabaseCannotHoldIsRefusedNamingTheField()
 {
     QFETCH(QString, sql);
     QFETCH(QVariantList, params);
-    QFETCH(QString, character);
+    QFETCH(QString, message);
     QStringList sent;
     m_db->setSqlMonitor([&sent](const QString &text) { sent << text; });
 
     try {
+        SavepointGuard guard(*m_db);
+        m_db->execute(QStringLiteral("INSERT INTO KUNDEN (KRZ, NAME) VALUES ('VORHER', 'schon gespeichert')"));
+        sent.clear();
         m_db->execute(sql, params);
+        guard.release();
         QFAIL("the statement ran");
     } catch (const Error &error) {
-        QCOMPARE(error.message(),
-                 QStringLiteral("Das Zeichen \"%1\" kann in der Datenbank nicht gespeichert werden.").arg(character));
+        QCOMPARE(error.message(), message);
         QVERIFY(error.isTransliterationError());
     }
-    QVERIFY(sent.isEmpty());
+    QVERIFY(!sent.contains(sql));
     QCOMPARE(count(QStringLiteral("KUNDEN")), 0);
     QCOMPARE(count(QStringLiteral("WERTE")), 0);
+}
+
+// A database of earlier versions: character set ISO8859_1, its rows holding the Windows-1252 bytes that
+// the Windows program wrote (0x80 for "€", 0x84 and 0x93 for "„" and "“").
+void TestFbConnection::olderLatin1DatabaseReadsAndWritesWindowsBytes()
+{
+    ConnectionSettings older = settings();
+    older.path = velmo::test::freshWorkFolder(QStringLiteral("fbconnection-latin1")) + QStringLiteral("/old.fdb");
+    {
+        Database creator;
+        creator.create(older, 8192, QStringLiteral("ISO8859_1"));
+        creator.execute(QStringLiteral("CREATE TABLE ALT (NR INTEGER, T VARCHAR(40), M BLOB SUB_TYPE TEXT)"));
+        creator.commit();
+        // Written byte by byte, as the engine never saw them as anything but Latin-1.
+        creator.execute(QStringLiteral("INSERT INTO ALT (NR, T) VALUES (1, ASCII_CHAR(132) || 'Zahn' || ASCII_CHAR(147) "
+                                       "|| ' 5 ' || ASCII_CHAR(128))"));
+        creator.commit();
+    }
+    Database db;
+    db.attach(older);
+    QCOMPARE(db.characterSet(), QStringLiteral("ISO8859_1"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT T FROM ALT WHERE NR = 1")).toString(), QStringLiteral("„Zahn“ 5 €"));
+
+    const QString typed = QStringLiteral("Summe „brutto“ – 12 € Müller");
+    db.execute(QStringLiteral("INSERT INTO ALT (NR, T, M) VALUES (2, ?, ?)"), {typed, typed});
+    QCOMPARE(db.scalar(QStringLiteral("SELECT T FROM ALT WHERE NR = 2")).toString(), typed);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT M FROM ALT WHERE NR = 2")).toString(), typed);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT ASCII_VAL(SUBSTRING(T FROM 21 FOR 1)) FROM ALT WHERE NR = 2")).toInt(), 0x80);
+    QVERIFY_THROWS_EXCEPTION(Error, db.execute(QStringLiteral("INSERT INTO ALT (NR, T) VALUES (3, ?)"),
+                                               {QStringLiteral("Dvořák")}));
+    db.commit();
 }
 
 void TestFbConnection::errorsAreClassified_data()
@@ -385,6 +469,34 @@ void TestFbConnection::savepointGuardMakesAnOperationAllOrNothing()
              QStringLiteral("A,B"));
 }
 
+// A commit would end the step's savepoint (and every one around it): the step would no longer be one.
+void TestFbConnection::aCommitInsideAnAllOrNothingStepIsRefused()
+{
+    try {
+        allOrNothing(*m_db, [this] {
+            m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (1, 'A')"));
+            allOrNothing(*m_db, [this] {
+                m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (2, 'B')"));
+                QVERIFY(m_db->insideAllOrNothing());
+                m_db->commitRetaining();
+            });
+        });
+        QFAIL("the commit inside the step went through");
+    } catch (const Error &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("Sicherungspunkt")), qPrintable(error.message()));
+    }
+    QVERIFY(!m_db->insideAllOrNothing());
+    QVERIFY_THROWS_EXCEPTION(Error, [this] {
+        SavepointGuard guard(*m_db);
+        m_db->commit();
+    }());
+    m_db->commitRetaining();
+    QCOMPARE(count(QStringLiteral("KUNDEN")), 0);
+    QCOMPARE(allOrNothing(*m_db, [this] { return m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (3, 'C')")); }), 1);
+    m_db->commitRetaining();
+    QCOMPARE(count(QStringLiteral("KUNDEN")), 1);
+}
+
 void TestFbConnection::savepointNamesAreChecked_data()
 {
     QTest::addColumn<QString>("name");
@@ -453,6 +565,114 @@ void TestFbConnection::commitsAndRollbacksAsSeenByAnotherAttachment()
     other.detach();
     QVERIFY(!other.isConnected());
     QVERIFY_THROWS_EXCEPTION(Error, other.scalar(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+}
+
+void TestFbConnection::statementsAndCursorsEndWithTheirConnection_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("cursorError");     // empty: the cursor reads on
+    QTest::addColumn<QString>("statementError");  // empty: the statement runs on
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("commit retaining") << "commitRetaining" << "" << "" << int(Database::State::Ready);
+    QTest::newRow("hard commit") << "commit" << "Die Transaktion wurde beendet." << "" << int(Database::State::Ready);
+    QTest::newRow("rollback") << "rollback" << "Die Transaktion wurde zurückgesetzt." << "" << int(Database::State::Ready);
+    QTest::newRow("detach") << "detach" << "getrennt" << "getrennt" << int(Database::State::Detached);
+    QTest::newRow("attached anew") << "reattach" << "getrennt" << "getrennt" << int(Database::State::Ready);
+    QTest::newRow("connection killed by another attachment")
+        << "kill" << "verloren" << "verloren" << int(Database::State::Lost);
+}
+
+// Statements and cursors made on a connection never run on a later or a dead one: they say why.
+void TestFbConnection::statementsAndCursorsEndWithTheirConnection()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, cursorError);
+    QFETCH(QString, statementError);
+    QFETCH(int, state);
+    for (int nr = 1; nr <= 3; ++nr)
+        m_db->execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)"), {nr, QString::number(nr)});
+    m_db->commitRetaining();
+
+    Database db;
+    db.attach(settings());
+    Statement names = db.prepare(QStringLiteral("SELECT KRZ FROM KUNDEN ORDER BY NR"));
+    Cursor cursor = names.open();
+    QVERIFY(cursor.next());
+
+    if (end == QLatin1String("commitRetaining")) {
+        db.commitRetaining();
+    } else if (end == QLatin1String("commit")) {
+        db.commit();
+    } else if (end == QLatin1String("rollback")) {
+        db.rollback();
+    } else if (end == QLatin1String("detach")) {
+        db.detach();
+    } else if (end == QLatin1String("reattach")) {
+        db.detach();
+        db.attach(settings());
+    } else {
+        const QVariant id = db.scalar(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        m_db->execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), {id});
+        m_db->commitRetaining();
+        try {
+            db.commitRetaining();
+            QFAIL("the killed connection committed");
+        } catch (const Error &error) {
+            QVERIFY2(error.isConnectionLost(), qPrintable(error.message()));
+        }
+    }
+    QCOMPARE(int(db.state()), state);
+
+    auto expectError = [](const QString &part, const std::function<void()> &work) {
+        try {
+            work();
+            QVERIFY2(part.isEmpty(), qPrintable(QStringLiteral("no error, expected: ") + part));
+        } catch (const Error &error) {
+            QVERIFY2(!part.isEmpty() && error.message().contains(part), qPrintable(error.message()));
+        }
+    };
+    expectError(cursorError, [&] { QVERIFY(cursor.next()); });
+    expectError(statementError, [&] { QCOMPARE(names.query().size(), 3); });
+    db.detach();
+    QCOMPARE(db.state(), Database::State::Detached);
+    db.attach(settings());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM KUNDEN")).toInt(), 3);
+}
+
+// Preparing the same text again reuses the statement the connection prepared before, unless that one
+// still has an open cursor; a change of structure prepares anew.
+void TestFbConnection::preparedStatementsAreKeptAndReused()
+{
+    const QString insert = QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)");
+    const QString statementId = QStringLiteral(
+        "SELECT MON$STATEMENT_ID FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+        "AND CAST(MON$SQL_TEXT AS VARCHAR(200)) = 'INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)'");
+    m_db->execute(insert, {1, QStringLiteral("A")});
+    const QVariant first = m_db->scalar(statementId);
+    QVERIFY(!first.isNull());
+    for (int nr = 2; nr <= 20; ++nr)
+        m_db->execute(insert, {nr, QStringLiteral("K%1").arg(nr)});
+    QCOMPARE(m_db->scalar(statementId), first);
+    QCOMPARE(m_db->query(statementId).size(), 1);
+
+    const QString select = QStringLiteral("SELECT KRZ FROM KUNDEN WHERE NR <= ? ORDER BY NR");
+    Statement outer = m_db->prepare(select);
+    Cursor cursor = outer.open({2});
+    QVERIFY(cursor.next());
+    QCOMPARE(m_db->query(select, {20}).size(), 20);  // the same text while the cursor is open
+    QCOMPARE(outer.query({3}).size(), 3);
+    QVERIFY(cursor.next());
+    QCOMPARE(cursor.row()[0].toString(), QStringLiteral("K2"));
+    QVERIFY(!cursor.next());
+
+    const QString everything = QStringLiteral("SELECT * FROM KUNDEN WHERE NR = 1");
+    QCOMPARE(m_db->query(everything).first().size(), 3);
+    m_db->execute(QStringLiteral("ALTER TABLE KUNDEN ADD ORT VARCHAR(30)"));
+    m_db->commitRetaining();
+    QCOMPARE(m_db->query(everything).first().size(), 4);
+    m_db->execute(QStringLiteral("ALTER TABLE KUNDEN DROP ORT"));
+    m_db->commitRetaining();
 }
 
 void TestFbConnection::lockConflictSurfacesAfterTheLockTimeout()

@@ -109,7 +109,8 @@ void TestBelegStore::initTestCase()
 
 void TestBelegStore::init()
 {
-    for (const char *table : {"POSITIONEN", "RECHNUNG", "ANGEBOT", "AUFTRAG", "KULANZ"})
+    // Every test starts a fresh day of numbers: the counter would never give a deleted number again.
+    for (const char *table : {"POSITIONEN", "RECHNUNG", "ANGEBOT", "AUFTRAG", "KULANZ", "BELEGZAEHLER"})
         m_data->db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     m_data->CommitChanges();
 }
@@ -218,7 +219,7 @@ void TestBelegStore::savingAgainReplacesThePositionsAndKeepsTheCreationStamp()
     QCOMPARE(count("SELECT COUNT(*) FROM RECHNUNG"), 1);
     const fb::Row r = m_data->db().query("SELECT ANGELEGTAM, ANGELEGTVON, GEAENDERTAM, GEAENDERTVON, PATIENTENNAME, "
                                           "NETTOSUMME FROM RECHNUNG WHERE NR = ?", {nr}).first();
-    QCOMPARE(r[0].toDate(), QDate(2024, 5, 2));
+    QCOMPARE(r[0].toDate(), QDate(2024, 5, 2));  // an update keeps the creation date
     QCOMPARE(r[1].toInt(), kUser);
     QCOMPARE(r[2].toDate(), serverToday);
     QCOMPARE(r[3].toInt(), kUser + 1);
@@ -257,7 +258,7 @@ void TestBelegStore::aFailureWhileStoringPositionsLeavesNothing()
 
     // The next save works again and numbers on from the documents that really exist.
     store.save(header, invoiceLines());
-    QVERIFY(header.nr.endsWith(QStringLiteral("001")));
+    QVERIFY2(header.nr.endsWith(QStringLiteral("001")), qPrintable(header.nr));
 }
 
 void TestBelegStore::removingDeletesHeaderAndPositions()

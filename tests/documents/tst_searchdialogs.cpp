@@ -224,8 +224,8 @@ void TestSearchDialogs::simpleSearchGridFollowsTheDefinition()
 
 void TestSearchDialogs::simpleSearchShowsDatabaseErrors()
 {
-    // "€" has no place in the database's character set: a message, no dialog, no choice.
-    const SearchResult result = ShowSimpleSearch(nullptr, *m_data, searchdefs::technicians(), QString::fromUtf8("€"));
+    // "ř" has no place in the database's character set: a message, no dialog, no choice.
+    const SearchResult result = ShowSimpleSearch(nullptr, *m_data, searchdefs::technicians(), QString::fromUtf8("ř"));
     QCOMPARE(result.modalResult, 2);
     QCOMPARE(result.value, qint64(-1));
     QCOMPARE((*m_prompter)->shown().size(), 1);

@@ -248,13 +248,13 @@ void TestCustomers::refusedCharacterStoresNothing()
     CustomerStore store(*m_data);
     CustomerRecord r;
     r.krz = QStringLiteral("EURO");
-    r.name = QStringLiteral("Praxis €");
+    r.name = QStringLiteral("Praxis Dvořák");
     bool refused = false;
     try {
         store.save(r);
     } catch (const fb::Error &e) {
         refused = e.isTransliterationError();
-        QVERIFY2(e.message().contains(QStringLiteral("€")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("ř")), qPrintable(e.message()));
     }
     QVERIFY(refused);
     QCOMPARE(r.nr, 0);

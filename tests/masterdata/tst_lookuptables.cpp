@@ -379,16 +379,16 @@ void TestLookupTables::refusedCharacterKeepsTheRowOnScreen()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.runCommand(EditorWindow::New);
-    window.model()->setData(window.model()->index(0, 0), QStringLiteral("Kasse €"));
+    window.model()->setData(window.model()->index(0, 0), QStringLiteral("Kasse Dvořák"));
     window.runCommand(EditorWindow::Save);
     QCOMPARE(prompts().texts(),
-             QStringList{QStringLiteral("Das Zeichen \"€\" kann in der Datenbank nicht gespeichert werden.")});
+             QStringList{QStringLiteral("Das Zeichen \"ř\" kann im Feld \"NAME\" nicht gespeichert werden.")});
     QVERIFY(window.isModified());
     QCOMPARE(window.statusText(), QString());
 
     window.runCommand(EditorWindow::New);  // stores first: refused again, no second new row
     QCOMPARE(window.model()->rowCount(), 1);
-    QCOMPARE(window.model()->valuesOf(0), QStringList{"Kasse €"});
+    QCOMPARE(window.model()->valuesOf(0), QStringList{"Kasse Dvořák"});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KASSEN")), 0);
 }
 

@@ -322,12 +322,12 @@ void TestLabordaten::aFailedSaveKeepsTheWindowOpen()
 {
     TfrmLabordaten window(*m_data);
     window.findChild<QLineEdit *>("STRASSE")->setText(QStringLiteral("Neue Straße 2"));
-    window.findChild<QLineEdit *>("NAME")->setText(QStringLiteral("Labor €"));
+    window.findChild<QLineEdit *>("NAME")->setText(QStringLiteral("Labor Dvořák"));
     window.findChild<QPushButton *>("btnOk")->click();
     QCOMPARE((**m_prompter).texts(),
-             QStringList{"Das Zeichen \"€\" kann in der Datenbank nicht gespeichert werden."});
+             QStringList{"Das Zeichen \"ř\" kann im Feld \"NAME\" nicht gespeichert werden."});
     QCOMPARE(window.result(), 0);
-    QCOMPARE(window.findChild<QLineEdit *>("NAME")->text(), QStringLiteral("Labor €"));
+    QCOMPARE(window.findChild<QLineEdit *>("NAME")->text(), QStringLiteral("Labor Dvořák"));
     QCOMPARE(column(QStringLiteral("NAME")).toString(), QStringLiteral("Mein Dentallabor"));
     QCOMPARE(column(QStringLiteral("STRASSE")), QVariant());
 }

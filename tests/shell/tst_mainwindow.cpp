@@ -31,8 +31,10 @@ namespace {
 QString insertDocument(TdmAllData &data, const QString &table, const QDate &created, int customer = 1)
 {
     const qint64 guid = data.GetBelegGUID();
-    data.insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, ANGELEGTAM, NETTOSUMME, GUID) VALUES (?, ?, 10, ?)").arg(table),
-                                {customer, created, guid});
+    data.insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, NETTOSUMME, GUID) VALUES (?, 10, ?)").arg(table),
+                                {customer, guid});
+    // A document of an earlier day: the database dates a new one itself.
+    data.db().execute(QStringLiteral("UPDATE %1 SET ANGELEGTAM = ? WHERE GUID = ?").arg(table), {created, guid});
     return data.GetBelegNrFromGuid(table, guid);
 }
 

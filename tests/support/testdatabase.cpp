@@ -22,10 +22,12 @@ QString workRoot()
 }
 
 // The template is built by the first test process that needs it; the others wait on the lock.
-// Its folder is named by the schema's hash, so a changed schema never reuses an old template.
+// Its folder is named by a hash of the schema and of the character set new databases get, so a changed
+// schema or character set never reuses an old template.
 QString templateDatabase()
 {
-    const QByteArray schema = TdmAllData::schemaScripts().join(QStringLiteral("\n")).toUtf8();
+    const QByteArray schema = TdmAllData::schemaScripts().join(QStringLiteral("\n")).toUtf8()
+                              + "\ncharacter set " + fb::Database::NewDatabaseCharSet;
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(12));
     const QString folder = workRoot() + QStringLiteral("/template-") + hash;
     QDir().mkpath(folder);

@@ -1,6 +1,8 @@
 #include "data/fb/database.h"
 
 #include "data/fb/fbapi.h"
+#include "data/fb/eventlistener.h"
+#include "data/fb/session.h"
 
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -9,38 +11,76 @@ namespace velmo::fb {
 
 using namespace detail;
 
-static const char ConnectionCharSet[] = "ISO8859_1";
+namespace {
+
+// Character sets whose bytes the program reads and writes as Windows-1252, with their Firebird numbers.
+struct CharacterSet
+{
+    const char *name;
+    unsigned id;
+};
+constexpr CharacterSet kCharacterSets[] = {{"WIN1252", 53}, {"ISO8859_1", 21}, {"NONE", 0}};
+
+const CharacterSet *characterSetNamed(const QString &name)
+{
+    for (const CharacterSet &set : kCharacterSets) {
+        if (name == QLatin1String(set.name))
+            return &set;
+    }
+    return nullptr;
+}
+
+}
 
 Database::Database() = default;
 
 Database::~Database()
 {
-    if (!isConnected())
+    for (EventListener *listener : std::vector<EventListener *>(m_listeners))
+        listener->databaseGone();
+    m_listeners.clear();
+    if (!m_session)
         return;
     try {
         detach();
     } catch (const Error &error) {
         qWarning("Firebird: detaching failed: %s", error.what());
-        release();
     }
+    m_session.reset();
 }
 
-void Database::create(const ConnectionSettings &settings, int pageSize)
+void Database::create(const ConnectionSettings &settings, int pageSize, const QString &characterSet)
 {
     if (pageSize != 4096 && pageSize != 8192 && pageSize != 16384)
         throw Error(QStringLiteral("Ungültige Seitengröße %1 für eine neue Datenbank.").arg(pageSize));
-    connect(settings, true, pageSize);
+    if (characterSet != QLatin1String("WIN1252") && characterSet != QLatin1String("ISO8859_1"))
+        throw Error(QStringLiteral("Ungültiger Zeichensatz %1 für eine neue Datenbank.").arg(characterSet));
+    connect(settings, true, pageSize, characterSet);
 }
 
 void Database::attach(const ConnectionSettings &settings)
 {
-    connect(settings, false, 0);
+    connect(settings, false, 0, QString::fromLatin1(NewDatabaseCharSet));
+    const QString own = databaseCharacterSet();
+    if (own != m_characterSet && characterSetNamed(own)) {
+        detach();
+        connect(settings, false, 0, own);
+    }
 }
 
-void Database::connect(const ConnectionSettings &settings, bool create, int pageSize)
+QString Database::databaseCharacterSet()
+{
+    const QVariant name = scalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"));
+    return name.isNull() ? QStringLiteral("NONE") : name.toString();
+}
+
+void Database::connect(const ConnectionSettings &settings, bool create, int pageSize, const QString &characterSet)
 {
     if (isConnected())
         throw Error(QStringLiteral("Die Datenbankverbindung ist bereits geöffnet."));
+    const CharacterSet *set = characterSetNamed(characterSet);
+    Q_ASSERT(set);
+    const QByteArray charSetName(set->name);
 
     Status status;
     Xpb dpb = newXpb(Firebird::IXpbBuilder::DPB);
@@ -49,117 +89,109 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
         dpb->insertString(&status, isc_dpb_user_name, settings.user.toUtf8().constData());
     if (!settings.password.isEmpty())
         dpb->insertString(&status, isc_dpb_password, settings.password.toUtf8().constData());
-    dpb->insertString(&status, isc_dpb_lc_ctype, ConnectionCharSet);
+    dpb->insertString(&status, isc_dpb_lc_ctype, charSetName.constData());
     dpb->insertInt(&status, isc_dpb_sql_dialect, SQL_DIALECT_V6);
     if (create) {
         dpb->insertInt(&status, isc_dpb_page_size, pageSize);
-        dpb->insertString(&status, isc_dpb_set_db_charset, ConnectionCharSet);
+        dpb->insertString(&status, isc_dpb_set_db_charset, charSetName.constData());
     }
 
     const QByteArray target = settings.connectionString().toUtf8();
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     const unsigned dpbLength = dpb->getBufferLength(&status);
     const unsigned char *dpbBuffer = dpb->getBuffer(&status);
-    m_attachment = create ? provider->createDatabase(&status, target.constData(), dpbLength, dpbBuffer)
-                          : provider->attachDatabase(&status, target.constData(), dpbLength, dpbBuffer);
+    Firebird::IAttachment *attachment = create
+                                            ? provider->createDatabase(&status, target.constData(), dpbLength, dpbBuffer)
+                                            : provider->attachDatabase(&status, target.constData(), dpbLength, dpbBuffer);
+    auto session = std::make_shared<detail::Session>(attachment, set->id, m_monitor);
     m_lockTimeoutSeconds = settings.lockTimeoutSeconds;
-    try {
-        startTransaction();
-    } catch (...) {
-        release();
-        throw;
+    session->startTransaction(m_lockTimeoutSeconds);  // on failure the session releases the attachment
+    m_session = std::move(session);
+    m_characterSet = QString::fromLatin1(set->name);
+    for (EventListener *listener : m_listeners) {
+        try {
+            listener->start();
+        } catch (const Error &error) {
+            qWarning("Firebird: listening for events failed: %s", error.what());
+        }
     }
 }
 
 void Database::detach()
 {
-    if (!isConnected())
+    if (!m_session)
         return;
-    endTransaction(true);
-    Status status;
-    m_attachment->detach(&status);
-    m_attachment = nullptr;  // detach() released it
+    for (EventListener *listener : m_listeners)
+        listener->stop();
+    // A commit that fails here leaves the connection attached with its transaction, for the caller to see.
+    m_session->detach();  // the statements and cursors that still hold it now refuse to run
+    m_session.reset();
 }
 
-void Database::release()
+Database::State Database::state() const
 {
-    if (m_transaction)
-        m_transaction->release();
-    if (m_attachment)
-        m_attachment->release();
-    m_transaction = nullptr;
-    m_attachment = nullptr;
-}
-
-Firebird::IAttachment *Database::attachment() const
-{
-    if (!m_attachment)
-        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    return m_attachment;
-}
-
-Firebird::ITransaction *Database::transaction() const
-{
-    if (!m_transaction)
-        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    return m_transaction;
-}
-
-void Database::trace(const QString &sql) const
-{
-    if (m_monitor)
-        m_monitor(sql);
-}
-
-void Database::startTransaction()
-{
-    Status status;
-    Xpb tpb = newXpb(Firebird::IXpbBuilder::TPB);
-    tpb->insertTag(&status, isc_tpb_write);
-    tpb->insertTag(&status, isc_tpb_read_committed);
-    tpb->insertTag(&status, isc_tpb_rec_version);
-    if (m_lockTimeoutSeconds > 0) {
-        tpb->insertTag(&status, isc_tpb_wait);
-        tpb->insertInt(&status, isc_tpb_lock_timeout, m_lockTimeoutSeconds);
-    } else {
-        tpb->insertTag(&status, isc_tpb_nowait);
+    if (!m_session)
+        return State::Detached;
+    switch (m_session->state()) {
+    case detail::Session::State::Ready: return State::Ready;
+    case detail::Session::State::WithoutTransaction: return State::WithoutTransaction;
+    case detail::Session::State::Lost: return State::Lost;
+    case detail::Session::State::Detached: break;
     }
-    m_transaction = attachment()->startTransaction(&status, tpb->getBufferLength(&status),
-                                                   tpb->getBuffer(&status));
+    return State::Detached;
 }
 
-void Database::endTransaction(bool commit)
+const std::shared_ptr<detail::Session> &Database::session() const
 {
-    Status status;
-    if (commit)
-        transaction()->commit(&status);
-    else
-        transaction()->rollback(&status);
-    m_transaction = nullptr;  // commit() and rollback() released it
+    if (!m_session)
+        throw Error(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    return m_session;
+}
+
+void Database::setSqlMonitor(SqlMonitor monitor)
+{
+    m_monitor = std::move(monitor);
+    if (m_session)
+        m_session->setTrace(m_monitor);
+}
+
+void Database::restartTransaction()
+{
+    if (state() == State::WithoutTransaction)
+        session()->startTransaction(m_lockTimeoutSeconds);
+}
+
+void Database::refuseCommitInsideGuard() const
+{
+    if (m_openGuards > 0)
+        throw Error(QStringLiteral("Festschreiben ist innerhalb eines Sicherungspunkts nicht möglich: "
+                                   "der Vorgang wäre nicht mehr ganz oder gar nicht."));
 }
 
 void Database::commitRetaining()
 {
-    Status status;
-    transaction()->commitRetaining(&status);
+    refuseCommitInsideGuard();
+    session()->commit(true);
 }
 
 void Database::rollbackRetaining()
 {
-    Status status;
-    transaction()->rollbackRetaining(&status);
+    session()->rollback(true);
 }
 
+// A failed commit leaves the transaction open (and the state Ready), so the caller may try again or roll
+// back; a commit that worked but could not start the next transaction leaves the state WithoutTransaction.
 void Database::commit()
 {
-    endTransaction(true);
-    startTransaction();
+    refuseCommitInsideGuard();
+    session()->commit(false);
+    m_session->startTransaction(m_lockTimeoutSeconds);
 }
 
 void Database::rollback()
 {
-    endTransaction(false);
-    startTransaction();
+    session()->rollback(false);
+    m_session->startTransaction(m_lockTimeoutSeconds);
 }
 
 Statement Database::prepare(const QString &sql)

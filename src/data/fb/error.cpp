@@ -32,6 +32,12 @@ bool Error::isTransliterationError() const
     return hasAny(m_gdsCodes, {isc_transliteration_failed});
 }
 
+bool Error::isConnectionLost() const
+{
+    return hasAny(m_gdsCodes, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_att_shutdown,
+                               isc_shutdown, isc_conn_lost, isc_lost_db_connection, isc_bad_db_handle});
+}
+
 Error Error::withContext(const QString &context) const
 {
     return Error(context + QLatin1Char('\n') + m_message, m_gdsCodes, m_sqlCode);

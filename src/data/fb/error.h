@@ -27,6 +27,7 @@ public:
     bool isUniqueViolation() const;
     bool isLockConflict() const;          // also a lock wait that ran into the lock timeout
     bool isTransliterationError() const;  // a character the character set cannot hold
+    bool isConnectionLost() const;        // the attachment is gone (network, shutdown, killed)
 
     // The same error, its message preceded by where it happened.
     Error withContext(const QString &context) const;

@@ -1,5 +1,7 @@
 #include "data/fb/fbapi.h"
 
+#include "data/fb/databasetext.h"
+
 #include <QString>
 
 #include <vector>
@@ -32,15 +34,15 @@ void Status::checkException(Status *wrapper)
         throw errorFromStatus(wrapper->status);
 }
 
-// Status texts carry names and values in the connection's character set, Latin-1, and the engine's own
-// texts are ASCII; text that is valid UTF-8 (some operating system messages) is read as such.
+// Status texts carry names and values in the connection's character set (Windows-1252 bytes), and the
+// engine's own texts are ASCII; text that is valid UTF-8 (some operating system messages) is read as such.
 static QString statusText(const char *text)
 {
     const QByteArray bytes(text);
     QString utf8 = QString::fromUtf8(bytes);
     if (!utf8.contains(QChar::ReplacementCharacter))
         return utf8;
-    return QString::fromLatin1(bytes);
+    return fromDatabaseText(bytes);
 }
 
 Error errorFromStatus(Firebird::IStatus *status)

@@ -2,6 +2,7 @@
 
 #include "data/fb/blobs.h"
 #include "data/fb/databasetext.h"
+#include "data/fb/parametercolumns.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 namespace velmo::fb::detail {
 
 static constexpr unsigned CharSetOctets = 1;
-static constexpr unsigned CharSetIso8859_1 = 21;
 static constexpr qsizetype MaxVarcharLength = 32765;
 
 template <typename T>
@@ -33,8 +33,9 @@ static ISC_TIME toIscTime(const QTime &time)
                               unsigned(time.msec()) * 10);  // fractions: 1/10000 s
 }
 
-ParameterMessage::ParameterMessage(Firebird::IMessageMetadata *statementInput, const QVariantList &values)
-    : m_statementInput(statementInput)
+ParameterMessage::ParameterMessage(Firebird::IMessageMetadata *statementInput, const QVariantList &values,
+                                   unsigned textCharSet, const QString &sql)
+    : m_statementInput(statementInput), m_textCharSet(textCharSet), m_sql(sql)
 {
     Status status;
     const unsigned count = statementInput ? statementInput->getCount(&status) : 0;
@@ -47,7 +48,14 @@ ParameterMessage::ParameterMessage(Firebird::IMessageMetadata *statementInput, c
         m_values.push_back(convert(values.at(i), statementInput->getType(&status, i) & ~1u, int(i)));
 }
 
-ParameterMessage::Value ParameterMessage::convert(const QVariant &value, unsigned parameterType, int index)
+QByteArray ParameterMessage::text(const QString &value, int index) const
+{
+    if (firstUnstorableCharacter(value).isEmpty())
+        return toDatabaseText(value);
+    return toDatabaseText(value, parameterColumn(m_sql, index));  // throws, naming the field
+}
+
+ParameterMessage::Value ParameterMessage::convert(const QVariant &value, unsigned parameterType, int index) const
 {
     Value result;
     if (!value.isValid() || value.isNull())
@@ -56,7 +64,7 @@ ParameterMessage::Value ParameterMessage::convert(const QVariant &value, unsigne
     if (parameterType == SQL_BLOB) {
         result.kind = Value::Blob;
         result.bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                : toDatabaseText(value.toString());
+                                                                : text(value.toString(), index);
         return result;
     }
 
@@ -83,7 +91,7 @@ ParameterMessage::Value ParameterMessage::convert(const QVariant &value, unsigne
         break;
     case QMetaType::QString:
         result.kind = Value::Text;
-        result.bytes = toDatabaseText(value.toString());
+        result.bytes = text(value.toString(), index);
         break;
     case QMetaType::QByteArray:
         result.kind = Value::Bytes;
@@ -162,7 +170,7 @@ void ParameterMessage::describe(Firebird::IMetadataBuilder *builder, unsigned in
     case Value::Text:
     case Value::Bytes:
         builder->setLength(&status, index, unsigned(std::max<qsizetype>(1, value.bytes.size())));
-        builder->setCharSet(&status, index, value.kind == Value::Text ? CharSetIso8859_1 : CharSetOctets);
+        builder->setCharSet(&status, index, value.kind == Value::Text ? m_textCharSet : CharSetOctets);
         break;
     case Value::Integer: builder->setLength(&status, index, sizeof(ISC_INT64)); break;
     case Value::Boolean: builder->setLength(&status, index, sizeof(FB_BOOLEAN)); break;

@@ -75,6 +75,34 @@ RowReader::RowReader(Firebird::IMessageMetadata *metadata)
     m_messageLength = metadata->getMessageLength(&status);
 }
 
+QStringList RowReader::columnTypes() const
+{
+    QStringList types;
+    for (const Column &c : m_columns) {
+        auto exact = [&c](const char *integer, int digits) {
+            return c.scale == 0 ? QString::fromLatin1(integer)
+                                : QStringLiteral("NUMERIC(%1,%2)").arg(digits).arg(-c.scale);
+        };
+        switch (c.type) {
+        case SQL_TEXT: types << QStringLiteral("CHAR(%1)").arg(c.length); break;
+        case SQL_VARYING: types << QStringLiteral("VARCHAR(%1)").arg(c.length); break;
+        case SQL_SHORT: types << exact("SMALLINT", 4); break;
+        case SQL_LONG: types << exact("INTEGER", 9); break;
+        case SQL_INT64: types << exact("BIGINT", 18); break;
+        case SQL_FLOAT: types << QStringLiteral("FLOAT"); break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: types << QStringLiteral("DOUBLE PRECISION"); break;
+        case SQL_TYPE_DATE: types << QStringLiteral("DATE"); break;
+        case SQL_TYPE_TIME: types << QStringLiteral("TIME"); break;
+        case SQL_TIMESTAMP: types << QStringLiteral("TIMESTAMP"); break;
+        case SQL_BOOLEAN: types << QStringLiteral("BOOLEAN"); break;
+        case SQL_BLOB: types << QStringLiteral("BLOB SUB_TYPE %1").arg(c.subType); break;
+        default: types << QString(); break;
+        }
+    }
+    return types;
+}
+
 Row RowReader::read(const unsigned char *message, Firebird::IAttachment *attachment,
                     Firebird::ITransaction *transaction) const
 {

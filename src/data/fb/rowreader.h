@@ -20,6 +20,8 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     unsigned messageLength() const { return m_messageLength; }
     const std::shared_ptr<const QStringList> &columnNames() const { return m_names; }
+    // The SQL type of each column, as a declaration ("INTEGER", "VARCHAR(30)", "NUMERIC(18,2)", …).
+    QStringList columnTypes() const;
 
     Row read(const unsigned char *message, Firebird::IAttachment *attachment,
              Firebird::ITransaction *transaction) const;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <type_traits>
+
 namespace velmo::fb {
 
 class Database;
@@ -14,8 +16,9 @@ class Database;
 //     guard.release();
 //     db.commitRetaining();
 //
-// Sets a savepoint of its own; the destructor rolls back to it unless release() was called. Commit only
-// after release(): a commit ends every savepoint of the transaction.
+// Sets a savepoint of its own (a name no other guard of the process uses, so guards nest); the destructor
+// rolls back to it unless release() was called. Commit only after release(): a commit ends every savepoint
+// of the transaction, so Database refuses to commit while a guard is open.
 class SavepointGuard
 {
 public:
@@ -31,5 +34,21 @@ private:
     QString m_name;
     bool m_active = true;
 };
+
+// Runs work as one all-or-nothing step: when it throws, the database is as it was before, and the error
+// goes on to the caller. The caller commits afterwards (when it is not itself inside such a step).
+template <class Work>
+decltype(auto) allOrNothing(Database &database, Work &&work)
+{
+    SavepointGuard guard(database);
+    if constexpr (std::is_void_v<decltype(work())>) {
+        work();
+        guard.release();
+    } else {
+        auto result = work();
+        guard.release();
+        return result;
+    }
+}
 
 }

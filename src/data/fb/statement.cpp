@@ -1,64 +1,18 @@
 #include "data/fb/statement.h"
 
 #include "data/fb/database.h"
-#include "data/fb/databasetext.h"
 #include "data/fb/fbapi.h"
 #include "data/fb/parametermessage.h"
 #include "data/fb/rowreader.h"
-
-#include <QRegularExpression>
+#include "data/fb/session.h"
 
 namespace velmo::fb {
-
-namespace detail {
-
-struct PreparedStatement
-{
-    QString sql;
-    Ref<Firebird::IStatement> statement;
-    Ref<Firebird::IMessageMetadata> input;
-    Ref<Firebird::IMessageMetadata> output;
-    RowReader reader;
-    unsigned type = 0;
-    bool hasCursor = false;
-    bool changesRows = false;  // INSERT, UPDATE, DELETE; with RETURNING, too
-};
-
-// With RETURNING, Firebird reports an INSERT, UPDATE or DELETE as EXECUTE PROCEDURE; only the text tells.
-static bool startsWithDml(const QString &sql)
-{
-    static const QRegularExpression dml(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    return dml.match(sql).hasMatch();
-}
-
-}
 
 using namespace detail;
 
 Statement::Statement(Database &database, const QString &sql)
-    : m_database(&database), m_prepared(std::make_shared<PreparedStatement>())
+    : m_session(database.session()), m_prepared(m_session->prepare(sql))
 {
-    const QByteArray text = toDatabaseText(sql);
-    PreparedStatement &p = *m_prepared;
-    p.sql = sql;
-
-    Status status;
-    p.statement.reset(database.attachment()->prepare(&status, database.transaction(), unsigned(text.size()),
-                                                     text.constData(), SQL_DIALECT_V6,
-                                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    p.type = p.statement->getType(&status);
-    if (p.type == isc_info_sql_stmt_start_trans || p.type == isc_info_sql_stmt_commit
-        || p.type == isc_info_sql_stmt_rollback) {
-        throw Error(QStringLiteral("Transaktionen werden mit den Methoden von Database beendet, nicht mit "
-                                   "der Anweisung \"%1\".")
-                        .arg(sql));
-    }
-    p.changesRows = startsWithDml(sql);
-    p.hasCursor = p.statement->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR;
-    p.input.reset(p.statement->getInputMetadata(&status));
-    p.output.reset(p.statement->getOutputMetadata(&status));
-    p.reader = RowReader(p.output.get());
 }
 
 Statement::~Statement() = default;
@@ -75,22 +29,48 @@ bool Statement::isDdl() const
     return m_prepared->type == isc_info_sql_stmt_ddl;
 }
 
+QString Statement::plan() const
+{
+    m_session->attachment();
+    Status status;
+    return QString::fromUtf8(m_prepared->statement->getPlan(&status, false)).trimmed();
+}
+
+QStringList Statement::columnTypes() const
+{
+    return m_prepared->reader.columnTypes();
+}
+
+// The prepared statement, ready to run: the session must still be usable, and a statement whose cursor is
+// still open gets a fresh one of its own.
+PreparedStatement &Statement::usable()
+{
+    m_session->transaction();
+    if (!m_prepared->statement || m_prepared->openCursors > 0)
+        m_prepared = m_session->prepare(m_prepared->sql);
+    return *m_prepared;
+}
+
 int Statement::execute(const QVariantList &params)
 {
-    if (m_prepared->hasCursor) {
-        open(params);
+    PreparedStatement &p = usable();
+    if (p.hasCursor) {
+        for (Cursor cursor = open(params); cursor.next();) {
+        }
         return 0;
     }
     std::vector<unsigned char> output;
     run(params, output);
+    if (isDdl())
+        m_session->forgetPreparedStatements();
     Status status;
-    return int(m_prepared->statement->getAffectedRecords(&status));
+    return int(p.statement->getAffectedRecords(&status));
 }
 
 QList<Row> Statement::query(const QVariantList &params)
 {
     QList<Row> rows;
-    PreparedStatement &p = *m_prepared;
+    PreparedStatement &p = usable();
     if (p.hasCursor) {
         for (Cursor cursor = open(params); cursor.next();)
             rows.append(cursor.row());
@@ -102,7 +82,7 @@ QList<Row> Statement::query(const QVariantList &params)
     Status status;
     const bool noRowTouched = p.changesRows && p.statement->getAffectedRecords(&status) == 0;
     if (p.reader.columnCount() > 0 && !noRowTouched)
-        rows.append(p.reader.read(output.data(), m_database->attachment(), m_database->transaction()));
+        rows.append(p.reader.read(output.data(), m_session->attachment(), m_session->transaction()));
     return rows;
 }
 
@@ -110,34 +90,43 @@ QList<Row> Statement::query(const QVariantList &params)
 void Statement::run(const QVariantList &params, std::vector<unsigned char> &output)
 {
     PreparedStatement &p = *m_prepared;
-    ParameterMessage message(p.input.get(), params);
-    m_database->trace(p.sql);
-    message.build(m_database->attachment(), m_database->transaction());
-
-    Status status;
-    output.assign(p.reader.messageLength(), 0);
-    p.statement->execute(&status, m_database->transaction(), message.metadata(), message.data(),
-                         p.reader.columnCount() > 0 ? p.output.get() : nullptr, output.data());
+    ParameterMessage message(p.input.get(), params, m_session->characterSetId(), p.sql);
+    m_session->trace(p.sql);
+    try {
+        message.build(m_session->attachment(), m_session->transaction());
+        Status status;
+        output.assign(p.reader.messageLength(), 0);
+        p.statement->execute(&status, m_session->transaction(), message.metadata(), message.data(),
+                             p.reader.columnCount() > 0 ? p.output.get() : nullptr, output.data());
+    } catch (const Error &error) {
+        m_session->noteError(error);
+        throw;
+    }
 }
 
 Cursor Statement::open(const QVariantList &params)
 {
-    PreparedStatement &p = *m_prepared;
-    ParameterMessage message(p.input.get(), params);
-    m_database->trace(p.sql);
-    message.build(m_database->attachment(), m_database->transaction());
-
-    Status status;
-    Firebird::IResultSet *resultSet = p.statement->openCursor(
-        &status, m_database->transaction(), message.metadata(), message.data(), p.output.get(), 0);
-    return Cursor(*m_database, m_prepared, resultSet);
+    PreparedStatement &p = usable();
+    ParameterMessage message(p.input.get(), params, m_session->characterSetId(), p.sql);
+    m_session->trace(p.sql);
+    auto open = std::make_shared<OpenCursor>();
+    try {
+        message.build(m_session->attachment(), m_session->transaction());
+        Status status;
+        open->resultSet.reset(p.statement->openCursor(&status, m_session->transaction(), message.metadata(),
+                                                      message.data(), p.output.get(), 0));
+    } catch (const Error &error) {
+        m_session->noteError(error);
+        throw;
+    }
+    open->prepared = m_prepared;
+    ++p.openCursors;
+    m_session->registerCursor(open);
+    return Cursor(m_session, std::move(open));
 }
 
-Cursor::Cursor(Database &database, std::shared_ptr<PreparedStatement> prepared, Firebird::IResultSet *resultSet)
-    : m_database(&database),
-      m_prepared(std::move(prepared)),
-      m_resultSet(resultSet),
-      m_buffer(m_prepared->reader.messageLength())
+Cursor::Cursor(std::shared_ptr<Session> session, std::shared_ptr<OpenCursor> open)
+    : m_session(std::move(session)), m_open(std::move(open)), m_buffer(m_open->prepared->reader.messageLength())
 {
 }
 
@@ -146,22 +135,14 @@ Cursor::~Cursor()
     close();
 }
 
-Cursor::Cursor(Cursor &&other) noexcept
-    : m_database(other.m_database),
-      m_prepared(std::move(other.m_prepared)),
-      m_resultSet(std::exchange(other.m_resultSet, nullptr)),
-      m_buffer(std::move(other.m_buffer)),
-      m_row(std::move(other.m_row))
-{
-}
+Cursor::Cursor(Cursor &&other) noexcept = default;
 
 Cursor &Cursor::operator=(Cursor &&other) noexcept
 {
     if (this != &other) {
         close();
-        m_database = other.m_database;
-        m_prepared = std::move(other.m_prepared);
-        m_resultSet = std::exchange(other.m_resultSet, nullptr);
+        m_session = std::move(other.m_session);
+        m_open = std::move(other.m_open);
         m_buffer = std::move(other.m_buffer);
         m_row = std::move(other.m_row);
     }
@@ -170,29 +151,32 @@ Cursor &Cursor::operator=(Cursor &&other) noexcept
 
 bool Cursor::next()
 {
-    if (!m_resultSet)
+    if (!m_open)
         return false;
-    Status status;
-    if (m_resultSet->fetchNext(&status, m_buffer.data()) != Firebird::IStatus::RESULT_OK) {
-        close();
-        m_row = Row();
+    if (!m_open->resultSet) {
+        if (!m_open->endedBecause.isEmpty())
+            throw Error(QStringLiteral("Die Abfrage ist beendet: %1").arg(m_open->endedBecause));
         return false;
     }
-    m_row = m_prepared->reader.read(m_buffer.data(), m_database->attachment(), m_database->transaction());
+    try {
+        Status status;
+        if (m_open->resultSet->fetchNext(&status, m_buffer.data()) != Firebird::IStatus::RESULT_OK) {
+            m_open->close();
+            m_row = Row();
+            return false;
+        }
+        m_row = m_open->prepared->reader.read(m_buffer.data(), m_session->attachment(), m_session->transaction());
+    } catch (const Error &error) {
+        m_session->noteError(error);
+        throw;
+    }
     return true;
 }
 
 void Cursor::close()
 {
-    if (!m_resultSet)
-        return;
-    try {
-        Status status;
-        m_resultSet->close(&status);  // releases it
-    } catch (const Error &) {
-        m_resultSet->release();
-    }
-    m_resultSet = nullptr;
+    if (m_open)
+        m_open->close();
 }
 
 }

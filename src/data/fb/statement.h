@@ -10,25 +10,28 @@
 #include <memory>
 #include <vector>
 
-namespace Firebird {
-class IResultSet;
-}
-
 namespace velmo::fb {
 
 class Cursor;
 class Database;
 
 namespace detail {
+struct OpenCursor;
 struct PreparedStatement;
+class Session;
 }
 
-// An SQL statement prepared once on a Database and run any number of times in its main transaction.
+// An SQL statement prepared on a Database and run any number of times in its main transaction.
 // Values are bound to positional "?" parameters, never put into the SQL text:
 //
 //     Statement price = db.prepare("SELECT PREIS FROM PREISE WHERE BEBNR = ? AND LISTE = ?");
 //     for (const Row &row : price.query({bebNr, liste}))
 //         total += row["PREIS"].toDouble();
+//
+// The connection keeps its prepared statements: preparing the same text again (also through
+// Database::execute, query and scalar) reuses the one prepared before. A statement belongs to the
+// connection it was prepared on: after that connection was detached (or lost, or attached anew) it
+// throws an Error saying so instead of running.
 //
 // Parameter values: int, qint64, bool → whole numbers; double; QString → text; QByteArray → bytes;
 // QDate, QTime, QDateTime; QVariant() (or an invalid date) → NULL. A null QString is the empty text,
@@ -44,8 +47,13 @@ public:
 
     const QString &sql() const;
     bool isDdl() const;
+    // The engine's plan for the statement (e.g. "PLAN (BRIEFE ORDER IDX_BRIEFE_NR_DESC)").
+    QString plan() const;
+    // The SQL types of the result's columns, as declarations ("INTEGER", "VARCHAR(30)", …).
+    QStringList columnTypes() const;
 
-    // Runs the statement; returns the number of rows inserted, updated or deleted.
+    // Runs the statement; returns the number of rows inserted, updated or deleted (a SELECT is read to
+    // its end and gives 0).
     int execute(const QVariantList &params = {});
 
     // All rows of a SELECT; the single row of an INSERT/UPDATE/DELETE … RETURNING (none when no row was
@@ -57,12 +65,15 @@ public:
 
 private:
     void run(const QVariantList &params, std::vector<unsigned char> &output);
+    detail::PreparedStatement &usable();
 
-    Database *m_database;
+    std::shared_ptr<detail::Session> m_session;
     std::shared_ptr<detail::PreparedStatement> m_prepared;
 };
 
 // Rows of an open SELECT:  for (Cursor c = st.open({nr}); c.next();) use(c.row());
+// The cursor ends with its transaction (commit(), rollback()) or its connection; next() then throws an
+// Error that says so. commitRetaining() keeps it open.
 class Cursor
 {
 public:
@@ -75,13 +86,11 @@ public:
 
 private:
     friend class Statement;
-    Cursor(Database &database, std::shared_ptr<detail::PreparedStatement> prepared,
-           Firebird::IResultSet *resultSet);
+    Cursor(std::shared_ptr<detail::Session> session, std::shared_ptr<detail::OpenCursor> open);
     void close();
 
-    Database *m_database;
-    std::shared_ptr<detail::PreparedStatement> m_prepared;
-    Firebird::IResultSet *m_resultSet;
+    std::shared_ptr<detail::Session> m_session;
+    std::shared_ptr<detail::OpenCursor> m_open;
     std::vector<unsigned char> m_buffer;
     Row m_row;
 };

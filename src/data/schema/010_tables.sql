@@ -5,7 +5,7 @@
   - Money, quantities, factors and rates are DOUBLE PRECISION.
   - Flags are CHAR(1): T means yes, anything else (or NULL) means no.
   - Long texts are BLOB SUB_TYPE TEXT, pictures BLOB SUB_TYPE BINARY.
-  - Character set: the database default (ISO8859_1).
+  - Character set: the database default (WIN1252).
   - Document numbers are VARCHAR(20): prefix letter, yyyymmdd, a counter of
     at least three digits (R20110307003, after ...999 comes ...1000).
   - No foreign keys: the program deletes dependent rows in its own order and
@@ -743,4 +743,32 @@ CREATE TABLE TKUMSATZRPT (
   OKTOBER                 DOUBLE PRECISION,
   NOVEMBER                DOUBLE PRECISION,
   DEZEMBER                DOUBLE PRECISION
+);
+
+/* ------------------------------------------------------------------------ */
+/* Document numbers                                                          */
+/* ------------------------------------------------------------------------ */
+
+/* The last number given per document kind and day. A number once given is
+   never given again, also after its document was deleted: the numbering
+   counts on from here (see SP_BELEGNR_NEXT). */
+CREATE TABLE BELEGZAEHLER (
+  PRAEFIX                 CHAR(1) NOT NULL,  /* R invoice, K quote, A order, U goodwill case */
+  TAG                     DATE NOT NULL,
+  ZAEHLER                 INTEGER NOT NULL,  /* counter of the last number given that day */
+  CONSTRAINT PK_BELEGZAEHLER PRIMARY KEY (PRAEFIX, TAG)
+);
+
+/* Printed invoices and credit notes that were deleted: which number, when
+   and by whom (written by the trigger RECHNUNG_AD). */
+CREATE TABLE GELOESCHTERECHNUNGEN (
+  NR                      VARCHAR(20) NOT NULL,
+  SCHEINNR                VARCHAR(20),
+  KUNDENNR                INTEGER,
+  GEDRUCKTAM              DATE,
+  BRUTTOSUMME             DOUBLE PRECISION,
+  GELOESCHTAM             TIMESTAMP NOT NULL,
+  GELOESCHTVON            INTEGER,           /* BENUTZER.NR of the program's user */
+  BENUTZERKRZ             VARCHAR(30),       /* the user's short name at that time */
+  DBBENUTZER              VARCHAR(63)        /* the database user */
 );

@@ -13,9 +13,9 @@
 #   2. the seed data (commands, start page, generators past the seed keys),
 #   3. document numbers, position amounts and document totals,
 #   4. the start-up structure repair run against the fresh database.
-# The scripts are UTF-8 and must only contain Latin-1 characters: the database
-# character set is ISO8859_1. isql connects with UTF8, so the literals reach
-# the database in its own character set (a character outside Latin-1 fails).
+# The scripts are UTF-8 and must only contain characters of Windows-1252: the
+# database character set is WIN1252. isql connects with UTF8, so the literals
+# reach the database in its own character set (any other character fails).
 # isql-fb runs one process at a time here, so Debian's default embedded mode
 # is enough; a FIREBIRD variable already set (a private root with
 # ServerMode = SuperClassic) is used as it is.
@@ -50,8 +50,8 @@ mapfile -t SCRIPTS < <(cd "$HERE" && ls -1 [0-9][0-9][0-9]_*.sql | LC_ALL=C sort
 echo "check-schema: scripts: ${SCRIPTS[*]}"
 
 for f in "${SCRIPTS[@]}"; do
-  iconv -f UTF-8 -t ISO-8859-1 "$HERE/$f" >/dev/null 2>&1 \
-    || die "$f is not UTF-8 or holds characters outside Latin-1"
+  iconv -f UTF-8 -t WINDOWS-1252 "$HERE/$f" >/dev/null 2>&1 \
+    || die "$f is not UTF-8 or holds characters outside Windows-1252"
   if grep -Eiq '^[[:space:]]*(CREATE[[:space:]]+DATABASE|CONNECT)\b' "$HERE/$f"; then
     die "$f must not create or connect to a database"
   fi
@@ -67,7 +67,7 @@ grep -q 'prefix="/schema"' "$HERE/schema.qrc" || die 'schema.qrc must use the pr
 # ---------------------------------------------------------------------------
 cat >"$WORK/create.sql" <<EOF
 SET NAMES UTF8;
-CREATE DATABASE '$DB' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;
+CREATE DATABASE '$DB' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;
 EOF
 "$ISQL" -q -bail -user SYSDBA -i "$WORK/create.sql" || die "could not create $DB"
 
@@ -160,7 +160,7 @@ chk "LABORDATEN: name, 19 % VAT, SMTP port 25" \
   "(SELECT COUNT(*) FROM LABORDATEN WHERE NAME = 'Mein Dentallabor' AND UMSATZSTEUER = 19 AND SMTPPORT = 25) = 1" \
   "(SELECT NAME || ' ' || UMSATZSTEUER || ' ' || SMTPPORT FROM LABORDATEN)"
 chk "BEBGRP 1 is Material" "(SELECT BEZEICHNUNG FROM BEBGRP WHERE NR = 1) = 'Material'" "(SELECT BEZEICHNUNG FROM BEBGRP WHERE NR = 1)"
-chk "umlauts are stored as Latin-1 (Stück = 5 bytes)" \
+chk "umlauts are stored as single bytes (Stück = 5 bytes)" \
   "(SELECT OCTET_LENGTH(BEZEICHNUNG) FROM MENGENEINHEITEN WHERE KRZ = 'Stk') = 5" \
   "(SELECT OCTET_LENGTH(BEZEICHNUNG) FROM MENGENEINHEITEN WHERE KRZ = 'Stk')"
 chk "15 tooth shades A1..D4" "(SELECT COUNT(*) FROM ZAHNFARBEN) = 15" "(SELECT COUNT(*) FROM ZAHNFARBEN)"

@@ -700,17 +700,11 @@ bool TfrmMain::confirmDeletion(ListPage page, const QStringList &keys)
                == Answer::Yes;
     if (isDocumentPage(page)) {
         const TBelegAttributes &kind = belegAttributes(belegTypeOf(page));
-        BelegStore store(m_data, kind.BelegType, run().userNr);
-        QStringList printed;
-        QDate printedOn;
-        for (const QString &nr : keys) {
-            if (const QDate date = store.printedOn(nr); date.isValid()) {
-                printed << nr;
-                printedOn = date;
-            }
-        }
+        const QStringList printed = DocumentOperations(m_data, run().userNr, false).printedAmong(kind.BelegType, keys);
         if (printed.size() == 1 && keys.size() == 1)
-            return showMessage(MessageKind::Confirmation, printedDocumentQuestion(kind, printed.first(), printedOn),
+            return showMessage(MessageKind::Confirmation,
+                               printedDocumentQuestion(kind, printed.first(),
+                                                       BelegStore(m_data, kind.BelegType, run().userNr).printedOn(printed.first())),
                                BtnYes | BtnNo, BtnNo)
                    == Answer::Yes;
         if (!printed.isEmpty())
