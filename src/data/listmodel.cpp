@@ -116,6 +116,14 @@ int ListModel::findKey(const QVariant &key)
     }
 }
 
+int ListModel::findReadKey(const QVariant &key) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).value(0) == key)
+            return row;
+    return -1;
+}
+
 QString ListModel::displayText(const QVariant &value, ColumnFormat format) const
 {
     if (value.isNull())

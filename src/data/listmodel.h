@@ -49,6 +49,8 @@ public:
     void fetchAll();
     // The row of a key, fetching further rows until it is found; -1 when the list has no such row.
     int findKey(const QVariant &key);
+    // The row of a key among the rows read so far; -1 when it is not among them.
+    int findReadKey(const QVariant &key) const;
 
     static constexpr int kBatchSize = 256;
 

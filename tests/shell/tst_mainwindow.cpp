@@ -97,6 +97,7 @@ private slots:
     void customersWithoutNumbersAreColoured();
     void documentsOfADeletedCustomerStayListed();
     void anEmptyListShowsItsHeadingsAndKeepsItsFormats();
+    void listsFollowChangesOfAnotherWorkstation();
     void bigListsOpenWithTheFirstRowsOnly();
     void editorsOpenFromTheListPages_data();
     void editorsOpenFromTheListPages();
@@ -448,6 +449,35 @@ void TestMainWindow::anEmptyListShowsItsHeadingsAndKeepsItsFormats()
         for (int column = 0; column < model.columnCount(); ++column)
             QVERIFY(!model.headerData(column, Qt::Horizontal).toString().isEmpty());
     }
+}
+
+// Another workstation (a connection of its own) stores an invoice and changes a customer: the lists show
+// it without any action here, and the selected row stays selected.
+void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
+{
+    test::TestInstallation inst = test::freshInstallation("livelists");
+    auto data = inst.connect();
+    data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'ABEL', 'Dr. Abel')");
+    data->CommitChanges();
+    const QString first = insertDocument(*data, "RECHNUNG", QDate::currentDate());
+    data->CommitChanges();
+    TfrmMain window(*data, QString());
+    window.openLists();
+    ListPageWidget *invoices = window.listPage(ListPage::Rechnungen);
+    invoices->selectKey(first);
+    QCOMPARE(invoices->model()->rowCount(), 1);
+
+    auto other = inst.connect();
+    const QString second = insertDocument(*other, "RECHNUNG", QDate::currentDate());
+    other->CommitChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(invoices->model()->rowCount(), 2, 10000);
+    QCOMPARE(invoices->model()->key(0).toString(), second);
+    QCOMPARE(invoices->currentKey().toString(), first);
+
+    other->db().execute("UPDATE KUNDEN SET NAME = 'Dr. Abel-Berg' WHERE NR = 1");
+    other->CommitChanges();
+    const int name = invoices->model()->query().columnOf("KUNDENNAME");
+    QTRY_COMPARE_WITH_TIMEOUT(invoices->model()->rowValues(0).value(name).toString(), QStringLiteral("Dr. Abel-Berg"), 10000);
 }
 
 void TestMainWindow::bigListsOpenWithTheFirstRowsOnly()

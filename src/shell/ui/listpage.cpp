@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -80,6 +81,22 @@ QToolBar *ListPageWidget::addToolBar(const QString &objectName, const QList<Comm
 void ListPageWidget::setFooter(QWidget *footer)
 {
     m_layout->addWidget(footer);
+}
+
+void ListPageWidget::reloadKeepingPlace()
+{
+    const QVariant current = currentKey();
+    const int shownRows = m_model->rowCount();
+    const int scroll = m_grid->verticalScrollBar()->value();
+    const int column = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : 0;
+    m_model->reload();
+    // The rows that were shown are read again, so the list can stand where it stood.
+    while (m_model->rowCount() < shownRows && m_model->canFetchMore({}))
+        m_model->fetchMore({});
+    const int row = current.isValid() ? m_model->findReadKey(current) : -1;
+    if (row >= 0)
+        m_grid->setCurrentIndex(m_model->index(row, column));
+    m_grid->verticalScrollBar()->setValue(scroll);
 }
 
 QVariantList ListPageWidget::selectedKeys() const

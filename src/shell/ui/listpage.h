@@ -35,6 +35,10 @@ public:
     // Widgets shown under the grid (the cash book's footer).
     void setFooter(QWidget *footer);
 
+    // Reads the list again, keeping the selected row and the scroll position (another workstation or an
+    // editor changed its data).
+    void reloadKeepingPlace();
+
     // Keys of the selected rows, or of the current row when nothing is selected.
     QVariantList selectedKeys() const;
     QVariant currentKey() const;

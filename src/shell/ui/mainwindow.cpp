@@ -15,6 +15,7 @@
 #include "common/ui/progresswindow.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
+#include "data/fb/eventlistener.h"
 #include "documents/belegstore.h"
 #include "documents/documentsession.h"
 #include "documents/ui/belegwindows.h"
@@ -140,7 +141,7 @@ constexpr qint64 kMissingNumberColour = 7504122;
 TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *parent)
     : QMainWindow(parent), m_data(data), m_servicePassword(servicePassword), m_pages(new QStackedWidget(this)),
       m_time(new QLabel(this)), m_date(new QLabel(this)), m_week(new QLabel(this)), m_user(new QLabel(this)),
-      m_clock(new QTimer(this))
+      m_clock(new QTimer(this)), m_changeDelay(new QTimer(this))
 {
     trace(QStringLiteral("> frmMain.FormCreate()"));
     setObjectName(QStringLiteral("frmMain"));
@@ -175,7 +176,76 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     buildButtons();
     enableCommands();
     showPage(PageStart);
+    listenForChanges();
     trace(QStringLiteral("< frmMain.FormCreate()"));
+}
+
+// ----- lists that follow the data -----
+
+// Every committed change of a listed table, on this workstation or another one, is announced by the
+// database; the lists of that table read it again. A burst of changes reloads each list once.
+void TfrmMain::listenForChanges()
+{
+    m_changeDelay->setSingleShot(true);
+    m_changeDelay->setInterval(50);
+    connect(m_changeDelay, &QTimer::timeout, this, &TfrmMain::reloadChangedLists);
+    if (!m_data.isConnected())
+        return;
+    try {
+        m_changes = std::make_unique<fb::EventListener>(m_data.db(), changeEvents());
+        connect(m_changes.get(), &fb::EventListener::eventPosted, this, [this](const QString &name) {
+            tableChanged(name.mid(QStringLiteral("VELMO_").size()));
+        });
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Lists do not follow changes: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::tableChanged(const QString &table)
+{
+    static const QHash<QString, QList<ListPage>> listsOf{
+        {QStringLiteral("KUNDEN"),
+         {ListPage::Kunden, ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen}},
+        {QStringLiteral("TECHNIKER"), {ListPage::Techniker}},
+        {QStringLiteral("ANGEBOT"), {ListPage::Angebote}},
+        {QStringLiteral("AUFTRAG"), {ListPage::Auftraege}},
+        {QStringLiteral("RECHNUNG"), {ListPage::Rechnungen}},
+        {QStringLiteral("KULANZ"), {ListPage::Kulanzen}},
+        {QStringLiteral("BRIEFE"), {ListPage::Briefe}},
+        {QStringLiteral("KASSENBUCH"), {ListPage::Kassenbuch}},
+    };
+    for (ListPage page : listsOf.value(table))
+        m_changedLists.insert(page);
+    if (!m_changedLists.isEmpty())
+        m_changeDelay->start();
+}
+
+void TfrmMain::reloadChangedLists()
+{
+    const QSet<ListPage> pages = std::exchange(m_changedLists, {});
+    if (!m_data.isConnected())
+        return;
+    for (ListPage page : pages) {
+        if (ListPageWidget *list = m_lists.value(page); list && !list->model()->query().select.isEmpty())
+            list->reloadKeepingPlace();
+        if (page == ListPage::Kassenbuch)
+            loadCashBookFooter();
+    }
+}
+
+void TfrmMain::showEdited(ListPage page, const QVariant &key)
+{
+    try {
+        m_data.CommitChanges();
+    } catch (const std::exception &e) {
+        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+    }
+    ListPageWidget *list = m_lists.value(page);
+    list->reloadKeepingPlace();
+    if (key.isValid() && !key.toString().isEmpty())
+        list->selectKey(key);
+    if (page == ListPage::Kassenbuch)
+        loadCashBookFooter();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -213,20 +283,13 @@ void TfrmMain::buildCommands()
     for (int table : {Departments, Salutations, KindsOfWork, HealthInsurances, ToothShades, Units, Titles})
         add(table, [this, table] {
             openLookupTable(this, m_data, table);
-            refresh();
+            // Customers and technicians show the salutations and titles.
+            showEdited(ListPage::Kunden);
+            showEdited(ListPage::Techniker);
         });
-    add(Bundles, [this] {
-        openJumbos(this, m_data);
-        refresh();
-    });
-    add(PriceLists, [this] {
-        openPriceLists(this, m_data);
-        refresh();
-    });
-    add(Catalogue, [this] {
-        openCatalogue(this, m_data);
-        refresh();
-    });
+    add(Bundles, [this] { openJumbos(this, m_data); });
+    add(PriceLists, [this] { openPriceLists(this, m_data); });
+    add(Catalogue, [this] { openCatalogue(this, m_data); });
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
@@ -639,22 +702,31 @@ void TfrmMain::newRecord()
     if (!list)
         return;
     switch (list->page()) {
-    case ListPage::Kunden: openCustomerEditor(this, m_data, TEntryStatus::estNew); break;
-    case ListPage::Techniker: openTechnicianEditor(this, m_data, TEntryStatus::estNew); break;
-    case ListPage::Briefe: openLetterEditor(this, m_data, false); break;
-    case ListPage::Kassenbuch: openCashBookEntry(this, m_data, TEntryStatus::estNew); break;
+    case ListPage::Kunden:
+        openCustomerEditor(this, m_data, TEntryStatus::estNew);
+        showEdited(list->page(), run().currentKundenNr != 0 ? QVariant(run().currentKundenNr) : QVariant());
+        break;
+    case ListPage::Techniker:
+        openTechnicianEditor(this, m_data, TEntryStatus::estNew);
+        showEdited(list->page(), run().currentTechnikerNr != 0 ? QVariant(run().currentTechnikerNr) : QVariant());
+        break;
+    case ListPage::Briefe:
+        openLetterEditor(this, m_data, false);
+        showEdited(list->page());
+        break;
+    case ListPage::Kassenbuch:
+        openCashBookEntry(this, m_data, TEntryStatus::estNew);
+        showEdited(list->page());
+        break;
     default:
         afterEditing(list->page(), openDocumentEditor(this, m_data, belegTypeOf(list->page()), TEntryStatus::estNew));
-        return;
+        break;
     }
-    refresh();
 }
 
 void TfrmMain::afterEditing(ListPage page, const QString &number)
 {
-    refresh();
-    if (!number.isEmpty())
-        m_lists.value(page)->selectKey(number);
+    showEdited(page, number);
 }
 
 void TfrmMain::findRecord()
@@ -687,7 +759,7 @@ void TfrmMain::openRecord()
         afterEditing(list->page(), openDocumentEditor(this, m_data, belegTypeOf(list->page()), TEntryStatus::estOpen, key.toString()));
         return;
     }
-    refresh();
+    showEdited(list->page(), key);
 }
 
 // The question before deleting: a printed document is named as printed, and "Nein" is the default then.
@@ -747,16 +819,15 @@ void TfrmMain::deleteRecords()
         DocumentOperations(m_data, run().userNr, false).DeleteBelege(belegTypeOf(list->page()), numbers);
         break;
     }
-    m_data.CommitChanges();
-    refresh();
+    showEdited(list->page());
 }
 
 void TfrmMain::afterConversion(ListPage page, const QString &number)
 {
-    refresh();
+    if (ListPageWidget *source = currentList(); source && source->page() != page)
+        showEdited(source->page());
+    showEdited(page, number);
     showPage(int(page));
-    if (!number.isEmpty())
-        m_lists.value(page)->selectKey(number);
 }
 
 void TfrmMain::convertQuote(int command)
@@ -842,7 +913,7 @@ void TfrmMain::undoLastCollectiveInvoice()
 {
     DocumentOperations(m_data, run().userNr, false).undoLastCollectiveInvoice();
     showInformation(QStringLiteral("Die letzte Sammelrechnung wurde rückgängig gemacht."));
-    refresh();
+    showEdited(ListPage::Rechnungen);
 }
 
 void TfrmMain::askCashBookPeriod()
@@ -857,7 +928,6 @@ void TfrmMain::openUsers()
     TfrmBenutzer window(m_data, this);
     connect(&window, &TfrmBenutzer::refreshUserRights, this, &TfrmMain::RefreshUserRights);
     window.exec();
-    refresh();
 }
 
 void TfrmMain::openOptions()
@@ -869,7 +939,6 @@ void TfrmMain::openOptions()
         buildButtons();
         openLists();
     }
-    refresh();
 }
 
 void TfrmMain::openLaboratory()
@@ -877,7 +946,6 @@ void TfrmMain::openLaboratory()
     TfrmLabordaten window(m_data, this);
     window.exec();
     setWindowTitle(mainWindowTitle(m_data));
-    refresh();
 }
 
 // ----- first activation, clock, keys, close -----

@@ -6,9 +6,15 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 #include <functional>
+#include <memory>
 
 class QAction;
+
+namespace velmo::fb {
+class EventListener;
+}
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -58,8 +64,11 @@ public:
 
     // Builds and opens the lists and enables the commands (after login and after the options).
     void openLists();
-    // Commit, reconnect and reopen every list.
+    // Commit, reconnect and reopen every list (the refresh command).
     void refresh();
+    // The lists showing data of a table that changed (here or on another workstation) read it again,
+    // keeping their place.
+    void tableChanged(const QString &table);
     void setCashBookPeriod(const QDate &from, const QDate &to);
 
 protected:
@@ -111,6 +120,10 @@ private:
     void openOptions();
     void openLaboratory();
     void afterConversion(ListPage page, const QString &number);
+    void listenForChanges();
+    void reloadChangedLists();
+    // After an editor closed: its list reads the data again and selects the record.
+    void showEdited(ListPage page, const QVariant &key = {});
 
     TdmAllData &m_data;
     QString m_servicePassword;
@@ -138,6 +151,9 @@ private:
     QLabel *m_week;
     QLabel *m_user;
     QTimer *m_clock;
+    std::unique_ptr<fb::EventListener> m_changes;
+    QSet<ListPage> m_changedLists;
+    QTimer *m_changeDelay;
 };
 
 }
