@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 
 using namespace velmo;
@@ -270,13 +271,15 @@ int main(int argc, char *argv[])
     } pages[] = {{ListPage::Kunden, "Kunden"},       {ListPage::Techniker, "Techniker"}, {ListPage::Angebote, "Angebote"},
                  {ListPage::Auftraege, "Auftraege"}, {ListPage::Rechnungen, "Rechnungen"}, {ListPage::Kulanzen, "Kulanzen"},
                  {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"}};
-    std::printf("%-12s %10s %14s %10s %10s %10s %7s %7s\n", "list", "rows", "first rows ms", "all ms", "cursor ms",
-                "engine ms", "ratio", "cursor");
+    std::printf("%-12s %10s %14s %10s %10s %10s %7s %7s %9s\n", "list", "rows", "first rows ms", "all ms", "cursor ms",
+                "engine ms", "ratio", "cursor", "bytes/row");
     for (const auto &p : pages) {
         QList<double> firstRows, all, cursorOnly, engine;
         int rows = 0;
+        double bytesPerRow = 0;
         const QString block = engineBlock(data.db(), listQuery(p.page, filter));
         for (int run = 0; run < 5; ++run) {
+            const size_t heapBefore = mallinfo2().uordblks;
             ListModel model(data);
             QElapsedTimer t;
             t.start();
@@ -285,6 +288,8 @@ int main(int argc, char *argv[])
             model.fetchAll();
             all << t.nsecsElapsed() / 1e6;
             rows = model.rowCount();
+            // What the whole list holds on the heap, per row.
+            bytesPerRow = rows > 0 ? double(mallinfo2().uordblks - heapBefore) / rows : 0;
             t.restart();
             // The wrapper alone: the rows read as they come, without the list's model.
             fb::Statement statement = data.db().prepare(listQuery(p.page, filter).sql(-1, false));
@@ -296,8 +301,8 @@ int main(int argc, char *argv[])
             engine << t.nsecsElapsed() / 1e6;
         }
         const double e = std::max(0.001, median(engine));
-        std::printf("%-12s %10d %14.1f %10.1f %10.1f %10.1f %7.2f %7.2f\n", p.name, rows, median(firstRows), median(all),
-                    median(cursorOnly), median(engine), median(all) / e, median(cursorOnly) / e);
+        std::printf("%-12s %10d %14.1f %10.1f %10.1f %10.1f %7.2f %7.2f %9.0f\n", p.name, rows, median(firstRows),
+                    median(all), median(cursorOnly), median(engine), median(all) / e, median(cursorOnly) / e, bytesPerRow);
     }
     benchSave(data);
     benchLastCollectiveInvoice(data);

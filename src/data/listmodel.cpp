@@ -1,5 +1,6 @@
 #include "data/listmodel.h"
 #include "common/trace.h"
+#include "data/compactrow.h"
 #include "data/datamodule.h"
 
 #include <QColor>
@@ -48,9 +49,9 @@ void ListModel::reload()
     endResetModel();
 }
 
-QList<QVariantList> ListModel::readBatch(int count)
+QList<QByteArray> ListModel::readBatch(int count)
 {
-    QList<QVariantList> batch;
+    QList<QByteArray> batch;
     try {
         for (int i = 0; i < count && !m_atEnd; ++i) {
             if (!m_cursor->next()) {
@@ -58,7 +59,7 @@ QList<QVariantList> ListModel::readBatch(int count)
                 m_cursor.reset();
                 break;
             }
-            batch.append(m_cursor->row().values());
+            batch.append(CompactRow::encode(m_cursor->row().values()));
         }
     } catch (const std::exception &e) {
         trace(QStringLiteral("List failed: ") + QString::fromUtf8(e.what()));
@@ -86,7 +87,7 @@ void ListModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid() || m_atEnd)
         return;
-    const QList<QVariantList> batch = readBatch(kBatchSize);
+    const QList<QByteArray> batch = readBatch(kBatchSize);
     if (batch.isEmpty())
         return;
     const int first = int(m_rows.size());
@@ -111,7 +112,7 @@ int ListModel::findKey(const QVariant &key)
             if (row >= m_rows.size())
                 return -1;
         }
-        if (m_rows.at(row).value(0) == key)
+        if (CompactRow::value(m_rows.at(row), 0) == key)
             return row;
     }
 }
@@ -119,9 +120,14 @@ int ListModel::findKey(const QVariant &key)
 int ListModel::findReadKey(const QVariant &key) const
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows.at(row).value(0) == key)
+        if (CompactRow::value(m_rows.at(row), 0) == key)
             return row;
     return -1;
+}
+
+QVariantList ListModel::rowValues(int row) const
+{
+    return CompactRow::decode(m_rows.at(row));
 }
 
 QString ListModel::displayText(const QVariant &value, ColumnFormat format) const
@@ -152,8 +158,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
-    const QVariantList &row = m_rows.at(index.row());
-    const QVariant &value = row.value(index.column());
+    const QVariant value = CompactRow::value(m_rows.at(index.row()), index.column());
     const ColumnFormat format = m_query.columns.value(index.column()).format;
     switch (role) {
     case Qt::DisplayRole: return displayText(value, format);
@@ -165,7 +170,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::BackgroundRole:
         if (m_cellColour)
-            if (const std::optional<QColor> colour = m_cellColour(row, index.column()))
+            if (const std::optional<QColor> colour = m_cellColour(rowValues(index.row()), index.column()))
                 return *colour;
         return QVariant();
     default: return QVariant();
@@ -196,7 +201,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
 
 QVariant ListModel::key(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).value(0) : QVariant();
+    return row >= 0 && row < m_rows.size() ? CompactRow::value(m_rows.at(row), 0) : QVariant();
 }
 
 }

@@ -44,7 +44,7 @@ public:
 
     // The first column (the record's key) of a row.
     QVariant key(int row) const;
-    const QVariantList &rowValues(int row) const { return m_rows.at(row); }
+    QVariantList rowValues(int row) const;
     // Reads every remaining row (for a search in the whole list).
     void fetchAll();
     // The row of a key, fetching further rows until it is found; -1 when the list has no such row.
@@ -56,13 +56,13 @@ public:
 
 private:
     QString displayText(const QVariant &value, ColumnFormat format) const;
-    QList<QVariantList> readBatch(int count);
+    QList<QByteArray> readBatch(int count);
 
     TdmAllData &m_data;
     ListQuery m_query;
     int m_sortColumn = -1;
     bool m_descending = false;
-    QList<QVariantList> m_rows;
+    QList<QByteArray> m_rows;  // compact rows (CompactRow)
     std::unique_ptr<fb::Statement> m_statement;
     std::unique_ptr<fb::Cursor> m_cursor;
     bool m_atEnd = true;
