@@ -441,6 +441,18 @@ void TestMainWindow::anEmptyListShowsItsHeadingsAndKeepsItsFormats()
     data->db().execute("INSERT INTO RECHNUNG (NR, GUID, NETTOSUMME) VALUES ('R20260101001', 1, 92.35)");
     model.reload();
     QCOMPARE(model.data(model.index(0, 8)).toString(), QString::fromUtf8("92,35 €"));
+    // The empty invoice page as the laboratory sees it on its first day.
+    if (const QString folder = qEnvironmentVariable("VELMO_SCREENSHOTS"); !folder.isEmpty()) {
+        data->db().execute("DELETE FROM RECHNUNG");
+        data->CommitChanges();
+        run().reset(QDate::currentDate());
+        run().rights.setText(fullRightsText());
+        TfrmMain window(*data, QString());
+        window.resize(1200, 700);
+        window.openLists();
+        window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(int(ListPage::Rechnungen));
+        window.grab().save(folder + QStringLiteral("/empty-invoice-list.png"));
+    }
     // Every list page has a heading for every column.
     for (ListPage page : {ListPage::Kunden, ListPage::Techniker, ListPage::Angebote, ListPage::Auftraege,
                           ListPage::Kulanzen, ListPage::Briefe, ListPage::Kassenbuch}) {
