@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
+#include "books/ui/materialwindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -19,6 +20,7 @@
 #include "documents/documentsession.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/documentlist.h"
+#include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
@@ -227,6 +229,12 @@ void TfrmMain::buildCommands()
         openCatalogue(this, m_data);
         refresh();
     });
+    add(Material, [this] {
+        openMaterialWindow(this, m_data);
+        refresh();
+    });
+    // The document editor's "Material" opens the same window.
+    setMaterialWindowOpener(openMaterialWindow);
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
@@ -235,7 +243,7 @@ void TfrmMain::buildCommands()
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
                    CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, WorkDescriptions, GoldBook, Material, Camera, Backup, Restore, Proxy, Import})
+                   SendXmlFiles, WorkDescriptions, GoldBook, Camera, Backup, Restore, Proxy, Import})
         later(id);
 }
 
