@@ -122,6 +122,7 @@ void TestMainWindow::editorsOpenFromTheListPages_data()
     QTest::newRow("bundles") << 10 << 10010 << "TfrmJumbos";
     QTest::newRow("catalogue") << 10 << 10013 << "TfrmBEBTabelle";
     QTest::newRow("material") << 10 << 10012 << "TfrmMaterial";
+    QTest::newRow("work descriptions") << 10 << 10004 << "TfrmAB";
 }
 
 void TestMainWindow::editorsOpenFromTheListPages()

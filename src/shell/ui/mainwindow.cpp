@@ -22,6 +22,7 @@
 #include "documents/ui/documentlist.h"
 #include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
+#include "documents/ui/workdescriptionwindow.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
@@ -235,6 +236,10 @@ void TfrmMain::buildCommands()
     });
     // The document editor's "Material" opens the same window.
     setMaterialWindowOpener(openMaterialWindow);
+    add(command::WorkDescriptions, [this] {
+        openWorkDescriptions(this, m_data);
+        refresh();
+    });
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
@@ -243,7 +248,7 @@ void TfrmMain::buildCommands()
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
                    CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, WorkDescriptions, GoldBook, Camera, Backup, Restore, Proxy, Import})
+                   SendXmlFiles, GoldBook, Camera, Backup, Restore, Proxy, Import})
         later(id);
 }
 
