@@ -123,6 +123,7 @@ void TestMainWindow::editorsOpenFromTheListPages_data()
     QTest::newRow("catalogue") << 10 << 10013 << "TfrmBEBTabelle";
     QTest::newRow("material") << 10 << 10012 << "TfrmMaterial";
     QTest::newRow("work descriptions") << 10 << 10004 << "TfrmAB";
+    QTest::newRow("camera") << 10 << 10014 << "TfrmKamera";
 }
 
 void TestMainWindow::editorsOpenFromTheListPages()

@@ -19,6 +19,7 @@
 #include "documents/belegstore.h"
 #include "documents/documentsession.h"
 #include "documents/ui/belegwindows.h"
+#include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
@@ -240,6 +241,7 @@ void TfrmMain::buildCommands()
         openWorkDescriptions(this, m_data);
         refresh();
     });
+    add(Camera, [this] { openCameraWindow(this); });
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
@@ -248,7 +250,7 @@ void TfrmMain::buildCommands()
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
                    CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, GoldBook, Camera, Backup, Restore, Proxy, Import})
+                   SendXmlFiles, GoldBook, Backup, Restore, Proxy, Import})
         later(id);
 }
 
