@@ -163,7 +163,7 @@ QWidget *TfrmMaterial::makeHeadPage()
     m_ceKennzeichen = newColumnField(page, QStringLiteral("CEKENNZEICHEN"), data(), beb("CEKENNZEICHEN"));
     m_kassenzuschuss = new NumberField(page, QStringLiteral("KASSENZUSCHUSS"));
     m_mwstSatz = new NumberField(page, QStringLiteral("MWSTSATZ"), 0, 2);
-    for (QLineEdit *code : {m_nr, m_chargenNr, m_ceKennzeichen})
+    for (QWidget *code : std::initializer_list<QWidget *>{m_nr, m_chargenNr, m_ceKennzeichen, m_unit})
         keepCompact(code);
 
     auto *stock = new QWidget(page);

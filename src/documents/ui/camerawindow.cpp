@@ -73,14 +73,15 @@ TfrmKamera::TfrmKamera(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmKamera"));
     setWindowTitle(QStringLiteral("Kamera"));
-    setMinimumSize(600, 400);
 
     m_image->setObjectName(QStringLiteral("Image1"));
     m_image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scroll->setWidget(m_image);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_size->setObjectName(QStringLiteral("lblPictureSize"));
+    m_size->setMinimumWidth(m_size->fontMetrics().horizontalAdvance(QStringLiteral("BxH : 00000x00000")));
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, m_panel);
@@ -116,6 +117,9 @@ TfrmKamera::TfrmKamera(QWidget *parent)
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_panel);
 
+    // At least 600 × 400 with the panel; the layout keeps the window wide enough for every button.
+    m_scroll->setMinimumSize(600, 400 - m_panel->sizeHint().height());
+    layout->activate();
     setPicture(QImage());
     resize(minimumSize());
     if (const QScreen *screen = (parent ? parent->screen() : QApplication::primaryScreen()))
@@ -123,6 +127,12 @@ TfrmKamera::TfrmKamera(QWidget *parent)
 }
 
 TfrmKamera::~TfrmKamera() = default;
+
+void TfrmKamera::showEvent(QShowEvent *event)
+{
+    fitToPicture();
+    QDialog::showEvent(event);
+}
 
 void TfrmKamera::setPicture(const QImage &picture)
 {
@@ -140,7 +150,7 @@ void TfrmKamera::fitToPicture()
     QSize wanted(m_picture.width(), m_picture.height() + m_panel->sizeHint().height());
     if (const QScreen *s = screen())
         wanted = wanted.boundedTo(s->availableGeometry().size() * 9 / 10);
-    resize(wanted.expandedTo(minimumSize()));
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 bool TfrmKamera::chooseSource()

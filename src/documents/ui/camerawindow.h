@@ -55,6 +55,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // A capture ended: with a picture, cancelled or failed (the message shown).
     void captureEnded();
