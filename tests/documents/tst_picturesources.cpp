@@ -4,7 +4,6 @@
 #include "support/testsupport.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QtTest>

@@ -411,7 +411,11 @@ void TfrmMaterial::editCostStatementPartners()
 void TfrmMaterial::done(int result)
 {
     RecordEditorWindow::done(result);
-    m_store.recountCombinations();
+    try {
+        m_store.recountCombinations();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
 }
 
 }
