@@ -95,6 +95,12 @@ QVariantList bebStoredValues(const BebRecord &r)
 
 std::optional<MissingField> firstMissingBebField(const BebRecord &record)
 {
+    // A material needs its number and a price, which may be 0 (a material given away still counts in stock).
+    if (record.grpNr == kBebMaterialGroup)
+        return firstMissingField({
+            {QStringLiteral("NR"), QStringLiteral("Nr"), record.nr},
+            {QStringLiteral("PREIS"), QStringLiteral("VK-Preis"), record.preis ? QStringLiteral("priced") : QString()},
+        });
     const bool priced = record.preis.value_or(0.0) != 0.0;
     return firstMissingField({
         {QStringLiteral("NR"), QStringLiteral("BEB-Nr"), record.nr},

@@ -71,7 +71,8 @@ private:
 };
 
 // The first value, in the order of the grid, that a service needs and lacks: number, name, group and a
-// price other than zero. Message "Das Feld … muß einen Wert haben.", control = the column name.
+// price other than zero. A material (group 1) needs only its number ("Nr") and a price, 0 included.
+// Message "Das Feld … muß einen Wert haben.", control = the column name.
 std::optional<MissingField> firstMissingBebField(const BebRecord &record);
 
 // Reads and writes the catalogue rows.

@@ -67,6 +67,19 @@ int countLineBreaks(const QString &text)
     return static_cast<int>(text.count(QLatin1Char('\r')));
 }
 
+QString editedLineBreaks(const QString &text)
+{
+    QString edited = text;
+    edited.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    edited.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return edited;
+}
+
+QString storedLineBreaks(const QString &text)
+{
+    return editedLineBreaks(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
 QString quotedList(const QStringList &items)
 {
     QStringList quoted;

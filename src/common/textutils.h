@@ -22,6 +22,11 @@ int textToIntDef(const QString &text, int fallback = 1);
 
 int countLineBreaks(const QString &text);
 
+// Memos keep their line breaks as "\n" on screen and as CR LF in the database, as the texts an earlier
+// version stored have them.
+QString editedLineBreaks(const QString &text);  // CR LF, CR or LF → "\n"
+QString storedLineBreaks(const QString &text);  // every line break → CR LF
+
 // 'a','b','c' — for display and for old stored filters only; SQL values are always bound.
 QString quotedList(const QStringList &items);
 

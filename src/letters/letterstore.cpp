@@ -5,19 +5,6 @@
 
 namespace velmo {
 
-QString editedLineBreaks(const QString &text)
-{
-    QString edited = text;
-    edited.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    edited.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return edited;
-}
-
-QString storedLineBreaks(const QString &text)
-{
-    return editedLineBreaks(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
 std::optional<Letter> LetterStore::load(int nr)
 {
     const QList<fb::Row> rows = m_data.db().query(

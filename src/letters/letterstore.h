@@ -1,4 +1,6 @@
 #pragma once
+#include "common/textutils.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -7,9 +9,8 @@ namespace velmo {
 
 class TdmAllData;
 
-// Line breaks are "\n" in a Letter, as the edit controls hold them, and CR LF in the database.
-QString editedLineBreaks(const QString &text);  // CR LF, CR or LF → "\n"
-QString storedLineBreaks(const QString &text);  // every line break → CR LF
+// Line breaks are "\n" in a Letter, as the edit controls hold them, and CR LF in the database
+// (editedLineBreaks, storedLineBreaks).
 
 // One row of BRIEFE.
 struct Letter {

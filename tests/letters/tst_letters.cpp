@@ -436,7 +436,7 @@ void TestLetters::windowOpensOnLetterOrNew()
     QVERIFY(!window.isModified());
     QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
     QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
-    QVERIFY(!child(&window, "tbtnTextvorlagen")->isEnabled());
+    QVERIFY(child(&window, "tbtnTextvorlagen")->isEnabled());  // opens the text templates
     QCOMPARE(window.helpTopic(), QStringLiteral("velmodental.chm::/html/briefe.html"));
 }
 

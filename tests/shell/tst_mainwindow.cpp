@@ -124,6 +124,9 @@ void TestMainWindow::editorsOpenFromTheListPages_data()
     QTest::newRow("price lists") << 10 << 10011 << "TfrmPreislisten";
     QTest::newRow("bundles") << 10 << 10010 << "TfrmJumbos";
     QTest::newRow("catalogue") << 10 << 10013 << "TfrmBEBTabelle";
+    QTest::newRow("material") << 10 << 10012 << "TfrmMaterial";
+    QTest::newRow("work descriptions") << 10 << 10004 << "TfrmAB";
+    QTest::newRow("camera") << 10 << 10014 << "TfrmKamera";
 }
 
 void TestMainWindow::editorsOpenFromTheListPages()

@@ -7,6 +7,7 @@
 #include "catalogue/bebsortorder.h"
 #include "catalogue/bebtablemodel.h"
 #include "catalogue/ui/bebgriddelegate.h"
+#include "catalogue/ui/bebitemdeletion.h"
 #include "common/asktosave.h"
 #include "common/colours.h"
 #include "common/messages.h"
@@ -30,18 +31,12 @@ namespace velmo {
 
 namespace {
 
-const QString kUsedInDocuments =
-    QStringLiteral("Diese(s) Material/Leistung wird in den Belegen benutzt und kann nicht gelöscht werden!");
-const QString kDeleteQuestion = QStringLiteral(
-    "Wennn Sie diese BEB-Position löschen, werden alle Vorkommnisse in \rAngeboten, Auftraegen, Rechnungen, "
-    "Kulanzen \rund Kundenpreisen auch gelöscht.\r\rSind Sie sicher, daß Sie diese BEB-Position löschen wollen?");
 const QString kDeleteAllQuestion = QStringLiteral(
     "Wennn Sie alle BEB-Positionen löschen, werden alle Daten in \rAngeboten, Auftraegen, Rechnungen, Kulanzen "
     "\rund Kundenpreisen auch gelöscht.\r\rSind Sie sicher, daß Sie alles löschen wollen?");
 const QString kGridDeleteQuestion = QStringLiteral(
     "Wenn Sie diese BEB-Position löschen,\rwird sie auch von Jumbos und Kundenpreisen gelöscht.\r\r"
     "Sind sie sicher, daß Sie weitermachen möchten?");
-const QString kDeleteFailed = QStringLiteral("Fehler beim Löschen der BEB-Position.");
 
 // Windows system colour 11, the inactive border: marks "KN-Kombi" cells that cannot have rules.
 constexpr qint64 kInactiveBorderColour = 0x8000000B;
@@ -319,19 +314,8 @@ bool TfrmBEBTabelle::runDeletion(const QString &caption, const std::function<voi
     if (!failure)
         return true;
     trace(QStringLiteral("Deleting services failed: ") + *failure);
-    showError(kDeleteFailed);
+    showError(kBebDeleteFailed);
     return false;
-}
-
-void TfrmBEBTabelle::runCleanUps()
-{
-    try {
-        NoProgress quiet;
-        BebDeletion(m_data).cleanUp(quiet);
-    } catch (const std::exception &e) {
-        trace(QStringLiteral("Clean-up after deleting a service failed: ") + QString::fromUtf8(e.what()));
-        showError(kDeleteFailed);
-    }
 }
 
 void TfrmBEBTabelle::reloadAt(int row)
@@ -349,17 +333,7 @@ void TfrmBEBTabelle::deleteRecord()
         m_model->cancelEdit();  // a row never stored: nothing to delete
         return;
     }
-    const int satzNr = m_model->record(row).satzNr;
-    BebDeletion deletion(m_data);
-    if (deletion.isUsedInDocuments(satzNr)) {
-        showError(kUsedInDocuments);
-    } else {
-        playSound(Sound::Siren);
-        if (askConfirmation(kDeleteQuestion, BtnYes | BtnNo | BtnCancel) == Answer::Yes)
-            runDeletion(QStringLiteral("Leistung wird gelöscht..."),
-                        [&](Progress &progress) { deletion.deleteService(satzNr, progress); });
-    }
-    runCleanUps();  // also after a refusal or a "Nein"
+    deleteCatalogueItem(this, m_data, m_model->record(row).satzNr, QStringLiteral("Leistung wird gelöscht..."));
     reloadAt(row);  // a row that was not deleted keeps its changes
 }
 
@@ -387,7 +361,7 @@ void TfrmBEBTabelle::deleteGridRow()
     BebDeletion deletion(m_data);
     // Positions would be left pointing to an item that no longer exists.
     if (deletion.isUsedInDocuments(record.satzNr)) {
-        showError(kUsedInDocuments);
+        showError(kBebUsedInDocuments);
         return;
     }
     playSound(Sound::Siren);
@@ -397,7 +371,7 @@ void TfrmBEBTabelle::deleteGridRow()
         deletion.deleteRow(record.satzNr, record.nr);
     } catch (const std::exception &e) {
         trace(QStringLiteral("Deleting a service row failed: ") + QString::fromUtf8(e.what()));
-        showError(kDeleteFailed);
+        showError(kBebDeleteFailed);
         return;
     }
     QScopedValueRollback guard(m_moving, true);

@@ -72,7 +72,6 @@ private:
     void deleteGridRow();
     // Runs a deletion behind the progress window; false (the message shown) when it failed.
     bool runDeletion(const QString &caption, const std::function<void(Progress &)> &deletion);
-    void runCleanUps();
     void reloadAt(int row);
 
     void sortByColumn(int column);

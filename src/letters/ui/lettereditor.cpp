@@ -6,6 +6,7 @@
 #include "common/ui/sounds.h"
 #include "common/ui/windowutils.h"
 #include "documents/searches.h"
+#include "documents/ui/texttemplatewindow.h"
 #include "letters/searches.h"
 #include "letters/ui/optionaldateedit.h"
 #include "masterdata/searches.h"
@@ -66,7 +67,10 @@ TfrmBriefe::TfrmBriefe(TdmAllData &data, bool openExisting, int aktBriefNr, QWid
     setWindowTitle(QStringLiteral("Briefe"));
     QToolButton *templates = addToolButton(QStringLiteral("tbtnTextvorlagen"), QStringLiteral("Textvorlagen"),
                                            style()->standardIcon(QStyle::SP_FileDialogListView));
-    templates->setEnabled(false);      // until the text-template window exists
+    connect(templates, &QToolButton::clicked, this, [this] {
+        playSound(Sound::Click);
+        openTextTemplates(this, m_data);
+    });
     setCommandEnabled(Print, false);   // until the letter report exists
     setContent(makeFields());
     applyStandardSize(this);

@@ -22,7 +22,8 @@ struct TOpenRecordData;
 //   btnTextAusBriefen      "Text aus anderen Briefen auswählen"
 //   btnTextvorlage         "Textvorlage auswählen"
 // A chosen text is appended to the letter's text or replaces it, as the user answers.
-// "Textvorlagen" (tbtnTextvorlagen) and "Drucken" stay disabled for now.
+// "Textvorlagen" (tbtnTextvorlagen) opens the window that keeps the text templates; "Drucken" stays
+// disabled for now.
 class TfrmBriefe : public EditorWindow
 {
     Q_OBJECT

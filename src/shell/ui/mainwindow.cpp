@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
+#include "books/ui/materialwindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -19,8 +20,11 @@
 #include "documents/belegstore.h"
 #include "documents/documentsession.h"
 #include "documents/ui/belegwindows.h"
+#include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
+#include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
+#include "documents/ui/workdescriptionwindow.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
@@ -290,6 +294,11 @@ void TfrmMain::buildCommands()
     add(Bundles, [this] { openJumbos(this, m_data); });
     add(PriceLists, [this] { openPriceLists(this, m_data); });
     add(Catalogue, [this] { openCatalogue(this, m_data); });
+    add(Material, [this] { openMaterialWindow(this, m_data); });
+    // The document editor's "Material" opens the same window.
+    setMaterialWindowOpener(openMaterialWindow);
+    add(command::WorkDescriptions, [this] { openWorkDescriptions(this, m_data); });
+    add(Camera, [this] { openCameraWindow(this); });
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
@@ -298,7 +307,7 @@ void TfrmMain::buildCommands()
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
                    CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, WorkDescriptions, GoldBook, Material, Camera, Backup, Restore, Proxy, Import})
+                   SendXmlFiles, GoldBook, Backup, Restore, Proxy, Import})
         later(id);
 }
 
