@@ -66,6 +66,7 @@ void TestEvents::aCommittedChangeArrivesOnTheOtherConnection()
 
     fb::EventListener listener(listening->db(), changeEvents());
     QVERIFY(listener.isListening());
+    QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
     QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
     saving->db().execute(statement);
     saving->CommitChanges();
@@ -81,6 +82,7 @@ void TestEvents::aRolledBackChangeIsNotAnnounced()
     auto listening = inst.connect();
     auto saving = inst.connect();
     fb::EventListener listener(listening->db(), changeEvents());
+    QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
     QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
 
     saving->db().execute("INSERT INTO KUNDEN (NR, KRZ) VALUES (1, 'K1')");
@@ -100,6 +102,7 @@ void TestEvents::listeningGoesOnAfterAReconnect()
     fb::EventListener listener(listening->db(), {"VELMO_KUNDEN"});
     listening->Commit_Open();
     QVERIFY(listener.isListening());
+    QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
     QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
 
     for (int nr = 1; nr <= 2; ++nr) {
@@ -124,6 +127,7 @@ void TestEvents::theStructureRepairAddsTheEventsToAnOlderDatabase()
     listening.connect();
     auto saving = inst.connect();
     fb::EventListener listener(listening.db(), changeEvents());
+    QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
     QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
     saving->db().execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG) VALUES (1, CURRENT_DATE, 5)");
     saving->CommitChanges();

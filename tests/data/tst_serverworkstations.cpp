@@ -177,6 +177,7 @@ void TestServerWorkstations::aChangeOnOneWorkstationArrivesOnTheOther()
     TdmAllData data(inst.paths, inst.cipherKey);
     data.connect();
     fb::EventListener listener(data.db(), changeEvents());
+    QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
     QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
     QProcess other;
     other.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -481,6 +481,7 @@ void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
     ListPageWidget *invoices = window.listPage(ListPage::Rechnungen);
     invoices->selectKey(first);
     QCOMPARE(invoices->model()->rowCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(window.followsChanges(), 10000);
 
     auto other = inst.connect();
     const QString second = insertDocument(*other, "RECHNUNG", QDate::currentDate());

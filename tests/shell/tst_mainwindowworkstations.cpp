@@ -61,6 +61,7 @@ void TestMainWindowWorkstations::anInvoiceStoredOnAnotherWorkstationAppearsInThe
     window.openLists();
     ListModel *invoices = window.listPage(ListPage::Rechnungen)->model();
     QCOMPARE(invoices->rowCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window.followsChanges(), 10000);
 
     QProcess other;
     other.setProcessChannelMode(QProcess::ForwardedChannels);

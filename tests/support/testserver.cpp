@@ -2,6 +2,7 @@
 
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace velmo::test {
 
@@ -27,9 +28,14 @@ static fb::ConnectionSettings settingsOf(const TestServer &server, const QString
     return settings;
 }
 
+// A name of its own for every run: the server's folder outlives the test processes, and process numbers
+// come round again.
 static QString serverFileOf(const TestServer &server, const QString &name)
 {
-    return server.folder + QStringLiteral("/%1-%2.fdb").arg(name).arg(QCoreApplication::applicationPid());
+    return server.folder + QStringLiteral("/%1-%2-%3.fdb")
+                               .arg(name)
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QDateTime::currentMSecsSinceEpoch());
 }
 
 TestInstallation serverInstallation(const TestServer &server, const QString &name)

@@ -171,8 +171,10 @@ void EventListener::deliver(const QByteArray &counts, quint64 generation)
     } catch (const Error &error) {
         qWarning("Firebird: listening for events again failed: %s", error.what());
     }
-    if (!primed)
+    if (!primed) {
+        emit ready();
         return;  // the engine's first answer tells the counts so far
+    }
     for (int i = 0; i < m_names.size() && i < after.size() && i < before.size(); ++i) {
         if (after.at(i) > before.at(i))
             emit eventPosted(m_names.at(i), int(after.at(i) - before.at(i)));

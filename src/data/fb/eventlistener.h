@@ -38,10 +38,14 @@ public:
 
     const QStringList &names() const { return m_names; }
     bool isListening() const { return m_events != nullptr; }
+    // The engine has told the counts so far: from now on every committed event is reported. (Events
+    // committed between the start and this moment count as already seen.)
+    bool isReady() const { return m_primed; }
 
 signals:
     // `count` is how often the event was posted since the last delivery (at least 1).
     void eventPosted(const QString &name, int count);
+    void ready();
 
 private:
     friend class Database;

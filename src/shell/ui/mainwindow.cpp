@@ -205,6 +205,11 @@ void TfrmMain::listenForChanges()
     }
 }
 
+bool TfrmMain::followsChanges() const
+{
+    return m_changes && m_changes->isReady();
+}
+
 void TfrmMain::tableChanged(const QString &table)
 {
     static const QHash<QString, QList<ListPage>> listsOf{

@@ -69,6 +69,8 @@ public:
     // The lists showing data of a table that changed (here or on another workstation) read it again,
     // keeping their place.
     void tableChanged(const QString &table);
+    // The lists hear of every change committed from now on.
+    bool followsChanges() const;
     void setCashBookPeriod(const QDate &from, const QDate &to);
 
 protected:
