@@ -1,5 +1,6 @@
 #include "documents/documentsession.h"
 
+#include "catalogue/materialstock.h"
 #include "catalogue/pricelookup.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -253,6 +254,7 @@ bool DocumentSession::enterCatalogueNumber(int row, const QString &typed)
                                   [this](const PricedItem &found) { return confirmMaximum(found, 1); })) {
     case PositionList::Entry::Entered:
         offerCombinations(row);
+        checkStock(row);
         return true;
     case PositionList::Entry::NotFound:
         showError(PositionList::notFoundMessage(typed.trimmed()));
@@ -324,6 +326,7 @@ bool DocumentSession::chooseCatalogueItem(int row, const QString &prefix)
                                   [this](const PricedItem &found) { return confirmMaximum(found, 1); })) {
     case PositionList::Entry::Entered:
         offerCombinations(row);
+        checkStock(row);
         return true;
     case PositionList::Entry::NotFound:
         showError(PositionList::notFoundMessage(m_data.db()
@@ -373,7 +376,28 @@ bool DocumentSession::enterQuantity(int row, double menge)
     if (row < 0 || row >= m_positions.positions().size())
         return false;
     m_positions.setQuantity(row, menge);
+    checkStock(row);
     return true;
+}
+
+void DocumentSession::checkStock(int row)
+{
+    if (!run().readSwitch(QStringLiteral("BestandsPruefungBeiPosEingabe")) || row < 0
+        || row >= m_positions.positions().size())
+        return;
+    const TPosition &position = m_positions.positions().at(row);
+    if (!position.isMaterial())
+        return;
+    const double stock = MaterialStock(m_data).GetBestandFor(position.bebSatzNr);
+    if (position.menge <= stock)
+        return;
+    const QString unit = m_data.db()
+                             .scalar(QStringLiteral("SELECT ME.BEZEICHNUNG FROM BEB, MENGENEINHEITEN ME "
+                                                    "WHERE (BEB.SATZNR = ?) AND (BEB.MENR = ME.NR)"),
+                                     {position.bebSatzNr})
+                             .toString();
+    showInformation(QStringLiteral("Der Bestand dieses Materials ist zu niedrig.\r\rSie haben nur noch %1%2.")
+                        .arg(QLocale().toString(stock, 'f', 2), unit));
 }
 
 std::optional<double> DocumentSession::listPriceOf(int row)
@@ -532,6 +556,7 @@ bool DocumentSession::insertBundle(int jumboNr, int row, Progress &progress)
             // Bundle quantities are whole numbers.
             m_positions.insertItem(at, *item, double(qRound64(line.menge)), autoFill);
             offerCombinations(at);
+            checkStock(at);
             ++at;
             inserted = true;
         }

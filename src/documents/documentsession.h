@@ -207,6 +207,9 @@ private:
     bool confirmMaximum(const PricedItem &item, double adding);
     // After an item was entered at `row`: its combination rows, and the quantity a cost statement gives.
     void offerCombinations(int row);
+    // With the option BestandsPruefungBeiPosEingabe a material whose stock is below the quantity is
+    // reported (the entry stays).
+    void checkStock(int row);
     // Deletes an empty stored document; a printed one only when the user agrees.
     void discardEmpty();
     bool offerReload(const DocumentChangedElsewhere &changed);

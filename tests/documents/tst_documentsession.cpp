@@ -80,6 +80,8 @@ private slots:
     void theDeleteKeyAsksWhatToDelete();
     void searchesFillTheNumberAndTechnicianCells();
     void positionsMoveByDragging();
+    void aMaterialBelowItsStockIsReported_data();
+    void aMaterialBelowItsStockIsReported();
 
     void theTotalsOnScreenAreTheStoredTotals_data();
     void theTotalsOnScreenAreTheStoredTotals();
@@ -165,7 +167,8 @@ void TestDocumentSession::init()
     run().userNr = 7;
     for (const char *module : {"RECHNUNGEN", "ANGEBOTE", "AUFTRAEGE", "KULANZEN"})
         run().rights.setValue(QLatin1String(module), QStringLiteral("11"));
-    for (const char *option : {"UseMaxPosMenge", "AutoFillTechnician", "ConfirmPosDelete", "R2GDuplicateRechnung"})
+    for (const char *option : {"UseMaxPosMenge", "AutoFillTechnician", "ConfirmPosDelete", "R2GDuplicateRechnung",
+                               "BestandsPruefungBeiPosEingabe"})
         run().writeSwitch(QLatin1String(option), false);
     for (const char *table : {"POSITIONEN", "RECHNUNG", "ANGEBOT", "AUFTRAG", "KULANZ"})
         m_data->db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
@@ -627,6 +630,37 @@ void TestDocumentSession::positionsMoveByDragging()
     QCOMPARE(order(), (QStringList{"0010", "0020", "M1"}));
     QVERIFY(!session.movePositionTo(1, 1));  // onto itself
     QVERIFY(!session.movePositionTo(1, 2));  // just below itself
+}
+
+void TestDocumentSession::aMaterialBelowItsStockIsReported_data()
+{
+    QTest::addColumn<bool>("checking");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("menge");
+    QTest::addColumn<QStringList>("messages");
+    const QString low = QStringLiteral("Der Bestand dieses Materials ist zu niedrig.\r\rSie haben nur noch 0,00.");
+    QTest::newRow("a material without stock") << true << "M1" << 1.0 << QStringList{low, low};
+    QTest::newRow("the option off") << false << "M1" << 1.0 << QStringList();
+    QTest::newRow("a service") << true << "0010" << 1.0 << QStringList();
+}
+
+// The entry and a changed quantity are checked; the position stays either way.
+void TestDocumentSession::aMaterialBelowItsStockIsReported()
+{
+    QFETCH(bool, checking);
+    QFETCH(QString, typed);
+    QFETCH(double, menge);
+    QFETCH(QStringList, messages);
+    run().writeSwitch(QStringLiteral("BestandsPruefungBeiPosEingabe"), checking);
+    ScriptedChooser chooser;
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    session.startNew(kKunde, kKasse);
+    ScopedScriptedPrompter prompter;
+    QVERIFY(session.enterCatalogueNumber(0, typed));
+    QVERIFY(session.enterQuantity(0, menge + 1));
+    QCOMPARE(prompter->texts(), messages);
+    QCOMPARE(session.positions().positions().size(), 1);
+    run().writeSwitch(QStringLiteral("BestandsPruefungBeiPosEingabe"), false);
 }
 
 // ----- storing -----

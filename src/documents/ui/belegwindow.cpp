@@ -15,7 +15,10 @@
 #include "common/ui/windowutils.h"
 #include "common/textutils.h"
 #include "common/ui/fieldlimits.h"
+#include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
+#include "documents/ui/editorwindowopeners.h"
+#include "documents/ui/workdescriptionpanel.h"
 #include "documents/ui/enhancedsearch.h"
 #include "common/searchdefinitions.h"
 #include "documents/ui/positiongridview.h"
@@ -191,8 +194,8 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
     };
     m_customersButton = windowButton("tbtnKunden", QStringLiteral("Kunden"), [this] { openCustomers(); });
     m_catalogueButton = windowButton("tbtnBEBTab", QStringLiteral("Leistungen"), [this] { openCatalogue(this, m_data); });
-    m_materialButton = windowButton("tbtnMaterial", QStringLiteral("Material"), [] {});
-    m_materialButton->setEnabled(false);  // the material window comes with the stock
+    m_materialButton = windowButton("tbtnMaterial", QStringLiteral("Material"),
+                                    [this] { openMaterialWindowFromEditor(this, m_data); });
     m_bundlesButton = windowButton("tbtnJumbos", QStringLiteral("Jumbos"), [this] {
         openJumbos(this, m_data);
         showBundleGroups();
@@ -596,7 +599,10 @@ QWidget *TfrmBelege::makePicturePage()
     clear->setObjectName(QStringLiteral("btnBildLoeschen"));
     auto *camera = new QPushButton(QStringLiteral("&Kamera"), page);
     camera->setObjectName(QStringLiteral("btnKamera"));
-    camera->setEnabled(false);  // the camera window is not part of this editor
+    connect(camera, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QImage> picture = takePicture(this))
+            setPicture(*picture);
+    });
     connect(open, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Bild öffnen"), QString(),
                                                           QStringLiteral("Bilder (*.bmp *.png *.jpg *.jpeg)"));
@@ -641,7 +647,14 @@ QWidget *TfrmBelege::makeShortTextPage()
     limitToColumn(m_kurzText, m_data, {m_kind.TableName, QStringLiteral("KURZTEXT")});
     auto *text = new QGroupBox(QStringLiteral("Text"), page);
     (new QVBoxLayout(text))->addWidget(m_kurzText);
-    (new QVBoxLayout(page))->addWidget(text);
+    // The work descriptions offer their texts for the short text.
+    auto *descriptions = new WorkDescriptionPanel(m_data, page);
+    connect(descriptions, &WorkDescriptionPanel::textChosen, this, [this](const QString &chosen, ShortTextInsertion how) {
+        m_kurzText->setPlainText(insertShortText(m_kurzText->toPlainText(), chosen, how));
+    });
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(descriptions, 1);
+    layout->addWidget(text, 1);
     return page;
 }
 
@@ -865,6 +878,8 @@ void TfrmBelege::updateToolbar()
     m_customersButton->setEnabled(writable && !onPositions);
     m_catalogueButton->setEnabled(writable && onPositions && run().rightsOf(QStringLiteral("LEISTUNGEN")).canRead());
     m_bundlesButton->setEnabled(writable && onPositions && run().rightsOf(QStringLiteral("JUMBOS")).canRead());
+    m_materialButton->setEnabled(writable && onPositions && hasMaterialWindowOpener()
+                                 && run().rightsOf(QStringLiteral("MATERIAL")).canRead());
 }
 
 void TfrmBelege::showPositions()
