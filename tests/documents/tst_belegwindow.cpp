@@ -7,6 +7,8 @@
 #include "documents/positionstore.h"
 #include "documents/ui/belegwindow.h"
 #include "documents/ui/positiontablemodel.h"
+#include "documents/ui/workdescriptionpanel.h"
+#include "documents/ui/workdescriptionviews.h"
 #include "common/ui/recordfields.h"
 #include "common/gridsettings.h"
 #include "support/testdatabase.h"
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -74,6 +78,7 @@ private slots:
     void aDocumentIsTypedFromTheKeyboard();
     void ctrlQClosesWithoutTheSaveQuestion();
     void aBundleIsInsertedFromThePanel();
+    void aWorkDescriptionGoesIntoTheShortText();
     void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
@@ -515,6 +520,32 @@ void TestBelegWindow::aBundleIsInsertedFromThePanel()
     QVERIFY(window.isModified());
     QVERIFY(statusText(window).contains(QStringLiteral("Leistungen: 24,69 €|Material: 40,00 €")));
     QVERIFY(prompter->texts().isEmpty());
+}
+
+void TestBelegWindow::aWorkDescriptionGoesIntoTheShortText()
+{
+    fb::Database &db = m_data->db();
+    db.execute("INSERT INTO ARBEITSBESCHR (SATZNR, MID, SID, BEZEICHNUNG) VALUES (1, 1, 0, 'Kronen')");
+    db.execute("INSERT INTO ARBEITSBESCHR (SATZNR, MID, SID, BEZEICHNUNG) VALUES (2, 1, 1, 'Vollkeramik')");
+    db.execute("INSERT INTO ABTEXTE (SATZNR, ABSATZNR, TEXT) VALUES (1, 2, 'Zirkonkrone, monolithisch, Farbe nach Muster')");
+    m_data->CommitChanges();
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PageKurztext);
+    auto *panel = window.findChild<WorkDescriptionPanel *>();
+    QVERIFY(panel);
+    // The sub group with its text, chosen as the user would.
+    panel->tree()->setCurrentItem(panel->tree()->findItems(QStringLiteral("Vollkeramik"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    QVERIFY(panel->tree()->currentItem());
+    panel->chooseText(ShortTextInsertion::Replace);
+    QCOMPARE(window.findChild<QPlainTextEdit *>(QStringLiteral("KurzText"))->toPlainText(),
+             QStringLiteral("Zirkonkrone, monolithisch, Farbe nach Muster"));
+    QVERIFY(window.isModified());
+    saveShot(window, QStringLiteral("invoice-shorttext"));
+    db.execute("DELETE FROM ABTEXTE");
+    db.execute("DELETE FROM ARBEITSBESCHR");
+    m_data->CommitChanges();
 }
 
 void TestBelegWindow::aLongPatientNameIsStoredAsFarAsItsColumnHolds()

@@ -417,8 +417,13 @@ QWidget *TfrmBelege::makePositionsPage()
     m_gridPos->verticalHeader()->hide();
     for (int column = PositionTableModel::BEBSatzNr; column < PositionTableModel::ColumnCount; ++column)
         m_gridPos->setColumnHidden(column, true);
+    // Narrow columns for numbers, the rest for the item's text.
+    const QList<std::pair<int, int>> widths{{PositionTableModel::Pos, 40},    {PositionTableModel::Nr, 90},
+                                            {PositionTableModel::Techniker, 80}, {PositionTableModel::Menge, 70},
+                                            {PositionTableModel::Einzelpreis, 95}, {PositionTableModel::Preis, 95}};
+    for (const auto &[column, width] : widths)
+        m_gridPos->setColumnWidth(column, width);
     m_gridPos->horizontalHeader()->setSectionResizeMode(PositionTableModel::Bezeichnung, QHeaderView::Stretch);
-    m_gridPos->setColumnWidth(PositionTableModel::Pos, 40);
     connect(m_positionModel, &PositionTableModel::positionsEdited, this, [this] {
         m_kombiModel->sync();
         markModified();
@@ -434,6 +439,7 @@ QWidget *TfrmBelege::makePositionsPage()
     m_gridKombis->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int column : {3, 4, 6})
         m_gridKombis->setColumnHidden(column, true);
+    m_gridKombis->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     auto *kombis = new QGroupBox(QStringLiteral("&Kombis"), page);
     (new QVBoxLayout(kombis))->addWidget(m_gridKombis);
 
