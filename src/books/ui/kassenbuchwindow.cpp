@@ -64,7 +64,8 @@ TfrmKassenbuch::TfrmKassenbuch(TdmAllData &data, TEntryStatus mode, int satzNr, 
 {
     setObjectName(QStringLiteral("frmKassenbuch"));
     setWindowTitle(QStringLiteral("Kassenbuch"));
-    setContent(makeFields());
+    QWidget *fields = makeFields();
+    setContent(fields);
 
     m_quickEntry = addToolButton(QStringLiteral("tbtnSchnelleingabe"), QStringLiteral("Schnelleingabe"),
                                  QIcon::fromTheme(QStringLiteral("media-seek-forward"),
@@ -92,7 +93,7 @@ TfrmKassenbuch::TfrmKassenbuch(TdmAllData &data, TEntryStatus mode, int satzNr, 
     m_datum->setFocus();
     // Without the write right the entry is only shown.
     if (!run().rightsOf(QStringLiteral("KASSENBUCH")).canWrite()) {
-        makeFieldsReadOnly(this);
+        makeFieldsReadOnly(fields);  // the toolbar keeps "Schließen"
         for (Command command : {New, Save, Delete})
             setCommandEnabled(command, false);
         m_quickEntry->setEnabled(false);
