@@ -82,6 +82,9 @@ void TfrmJumbogruppen::newRecord()
         if (!saveRecord())
             return;
         setModified(false);
+    } else if (decision == CloseDecision::CloseWithoutSaving) {
+        reload();  // "Nein" drops the changes
+        setModified(false);
     }
     auto *item = new QStandardItem;
     item->setData(0, NrRole);
