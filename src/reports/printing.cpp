@@ -47,9 +47,12 @@ PreviewSession::PreviewSession(ReportDocument document, PrintJob job, PrintTarge
 
 bool PreviewSession::print(int times)
 {
+    // Each run is one copy: the number asked for in the preview is the number of copies on paper.
+    PrintJob once = m_job;
+    once.copies = 1;
     bool printed = false;
     for (int run = 0; run < times; ++run)
-        printed = m_targets.print(m_job) || printed;
+        printed = m_targets.print(once) || printed;
     m_printed = m_printed || printed;
     return printed;
 }

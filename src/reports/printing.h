@@ -54,8 +54,9 @@ void writePdf(const ReportDocument &document, QIODevice &device);
 void writePdfFile(const ReportDocument &document, const QString &file);
 
 // What the preview shows and what its buttons do: "Drucken" runs the report's print job (the whole
-// composite when the report belongs to one) as often as asked, the printer set-up chooses another
-// printer for those runs, and the report can be saved as a PDF file.
+// composite when the report belongs to one) as often as asked, each run one copy, the printer set-up
+// chooses another printer for those runs, and the report can be saved as a PDF file. copies() is the
+// report's copy count from the options, the number the preview offers.
 class PreviewSession
 {
 public:
@@ -68,7 +69,7 @@ public:
     void setPrinterName(const QString &name) { m_job.printerName = name; }
     void setCopies(int copies) { m_job.copies = qMax(1, copies); }
 
-    // Runs the print `times` times (below 1: nothing); true when a run printed.
+    // Runs the print `times` times, one copy each (below 1: nothing); true when a run printed.
     bool print(int times);
     // Throws ReportError when the file cannot be written.
     void savePdf(const QString &file);

@@ -82,7 +82,10 @@ public:
         Band sums;
         sums.height = [this](const BandContext &context) {
             const QString nr = m_documents.at(context.row);
-            return mm(10) + m_compute(m_headers[nr], m_linesOf[nr]).size() * (lineHeight(fonts::kBody) + mm(2.2)) + mm(14);
+            double height = mm(10) + mm(14);
+            for (const SumRow &row : m_compute(m_headers[nr], m_linesOf[nr]))
+                height += rowHeight(row);
+            return height;
         };
         sums.paint = [this](BandCanvas &canvas, const BandContext &context) {
             const QString nr = m_documents.at(context.row);
@@ -92,7 +95,6 @@ public:
                 canvas.textAt(0, y, canvas.width(), m_intro, fonts::kBodyBold);
                 y += mm(8);
             }
-            const double step = lineHeight(fonts::kBody) + mm(2.2);
             for (const SumRow &row : rows) {
                 const FontSpec font = row.bold ? fonts::kBodyBold : fonts::kBody;
                 if (row.ruleAbove)
@@ -104,7 +106,7 @@ public:
                 canvas.textAt(mm(140), y, canvas.width() - mm(140), m_context.settings.masks.amount(row.value), font,
                               Qt::AlignRight)
                     .role = QStringLiteral("sheetValue");
-                y += step;
+                y += rowHeight(row);
             }
             canvas.wrapped(0, y + mm(6), canvas.width(), m_closing, FontSpec{8, false, true});
         };
@@ -113,6 +115,13 @@ public:
     }
 
 private:
+    static double rowHeight(const SumRow &row)
+    {
+        const FontSpec font = row.bold ? fonts::kBodyBold : fonts::kBody;
+        const qsizetype lines = wrapText(row.label, font, row.middle.isEmpty() ? mm(140) : mm(95)).size();
+        return qMax<qsizetype>(1, lines) * lineHeight(font) + mm(2.2);
+    }
+
     LayoutContext &m_context;
     PageFurniture m_furniture;
     QString m_title;

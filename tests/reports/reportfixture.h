@@ -59,7 +59,7 @@ inline QByteArray logoPng()
     p.setFont(big);
     p.drawText(QRect(0, 0, 120, 120), Qt::AlignCenter, QStringLiteral("Z"));
     p.setPen(QColor(0x1f, 0x4e, 0x79));
-    big.setPixelSize(44);
+    big.setPixelSize(38);
     p.setFont(big);
     p.drawText(QRect(140, 10, 540, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zahnwerk Dentallabor"));
     QFont small(QStringLiteral("DejaVu Sans"));

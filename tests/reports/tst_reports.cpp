@@ -326,6 +326,7 @@ void TestReports::compositeFromThePreviewIsOneJob()
     QCOMPARE(m_printers->jobs.size(), times);
     for (const RecordingPrintTargets::Job &job : std::as_const(m_printers->jobs)) {
         QCOMPARE(job.printer, QStringLiteral("Drucker C"));
+        QCOMPARE(job.copies, 1);
         const QString all = job.texts.join('\n');
         QVERIFY(all.contains("Rechnung-Nr: " + nr));
         QVERIFY(all.contains("Konformitätserklärung für Rechnung-Nr.: " + nr));
