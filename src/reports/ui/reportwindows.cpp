@@ -85,36 +85,38 @@ TfrmReportPreview::TfrmReportPreview(PreviewSession &session, QWidget *parent)
     auto *toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("tbrPreview"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto add = [&](const QString &name, const QString &text, const QString &icon) {
+    auto add = [&](const QString &name, const QString &text, const QString &icon, const QString &shown = QString()) {
         QAction *action = addCommand(name, text, icon);
+        if (!shown.isEmpty() && action->icon().isNull())
+            action->setIconText(shown);  // without an icon theme a short sign stands for the command
         toolbar->addAction(action);
         return action;
     };
-    connect(add(QStringLiteral("actFirstPage"), QStringLiteral("Erste Seite"), QStringLiteral("go-first")), &QAction::triggered,
-            m_view, [this] { m_view->setCurrentPage(1); showPagePosition(); });
-    connect(add(QStringLiteral("actPreviousPage"), QStringLiteral("Vorige Seite"), QStringLiteral("go-previous")),
-            &QAction::triggered, m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); showPagePosition(); });
-    toolbar->addWidget(m_pagePosition);
-    connect(add(QStringLiteral("actNextPage"), QStringLiteral("Nächste Seite"), QStringLiteral("go-next")), &QAction::triggered,
-            m_view, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); showPagePosition(); });
-    connect(add(QStringLiteral("actLastPage"), QStringLiteral("Letzte Seite"), QStringLiteral("go-last")), &QAction::triggered,
-            m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); showPagePosition(); });
-    toolbar->addSeparator();
-    connect(add(QStringLiteral("actZoomIn"), QStringLiteral("Vergrößern"), QStringLiteral("zoom-in")), &QAction::triggered,
-            m_view, [this] { m_view->zoomIn(); });
-    connect(add(QStringLiteral("actZoomOut"), QStringLiteral("Verkleinern"), QStringLiteral("zoom-out")), &QAction::triggered,
-            m_view, [this] { m_view->zoomOut(); });
-    connect(add(QStringLiteral("actFitWidth"), QStringLiteral("Seitenbreite"), QStringLiteral("zoom-fit-width")),
-            &QAction::triggered, m_view, &QPrintPreviewWidget::fitToWidth);
-    connect(add(QStringLiteral("actFitPage"), QStringLiteral("Ganze Seite"), QStringLiteral("zoom-fit-best")),
-            &QAction::triggered, m_view, &QPrintPreviewWidget::fitInView);
-    toolbar->addSeparator();
     connect(add(QStringLiteral("actDrucken"), QStringLiteral("Drucken"), QStringLiteral("document-print")), &QAction::triggered,
             this, &TfrmReportPreview::print);
     connect(add(QStringLiteral("actDruckereinrichtung"), QStringLiteral("Druckereinrichtung"), QStringLiteral("document-properties")),
             &QAction::triggered, this, &TfrmReportPreview::printerSetup);
     connect(add(QStringLiteral("actPdf"), QStringLiteral("Als PDF speichern"), QStringLiteral("document-save-as")),
             &QAction::triggered, this, &TfrmReportPreview::savePdf);
+    toolbar->addSeparator();
+    connect(add(QStringLiteral("actFirstPage"), QStringLiteral("Erste Seite"), QStringLiteral("go-first"), QStringLiteral("|◀")),
+            &QAction::triggered, m_view, [this] { m_view->setCurrentPage(1); showPagePosition(); });
+    connect(add(QStringLiteral("actPreviousPage"), QStringLiteral("Vorige Seite"), QStringLiteral("go-previous"), QStringLiteral("◀")),
+            &QAction::triggered, m_view, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); showPagePosition(); });
+    toolbar->addWidget(m_pagePosition);
+    connect(add(QStringLiteral("actNextPage"), QStringLiteral("Nächste Seite"), QStringLiteral("go-next"), QStringLiteral("▶")),
+            &QAction::triggered, m_view, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); showPagePosition(); });
+    connect(add(QStringLiteral("actLastPage"), QStringLiteral("Letzte Seite"), QStringLiteral("go-last"), QStringLiteral("▶|")),
+            &QAction::triggered, m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); showPagePosition(); });
+    toolbar->addSeparator();
+    connect(add(QStringLiteral("actZoomIn"), QStringLiteral("Vergrößern"), QStringLiteral("zoom-in"), QStringLiteral("+")),
+            &QAction::triggered, m_view, [this] { m_view->zoomIn(); });
+    connect(add(QStringLiteral("actZoomOut"), QStringLiteral("Verkleinern"), QStringLiteral("zoom-out"), QStringLiteral("−")),
+            &QAction::triggered, m_view, [this] { m_view->zoomOut(); });
+    connect(add(QStringLiteral("actFitWidth"), QStringLiteral("Seitenbreite"), QStringLiteral("zoom-fit-width")),
+            &QAction::triggered, m_view, &QPrintPreviewWidget::fitToWidth);
+    connect(add(QStringLiteral("actFitPage"), QStringLiteral("Ganze Seite"), QStringLiteral("zoom-fit-best")),
+            &QAction::triggered, m_view, &QPrintPreviewWidget::fitInView);
     toolbar->addSeparator();
     connect(add(QStringLiteral("actSchliessen"), QStringLiteral("Schließen"), QStringLiteral("window-close")),
             &QAction::triggered, this, &QDialog::accept);
@@ -133,6 +135,7 @@ QAction *TfrmReportPreview::addCommand(const QString &objectName, const QString 
 {
     auto *action = new QAction(QIcon::fromTheme(icon), text, this);
     action->setObjectName(objectName);
+    action->setToolTip(text);
     addAction(action);
     return action;
 }
