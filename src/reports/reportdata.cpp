@@ -256,6 +256,23 @@ QStringList DocumentReportReader::missing(const DocumentSelection &selection)
     return result;
 }
 
+bool DocumentReportReader::firstIsCreditNote(const DocumentSelection &selection)
+{
+    if (selection.type != TBelegType::btRechnung)
+        return false;
+    if (selection.range)
+        return !m_db.scalar(QStringLiteral("SELECT FIRST 1 CONVERTIERTAM FROM RECHNUNG WHERE (NR >= ?) AND (NR <= ?) ORDER BY NR"),
+                            {selection.range->from, selection.range->to})
+                    .isNull();
+    fb::Statement statement = m_db.prepare(QStringLiteral("SELECT CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"));
+    for (const QString &nr : sortedNumbers(selection)) {
+        const QList<fb::Row> rows = statement.query({nr});
+        if (!rows.isEmpty())
+            return !rows.first()[0].isNull();
+    }
+    return false;
+}
+
 QList<VatLine> DocumentReportReader::vatBreakdown(const QString &belegNr, std::optional<int> status)
 {
     QList<fb::Row> rows;

@@ -111,6 +111,8 @@ public:
     QList<DocumentLine> lines(const DocumentSelection &selection, LineSelection which);
     // The selected numbers that are not in the table (a range never misses any).
     QStringList missing(const DocumentSelection &selection);
+    // Whether the first selected invoice (in number order) is a credit note.
+    bool firstIsCreditNote(const DocumentSelection &selection);
     // VAT of a document's positions by rate, lowest rate first; only of one status when given.
     QList<VatLine> vatBreakdown(const QString &belegNr, std::optional<int> status = std::nullopt);
     // The sum of PREIS of the document's material positions of a material type: 0 precious metal,

@@ -269,8 +269,7 @@ int TfrmQReps::copiesFor(int kind, const ReportArguments &arguments)
     QString option = QString::fromLatin1(spec->copies);
     if (kind == 4 || kind == 40) {
         // A credit note (the first document printed) takes the credit notes' count.
-        const QList<DocumentHeader> headers = DocumentReportReader(m_data.db()).headers(arguments.documents);
-        if (!headers.isEmpty() && headers.first().isCreditNote())
+        if (DocumentReportReader(m_data.db()).firstIsCreditNote(arguments.documents))
             option = QStringLiteral("PrintCountGutschrift");
     }
     return qMax(1, run().readNumber(option));
@@ -308,7 +307,6 @@ ReportOutcome TfrmQReps::output(ReportDocument document, PrintJob job, int mode)
 ReportOutcome TfrmQReps::DoExecQRep(int kind, int mode, const ReportArguments &arguments)
 {
     ReportAnpassen();
-    m_compositeRunning = false;
     if (!isReportKind(kind))
         return {};
     ReportDocument document = makeReport(kind, arguments);
@@ -322,7 +320,6 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
     const CompositeSpec *spec = compositeSpec(kind);
     if (!spec)
         return {};
-    m_compositeKind = kind;
     if (mode == 2) {
         // Each paper as a job of its own, on its own printer with its own copies.
         ReportOutcome all;
@@ -334,15 +331,12 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
         }
         return all;
     }
-    m_compositeRunning = true;
     ReportDocument document = makeComposite(kind, arguments);
     PrintJob job;
     job.title = document.title;
     job.printerName = printerFor(QString::fromLatin1(spec->printer));
     job.copies = qMax(1, run().readNumber(QString::fromLatin1(spec->copies)));
-    const ReportOutcome outcome = output(std::move(document), std::move(job), mode == 1 ? 1 : 3);
-    m_compositeRunning = false;
-    return outcome;
+    return output(std::move(document), std::move(job), mode == 1 ? 1 : 3);
 }
 
 void TfrmQReps::writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file)

@@ -120,8 +120,6 @@ private:
     std::shared_ptr<ReportPreviewer> m_previewer;
     PageSetup m_page;
     ReportMasks m_masks;
-    int m_compositeKind = 0;
-    bool m_compositeRunning = false;
 };
 
 }
