@@ -654,15 +654,21 @@ void TestReports::commandLineWritesAPdf_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("error");
-    QTest::newRow("two invoices") << QStringList{"--report", "4", "--documents", "%1,%2"} << 0 << QString();
+    QTest::addColumn<bool>("footer");
+    QTest::newRow("two invoices") << QStringList{"--report", "4", "--documents", "%1,%2"} << 0 << QString() << true;
     QTest::newRow("composite") << QStringList{"--composite", "0", "--documents", "%1", "--documents", "%2"} << 0
-                                             << QString();
-    QTest::newRow("a named kind") << QStringList{"--report", "rechnung", "--documents", "%2,%1"} << 0 << QString();
+                               << QString() << true;
+    QTest::newRow("a named kind") << QStringList{"--report", "rechnung", "--documents", "%2,%1"} << 0 << QString() << true;
+    QTest::newRow("a user's options") << QStringList{"--report", "4", "--documents", "%1,%2", "--user", "ANNA"} << 0
+                                      << QString() << false;
+    QTest::newRow("unknown user") << QStringList{"--report", "4", "--documents", "%1", "--user", "otto"} << 1
+                                  << "Den Benutzer otto gibt es nicht." << true;
     QTest::newRow("unknown number") << QStringList{"--report", "4", "--documents", "%1,R20000101999"} << 1
-                                    << "Den Beleg R20000101999 gibt es nicht.";
-    QTest::newRow("unknown kind") << QStringList{"--report", "98", "--documents", "%1"} << 1 << "Unbekannte Berichtsart: 98";
+                                    << "Den Beleg R20000101999 gibt es nicht." << true;
+    QTest::newRow("unknown kind") << QStringList{"--report", "98", "--documents", "%1"} << 1 << "Unbekannte Berichtsart: 98"
+                                  << true;
     QTest::newRow("unwritable file") << QStringList{"--report", "4", "--documents", "%1", "--file-in-missing-folder"} << 1
-                                     << "kann nicht geschrieben werden";
+                                     << "kann nicht geschrieben werden" << true;
 }
 
 void TestReports::commandLineWritesAPdf()
@@ -670,6 +676,10 @@ void TestReports::commandLineWritesAPdf()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, error);
+    QFETCH(bool, footer);
+    // A user who prints on preprinted paper.
+    m_data->db().execute("UPDATE OR INSERT INTO BENUTZER (NR, KRZ, NAME, OPTIONEN) VALUES (901, 'anna', 'Anna', ?) MATCHING (NR)",
+                         {QStringLiteral("VordruckVerwenden=1")});
     const QString first = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 1, 100, 19}, {kGold, 1, 20, 7}});
     const QString second = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 2, 100, 19}});
     m_data->CommitChanges();
@@ -716,6 +726,7 @@ void TestReports::commandLineWritesAPdf()
     QVERIFY(text.contains("Rechnung-Nr: " + first));
     QVERIFY(text.contains("Rechnung-Nr: " + second));
     QVERIFY(text.indexOf("Rechnung-Nr: " + first) < text.indexOf("Rechnung-Nr: " + second));
+    QCOMPARE(text.contains("IBAN DE12 3456 7890 1234 5678 90"), footer);
     // Nothing is marked printed.
     QVERIFY(m_data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE GEDRUCKTAM IS NOT NULL AND NR IN (?, ?)", {first, second})
                 .toInt()
