@@ -22,6 +22,7 @@ private slots:
     void printButtonAsksForCopies_data();
     void printButtonAsksForCopies();
     void savesThePdf();
+    void printerPagesAreThePdfPages();
 
 private:
     TestInstallation m_installation;
@@ -126,6 +127,23 @@ void TestReportPreview::savesThePdf()
     QCOMPARE(prompter->shown().size(), 1);
     QCOMPARE(prompter->shown().first().kind, MessageKind::Error);
     QVERIFY(prompter->shown().first().text.contains("kann nicht geschrieben werden"));
+}
+
+void TestReportPreview::printerPagesAreThePdfPages()
+{
+    // What goes to a printer (here one that prints into a file) is what the preview shows and the PDF holds.
+    TfrmQReps reports(*m_data);
+    const ReportDocument document = reports.makeReport(4, ReportArguments::document(TBelegType::btRechnung, m_invoice));
+    const QString folder = freshWorkFolder("reportpreview-printer");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(folder + "/printer.pdf");
+    QVERIFY(paintOnPrinter(document, printer));
+    writePdfFile(document, folder + "/writer.pdf");
+    const QStringList printed = pdfPages(folder + "/printer.pdf");
+    QCOMPARE(printed.size(), document.pageCount());
+    QCOMPARE(printed, pdfPages(folder + "/writer.pdf"));
+    QVERIFY(printed.first().contains("Rechnung-Nr: " + m_invoice));
+    QVERIFY(printed.last().contains("Rechnungsendbetrag:"));
 }
 
 QTEST_MAIN(TestReportPreview)

@@ -31,11 +31,6 @@ struct ScriptedPreviewer : ReportPreviewer {
     }
 };
 
-QString pageText(const ReportDocument &document, int page)
-{
-    return document.texts(page).join(QLatin1Char('\n'));
-}
-
 }
 
 class TestReports : public QObject
