@@ -65,6 +65,8 @@ private slots:
     void conformitySentenceOnTheInvoice();
     void patientShareAndDifferenceSheet();
     void shortDocumentAndJobSheet();
+    void logoStretchFollowsTheLabData_data();
+    void logoStretchFollowsTheLabData();
     void ownAddressLineFollowsTheOption_data();
     void ownAddressLineFollowsTheOption();
 
@@ -585,6 +587,34 @@ void TestReports::shortDocumentAndJobSheet()
     QVERIFY(sheet.contains("Nr Bezeichnung Menge Techniker Ausgeführt Datum Bemerkung"));
     QVERIFY(sheet.contains("Goldlegierung Bio 75 2,00"));
     QVERIFY(sheet.contains("Seite 1"));
+}
+
+void TestReports::logoStretchFollowsTheLabData_data()
+{
+    QTest::addColumn<QString>("stretch");
+    QTest::addColumn<bool>("keepAspect");
+    QTest::newRow("as it is") << "F" << true;
+    QTest::newRow("stretched") << "T" << false;
+}
+
+void TestReports::logoStretchFollowsTheLabData()
+{
+    QFETCH(QString, stretch);
+    QFETCH(bool, keepAspect);
+    const QString nr = addDocument(*m_data, TBelegType::btAngebot, {{kKrone, 1, 100, 19}});
+    m_data->db().execute("UPDATE LABORDATEN SET LOGOSTRECH = ?", {stretch});
+    m_data->CommitChanges();
+    // Lab data edited since the last run are read anew.
+    const ReportDocument document = m_reports->makeReport(41, ReportArguments::document(TBelegType::btAngebot, nr));
+    m_data->db().execute("UPDATE LABORDATEN SET LOGOSTRECH = 'F'");
+    m_data->CommitChanges();
+    QList<PaintItem> images;
+    for (const PaintItem &item : document.pages.first().items)
+        if (item.kind == PaintItem::Image)
+            images << item;
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images.first().keepAspect, keepAspect);
+    QCOMPARE(images.first().rect.width(), kA4Width - mm(30));
 }
 
 void TestReports::ownAddressLineFollowsTheOption_data()
