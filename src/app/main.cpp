@@ -90,10 +90,10 @@ std::optional<QString> readPasswordFromInput()
 
 int runAdminCommand(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = AdminCommands::createApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList arguments = app.arguments();
+    const QStringList arguments = app->arguments();
     const AppPaths where = AppPaths::forThisProgram();
     if (!AdminCommands::needsCipherKey(arguments))
         return AdminCommands(where, QString(), out, err).run(arguments);

@@ -1,9 +1,13 @@
 #include "shell/admincommands.h"
 #include "common/namevaluelist.h"
+#include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/dbconf.h"
+#include "data/fb/database.h"
+#include "reports/tfrmqreps.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 namespace velmo {
 
@@ -13,7 +17,33 @@ const QString kWrite = QStringLiteral("--write-dbconf");
 const QString kShow = QStringLiteral("--show-dbconf");
 const QString kCheck = QStringLiteral("--check-db");
 const QString kPaths = QStringLiteral("--show-paths");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths};
+const QString kPrintPdf = QStringLiteral("--print-pdf");
+const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf};
+
+// Report kinds by name for --report (the numbers work as well).
+struct NamedKind {
+    const char *name;
+    int kind;
+};
+const NamedKind kReportNames[] = {
+    {"angebot", 3}, {"rechnung", 4}, {"konformitaet", 5}, {"kulanz", 14}, {"materialnachweis", 17},
+    {"auftrag", 20}, {"garantie", 21}, {"laufzettel", 27}, {"kostennachweis", 33}, {"differenzblatt", 34},
+    {"patientenanteil", 35}, {"kurzrechnung", 40}, {"kurzangebot", 41}, {"kurzauftrag", 42}, {"kurzkulanz", 43},
+};
+
+// A kind given by number or (reports only) by name; -1 when it is neither.
+int kindOf(const QString &given, bool composite)
+{
+    bool isNumber = false;
+    const int number = given.trimmed().toInt(&isNumber);
+    if (isNumber)
+        return number;
+    if (!composite)
+        for (const NamedKind &named : kReportNames)
+            if (given.trimmed().compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
+                return named.kind;
+    return -1;
+}
 const QStringList kKeys{QStringLiteral("dbserver"), QStringLiteral("dbport"), QStringLiteral("dbfilename"),
                         QStringLiteral("dbuser"), QStringLiteral("dbpassword")};
 
@@ -48,9 +78,30 @@ void AdminCommands::printError(const QString &message)
           << Qt::endl;
 }
 
+bool AdminCommands::needsGraphics(const QStringList &arguments)
+{
+    return arguments.size() >= 2 && arguments.at(1) == kPrintPdf;
+}
+
+std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!needsGraphics(arguments))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    // Without a display the pages are painted off screen; a platform the caller chose stays.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int AdminCommands::run(const QStringList &arguments)
 {
     const QString command = arguments.value(1);
+    if (command == kPrintPdf)
+        return printPdf(arguments.mid(2));
     if (command == kWrite)
         return writeDbConf(arguments.mid(2));
     if (arguments.size() != 2) {
@@ -186,6 +237,86 @@ int AdminCommands::showPaths()
 {
     m_out << "Daten: " << m_paths.dataRoot << Qt::endl << "Einstellungen: " << m_paths.configFolder << Qt::endl;
     return 0;
+}
+
+int AdminCommands::printPdf(const QStringList &arguments)
+{
+    const QString usage = QStringLiteral(
+        "Aufruf: velmodental --print-pdf DATEI (--report ART | --composite ART) --documents NR[,NR...] [--user LOGIN]");
+    QString file, report, composite, user;
+    QStringList numbers;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--report") && hasValue)
+            report = arguments.at(++i);
+        else if (argument == QLatin1String("--composite") && hasValue)
+            composite = arguments.at(++i);
+        else if (argument == QLatin1String("--documents") && hasValue)
+            numbers += arguments.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (argument == QLatin1String("--user") && hasValue)
+            user = arguments.at(++i);
+        else if (file.isEmpty() && !argument.startsWith(QLatin1String("--")))
+            file = argument;
+        else {
+            m_err << "Unbekannte Angabe: " << argument << Qt::endl << usage << Qt::endl;
+            return 1;
+        }
+    }
+    for (QString &number : numbers)
+        number = number.trimmed();
+    numbers.removeAll(QString());
+    if (file.isEmpty() || numbers.isEmpty() || report.isEmpty() == composite.isEmpty()) {
+        m_err << usage << Qt::endl;
+        return 1;
+    }
+    const bool isComposite = !composite.isEmpty();
+    const int kind = kindOf(isComposite ? composite : report, isComposite);
+    if (isComposite ? !TfrmQReps::isCompositeKind(kind) : !TfrmQReps::isReportKind(kind)) {
+        m_err << (isComposite ? "Unbekannte Zusammenstellung: " : "Unbekannte Berichtsart: ")
+              << (isComposite ? composite : report) << Qt::endl;
+        return 1;
+    }
+    TBelegType type = TBelegType::btRechnung;
+    for (const QString &number : numbers) {
+        TBelegType own;
+        if (!belegTypeOfNumber(number, &own)) {
+            m_err << "Den Beleg " << number << " gibt es nicht." << Qt::endl;
+            return 1;
+        }
+        if (number != numbers.first() && own != type) {
+            m_err << "Die Belege gehören nicht zu einer Art: " << numbers.join(QLatin1Char(',')) << Qt::endl;
+            return 1;
+        }
+        type = own;
+    }
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        if (!user.isEmpty()) {
+            const QList<fb::Row> rows =
+                data.db().query(QStringLiteral("SELECT OPTIONEN FROM BENUTZER WHERE UPPER(KRZ) = UPPER(?)"), {user});
+            if (rows.isEmpty()) {
+                m_err << "Den Benutzer " << user << " gibt es nicht." << Qt::endl;
+                return 1;
+            }
+            if (!rows.first()[0].isNull())
+                velmo::run().options.setText(rows.first()[0].toString());
+        }
+        TfrmQReps reports(data);
+        const OptionReader options = velmo::run().optionReader();
+        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
+                           options.readNumber(QStringLiteral("ReportBottomMargin")),
+                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        reports.writePdf(isComposite, kind, ReportArguments::documentList(type, numbers), file);
+        m_out << "PDF geschrieben: " << file << Qt::endl;
+        return 0;
+    } catch (const ReportError &e) {
+        printError(e.message());
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
 }
 
 }

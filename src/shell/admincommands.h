@@ -3,7 +3,9 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <QCoreApplication>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmo {
@@ -15,6 +17,9 @@ namespace velmo {
 //   --check-db                     connects, makes what the database's structure lacks, runs the
 //                                  structure update and prints "OK <database>" or the error
 //   --show-paths                   prints where the data and the settings are
+//   --print-pdf FILE --report KIND|--composite K --documents NR[,NR…] [--user LOGIN]
+//                                  writes the report of the documents as one PDF file; marks nothing as
+//                                  printed, needs no display (see README "Printing from the command line")
 class AdminCommands
 {
 public:
@@ -23,6 +28,12 @@ public:
     static bool isAdminCommand(const QStringList &arguments);
     // Whether the command works with enciphered data (it needs the key file).
     static bool needsCipherKey(const QStringList &arguments);
+    // Whether the command paints (fonts need a QGuiApplication).
+    static bool needsGraphics(const QStringList &arguments);
+    // The application object the command needs: a QGuiApplication for painting commands, on the
+    // "offscreen" platform when there is no display (nobody has to set anything on a server without X);
+    // a QCoreApplication otherwise.
+    static std::unique_ptr<QCoreApplication> createApplication(int &argc, char **argv);
 
     // A first start (no "dbconf.ini", no key file before this run): --check-db may then create the
     // embedded database in the program's own data folder, as the program's first start does.
@@ -39,6 +50,7 @@ private:
     int showDbConf();
     int checkDb();
     int showPaths();
+    int printPdf(const QStringList &arguments);
     void printError(const QString &message);
 
     AppPaths m_paths;

@@ -1,0 +1,454 @@
+#include "catalogue/pricelookup.h"
+#include "reports/documentlayouts.h"
+
+#include <QHash>
+
+namespace velmo {
+
+namespace {
+
+const char *const kBlueNote =
+    "Die blau dargestellten Positionen sind Qualitätsverbessernde Arbeiten, im Bereich Ästhetik, Funktion und "
+    "Technologie, die Ihren Zahnersatz natürlicher erscheinen lassen. Diese Positionen können Sie frei wählen.";
+const char *const kCostStatementClosing =
+    "Diese Aufstellung ist keine Rechnung - Sie dient ausschließlich der gesetzlichen Krankenversicherung als "
+    "Ermittlungsgrundlage für den Versichertenzuschuss.";
+
+// The columns of the position table (x and width).
+struct Column {
+    double x;
+    double width;
+};
+const Column kNr{0, mm(16)};
+const Column kText{mm(17), mm(70)};
+const Column kQuantity{mm(88), mm(15)};
+const Column kUnit{mm(104), mm(9)};
+const Column kUnitPrice{mm(113), mm(22)};
+const Column kMaterial{mm(136), mm(22)};
+const Column kService{mm(158), mm(22)};
+
+enum class Family { Invoice, Offer, CostStatement };
+
+}
+
+double costStatementUnitPrice(LayoutContext &context, const DocumentHeader &header, const DocumentLine &line)
+{
+    if (line.status != 91)
+        return line.einzelpreis;
+    if (line.isMaterial() && line.bebMatTyp == 4)
+        return 0;
+    return context.prices ? context.prices->storedPrice(header.preislistenNr, line.bebSatzNr) : 0;
+}
+
+double paintDocumentHeader(BandCanvas &canvas, const PageFurniture &furniture, const ReportSettings &settings,
+                           const DocumentHeader &h, const QString &title)
+{
+    {
+        furniture.paintOwnAddress(canvas, 0, mm(5), mm(85));
+        furniture.paintCustomerBlock(canvas, 0, mm(10), h);
+        const double infoX = mm(110);
+        const double step = lineHeight(fonts::kBody) + mm(0.6);
+        canvas.textAt(infoX, mm(10), canvas.width() - infoX, h.numberLine(), fonts::kBodyBold).role =
+            QStringLiteral("numberLine");
+        canvas.textAt(infoX, mm(10) + step, mm(20), QStringLiteral("Kunde:"), fonts::kBody, Qt::AlignLeft, kGrey);
+        canvas.textAt(infoX + mm(20), mm(10) + step, mm(50), h.kundenKrz, fonts::kBody);
+        canvas.textAt(infoX, mm(10) + 2 * step, mm(20), QStringLiteral("Datum:"), fonts::kBody, Qt::AlignLeft, kGrey);
+        canvas.textAt(infoX + mm(20), mm(10) + 2 * step, mm(50), settings.date(h.dateToPrint(settings.today)), fonts::kBody)
+            .role = QStringLiteral("printDate");
+        canvas.textAt(0, mm(38), mm(140), title, fonts::kTitle).role = QStringLiteral("title");
+        const double y = mm(49);
+        const double step2 = lineHeight(fonts::kBody) + mm(0.8);
+        auto field = [&](double x, double yy, const QString &label, const QString &value, double valueWidth) {
+            canvas.textAt(x, yy, mm(19), label, fonts::kBody, Qt::AlignLeft, kGrey);
+            canvas.textAt(x + mm(19), yy, valueWidth, value, fonts::kBody);
+        };
+        field(0, y, QStringLiteral("Patient:"), h.patientenName, mm(70));
+        field(mm(92), y, QStringLiteral("Kasse:"), h.kasse, mm(45));
+        field(0, y + step2, QStringLiteral("Zahnfarbe:"), h.zahnfarben(), mm(70));
+        field(mm(92), y + step2, QStringLiteral("Arbeit:"), h.arbeitsart, mm(45));
+        if (!h.bild.isNull())
+            canvas.image(QRectF(mm(150), mm(36), canvas.width() - mm(150), mm(24)), h.bild, true, Qt::AlignRight | Qt::AlignTop);
+    }
+    return mm(62);
+}
+
+
+namespace {
+
+// Paints the column heads at y; returns their height.
+double paintColumnHeads(BandCanvas &canvas, double y)
+{
+    const FontSpec &f = fonts::kHead;
+    canvas.textAt(kNr.x, y, kNr.width, QStringLiteral("Nr"), f);
+    canvas.textAt(kText.x, y, kText.width, QStringLiteral("Bezeichnung"), f);
+    canvas.textAt(kQuantity.x, y, kQuantity.width + kUnit.width, QStringLiteral("Menge"), f, Qt::AlignRight);
+    canvas.textAt(kUnitPrice.x, y, kUnitPrice.width, QStringLiteral("Einzelpreis"), f, Qt::AlignRight);
+    canvas.textAt(kMaterial.x, y, kMaterial.width, QStringLiteral("Material"), f, Qt::AlignRight);
+    canvas.textAt(kService.x, y, kService.width, QStringLiteral("Leistung"), f, Qt::AlignRight);
+    const double bottom = y + lineHeight(f) + mm(0.8);
+    canvas.line(0, bottom, canvas.width(), bottom, mm(0.3));
+    return bottom - y + mm(1.2);
+}
+
+class DocumentFamilyLayout
+{
+public:
+    DocumentFamilyLayout(Family family, LayoutContext &context, const QString &title)
+        : m_family(family), m_context(context), m_furniture(context.lab, context.settings), m_title(title)
+    {
+    }
+
+    ReportDocument build(const QList<DocumentHeader> &headers, const QList<DocumentLine> &lines)
+    {
+        for (const DocumentHeader &h : headers)
+            m_headers.insert(h.nr, h);
+        // Lines of documents that are not selected (a range catches other kinds' numbers never, but a
+        // header may be missing) are left out.
+        for (const DocumentLine &l : lines)
+            if (m_headers.contains(l.belegNr))
+                m_lines << l;
+
+        BandReport report;
+        report.page = m_context.settings.page;
+        report.pageHeaders << m_furniture.logoBand() << continuationBand();
+        Band footer = m_furniture.footerBand(
+            [this] {
+                return FooterLine{QStringLiteral("Seite %1").arg(m_pageCounter),
+                                  m_groupOpen ? masks().amount(m_services + m_material) : QString()};
+            },
+            m_context.settings.spalte4Fusszeile);
+        footer.afterPrint = [this](const BandContext &) { ++m_pageCounter; };
+        report.pageFooters << footer;
+
+        BandGroup document;
+        document.key = [this](int row) { return m_lines.at(row).belegNr; };
+        document.opened = [this](int) { m_blue = 0; };
+        if (m_family == Family::Offer)
+            document.footers << blueNoteBand();
+        report.groups << document;
+
+        BandGroup section;
+        section.key = [this](int row) {
+            const DocumentLine &l = m_lines.at(row);
+            return m_family == Family::CostStatement ? l.belegNr : l.belegNr + QLatin1Char('/') + QString::number(l.status);
+        };
+        section.startsNewPage = true;
+        section.opened = [this](int row) {
+            m_pageCounter = 1;
+            m_groupOpen = true;
+            clearSums();
+            m_current = &m_headers[m_lines.at(row).belegNr];
+            m_status = m_lines.at(row).status;
+        };
+        section.headers << headerBand();
+        if (!m_context.settings.konformitaetNachSumme)
+            section.footers << conformityBand(m_context);
+        section.footers << sumsBand();
+        if (m_context.settings.konformitaetNachSumme)
+            section.footers << conformityBand(m_context);
+        if (m_family == Family::CostStatement)
+            section.footers << closingBand();
+        report.groups << section;
+
+        report.details << detailBand();
+        return report.run(int(m_lines.size()), m_title);
+    }
+
+private:
+    const ReportMasks &masks() const { return m_context.settings.masks; }
+
+    void clearSums() { m_services = m_material = m_vat = m_metal = m_teeth = m_other = 0; }
+
+    QString titleOf(const DocumentHeader &h) const
+    {
+        if (m_family == Family::Invoice)
+            return h.isCreditNote() ? QStringLiteral("Gutschrift") : QStringLiteral("Rechnung");
+        if (m_family == Family::CostStatement)
+            return m_context.settings.kostennachweisTitel;
+        return m_title;
+    }
+
+    QString separatorOf(int status) const
+    {
+        if (m_family == Family::CostStatement)
+            return QString();
+        return separatorText(m_family == Family::Invoice ? m_context.settings.separators : m_context.settings.aarkSeparators,
+                             status);
+    }
+
+    bool isBlue(const DocumentLine &l) const
+    {
+        return m_family == Family::Offer && l.bebNr.startsWith(QLatin1Char('K')) && l.bebGrp == 15;
+    }
+
+    // Unit price and price as printed; the cost statement values its combination rows at list prices.
+    double unitPriceOf(const DocumentLine &l) const
+    {
+        return m_family == Family::CostStatement ? costStatementUnitPrice(m_context, *m_current, l) : l.einzelpreis;
+    }
+    double priceOf(const DocumentLine &l) const
+    {
+        if (m_family == Family::CostStatement && l.status == 91)
+            return unitPriceOf(l) * l.menge;
+        return l.preis;
+    }
+
+    Band headerBand()
+    {
+        Band band;
+        band.height = [this](const BandContext &context) {
+            const DocumentLine &l = m_lines.at(context.row);
+            double h = mm(62);
+            if (!separatorOf(l.status).trimmed().isEmpty())
+                h += mm(8);
+            return h + lineHeight(fonts::kHead) + mm(2);
+        };
+        band.paint = [this](BandCanvas &canvas, const BandContext &context) {
+            const DocumentLine &l = m_lines.at(context.row);
+            const DocumentHeader &h = m_headers[l.belegNr];
+            double y = paintDocumentHeader(canvas, m_furniture, m_context.settings, h, titleOf(h));
+            const QString separator = separatorOf(l.status).trimmed();
+            if (!separator.isEmpty()) {
+                canvas.fill(QRectF(0, y, canvas.width(), mm(6)), kShade);
+                canvas.text(QRectF(mm(2), y, canvas.width() - mm(4), mm(6)), separator, FontSpec{10, true}).role =
+                    QStringLiteral("separator");
+                y += mm(8);
+            }
+            paintColumnHeads(canvas, y);
+        };
+        return band;
+    }
+
+    Band continuationBand()
+    {
+        Band band;
+        band.beforePrint = [this](const BandContext &) { return m_pageCounter > 1 && m_current; };
+        band.height = [this](const BandContext &) {
+            double h = lineHeight(fonts::kBodyBold) + mm(1) + 4 * lineHeight(fonts::kBody) + mm(3);
+            if (m_groupOpen)
+                h += lineHeight(fonts::kBodyBold) + mm(1) + lineHeight(fonts::kHead) + mm(3);
+            return h;
+        };
+        band.paint = [this](BandCanvas &canvas, const BandContext &) {
+            canvas.textAt(0, 0, canvas.width(), QStringLiteral("Fortsetzung: ") + m_current->numberLine(), fonts::kBodyBold)
+                .role = QStringLiteral("continuation");
+            double y = lineHeight(fonts::kBodyBold) + mm(1);
+            y += m_furniture.paintCustomerBlock(canvas, 0, y, *m_current, fonts::kBody) + mm(3);
+            if (!m_groupOpen)
+                return;
+            canvas.textAt(mm(95), y, mm(45), QStringLiteral("Zwischensumme:"), fonts::kBodyBold);
+            canvas.textAt(kMaterial.x, y, canvas.width() - kMaterial.x, masks().amount(m_services + m_material),
+                          fonts::kBodyBold, Qt::AlignRight)
+                .role = QStringLiteral("carriedTotal");
+            y += lineHeight(fonts::kBodyBold) + mm(1);
+            paintColumnHeads(canvas, y);
+        };
+        return band;
+    }
+
+    Band detailBand()
+    {
+        Band band;
+        band.height = [this](const BandContext &context) {
+            const qsizetype count = wrapText(m_lines.at(context.row).bebBezeichnung, fonts::kBody, kText.width).size();
+            return qMax<qsizetype>(1, count) * lineHeight(fonts::kBody) + mm(1.2);
+        };
+        band.paint = [this](BandCanvas &canvas, const BandContext &context) {
+            const DocumentLine &l = m_lines.at(context.row);
+            const QColor colour = isBlue(l) ? kBlue : QColor(Qt::black);
+            const double y = mm(0.6);
+            canvas.textAt(kNr.x, y, kNr.width, l.bebNr, fonts::kBody, Qt::AlignLeft, colour);
+            canvas.wrapped(kText.x, y, kText.width, l.bebBezeichnung, fonts::kBody, colour);
+            canvas.textAt(kQuantity.x, y, kQuantity.width, masks().quantity(l.menge), fonts::kBody, Qt::AlignRight);
+            canvas.textAt(kUnit.x + mm(1), y, kUnit.width - mm(1), l.meKrz, fonts::kSmall, Qt::AlignLeft, kGrey);
+            if (m_context.settings.privatePreiseNichtDrucken && l.isPrivate())
+                return;
+            canvas.textAt(kUnitPrice.x, y, kUnitPrice.width, masks().unitPrice(unitPriceOf(l)), fonts::kBody, Qt::AlignRight)
+                .role = QStringLiteral("unitPrice");
+            const Column &column = l.isMaterial() ? kMaterial : kService;
+            canvas.textAt(column.x, y, column.width, masks().amount(priceOf(l)), fonts::kBody, Qt::AlignRight).role =
+                QStringLiteral("linePrice");
+        };
+        band.afterPrint = [this](const BandContext &context) {
+            const DocumentLine &l = m_lines.at(context.row);
+            const double value = priceOf(l);
+            if (l.isMaterial()) {
+                m_material += value;
+                if (l.bebMatTyp == 0)
+                    m_metal += l.preis;
+                else if (l.bebMatTyp == 1)
+                    m_teeth += l.preis;
+                else
+                    m_other += l.preis;
+            } else {
+                m_services += value;
+            }
+            m_vat += l.mwstBetrag;
+            if (isBlue(l))
+                ++m_blue;
+        };
+        return band;
+    }
+
+    Band sumsBand()
+    {
+        Band band;
+        band.beforePrint = [this](const BandContext &) {
+            // The VAT by rate: of the group's status on the invoice, of the whole document elsewhere.
+            m_sums.vat = m_family == Family::Invoice ? m_context.reader.vatBreakdown(m_current->nr, m_status)
+                                                     : m_context.reader.vatBreakdown(m_current->nr);
+            m_sums.metal = m_metal;
+            m_sums.teeth = m_teeth;
+            m_sums.other = m_other;
+            m_sums.services = m_services;
+            m_sums.material = m_material;
+            // The invoice adds the VAT of its printed positions; the others print the stored gross total.
+            m_sums.gross = m_family == Family::Invoice ? m_services + m_material + m_vat : m_current->bruttoSumme;
+            return true;
+        };
+        band.height = [this](const BandContext &) { return sumsBlockHeight(m_sums, m_context.settings.madeInGermany); };
+        band.paint = [this](BandCanvas &canvas, const BandContext &) {
+            paintSumsBlock(canvas, m_sums, m_context.settings, m_furniture);
+        };
+        band.afterPrint = [this](const BandContext &) {
+            clearSums();
+            m_groupOpen = false;
+        };
+        return band;
+    }
+
+    Band closingBand()
+    {
+        Band band;
+        const QString text = QString::fromUtf8(kCostStatementClosing);
+        band.height = [text](const BandContext &) {
+            return wrapText(text, FontSpec{8, false, true}, mm(180)).size() * lineHeight(FontSpec{8, false, true}) + mm(5);
+        };
+        band.paint = [text](BandCanvas &canvas, const BandContext &) {
+            canvas.wrapped(0, mm(3), canvas.width(), text, FontSpec{8, false, true});
+        };
+        return band;
+    }
+
+    Band blueNoteBand()
+    {
+        Band band;
+        const QString text = QString::fromUtf8(kBlueNote);
+        band.beforePrint = [this](const BandContext &) { return m_blue > 0; };
+        band.height = [text](const BandContext &) {
+            return wrapText(text, fonts::kBody, mm(180)).size() * lineHeight(fonts::kBody) + mm(5);
+        };
+        band.paint = [text](BandCanvas &canvas, const BandContext &) {
+            canvas.wrapped(0, mm(3), canvas.width(), text, fonts::kBody, kBlue, QStringLiteral("blueNote"));
+        };
+        band.afterPrint = [this](const BandContext &) { m_blue = 0; };
+        return band;
+    }
+
+    Family m_family;
+    LayoutContext &m_context;
+    PageFurniture m_furniture;
+    QString m_title;
+    QHash<QString, DocumentHeader> m_headers;
+    QList<DocumentLine> m_lines;
+
+    int m_pageCounter = 1;
+    bool m_groupOpen = false;
+    const DocumentHeader *m_current = nullptr;
+    int m_status = 0;
+    double m_services = 0, m_material = 0, m_vat = 0, m_metal = 0, m_teeth = 0, m_other = 0;
+    int m_blue = 0;
+    SumsBlock m_sums;
+};
+
+}
+
+QString conformityAndDiscountText(const LayoutContext &context)
+{
+    QString text = context.settings.konformitaetAufRechnung ? context.lab.conformitySentence() : QString();
+    const QString discount = context.lab.skontoSatz.trimmed();
+    if (!discount.isEmpty())
+        text = text.isEmpty() ? discount : text + QStringLiteral("\n\n") + discount;
+    return text;
+}
+
+Band conformityBand(LayoutContext &context)
+{
+    Band band;
+    band.beforePrint = [&context](const BandContext &) { return !conformityAndDiscountText(context).trimmed().isEmpty(); };
+    band.height = [&context](const BandContext &) {
+        return richTextHeight(conformityAndDiscountText(context), QString(), fonts::kSmall, mm(174)) + mm(8);
+    };
+    band.paint = [&context](BandCanvas &canvas, const BandContext &) {
+        const QString text = conformityAndDiscountText(context);
+        const double width = canvas.width() - mm(6);
+        const double height = richTextHeight(text, QString(), fonts::kSmall, width);
+        canvas.richText(QRectF(mm(3), mm(4), width, height), text, QString(), fonts::kSmall);
+        if (context.settings.konformitaetAufRechnung && context.settings.konformitaetBorder)
+            canvas.frame(QRectF(0, mm(2), canvas.width(), height + mm(4)), mm(0.3));
+    };
+    return band;
+}
+
+double sumsBlockHeight(const SumsBlock &sums, bool madeInGermany)
+{
+    const double step = lineHeight(fonts::kBody) + mm(0.8);
+    return mm(4) + (4 + sums.vat.size()) * step + mm(6) + (madeInGermany ? mm(8) : 0);
+}
+
+void paintSumsBlock(BandCanvas &canvas, const SumsBlock &sums, const ReportSettings &settings, const PageFurniture &furniture)
+{
+    const ReportMasks &masks = settings.masks;
+    const double w = canvas.width();
+    const double step = lineHeight(fonts::kBody) + mm(0.8);
+    canvas.line(0, mm(1), w, mm(1), mm(0.3));
+    const double y = mm(3);
+    auto left = [&](int row, const QString &label, double value) {
+        canvas.textAt(0, y + row * step, mm(32), label, fonts::kBody, Qt::AlignLeft, kGrey);
+        canvas.textAt(mm(32), y + row * step, mm(30), masks.amount(value), fonts::kBody, Qt::AlignRight);
+    };
+    left(0, QStringLiteral("Edelmetall:"), sums.metal);
+    left(1, QStringLiteral("Zähne:"), sums.teeth);
+    left(2, QStringLiteral("Sonst. Material:"), sums.other);
+
+    const double labelX = mm(95);
+    double ry = y;
+    auto right = [&](const QString &label, double value, const FontSpec &font, const QString &role) {
+        canvas.textAt(labelX, ry, mm(50), label, font);
+        canvas.textAt(mm(130), ry, w - mm(130), masks.amount(value), font, Qt::AlignRight).role = role;
+        ry += step;
+    };
+    right(QStringLiteral("Summe Leistung:"), sums.services, fonts::kBody, QStringLiteral("sumServices"));
+    right(QStringLiteral("Summe Material:"), sums.material, fonts::kBody, QStringLiteral("sumMaterial"));
+    canvas.line(labelX, ry - mm(0.3), w, ry - mm(0.3), mm(0.2), kRuleGrey);
+    right(QStringLiteral("Gesamtbetrag:"), sums.services + sums.material, fonts::kBodyBold, QStringLiteral("sumNet"));
+    for (const VatLine &vat : sums.vat)
+        right(QStringLiteral("Zzgl. MwSt ") + ReportMasks::rate(vat.rate) + QStringLiteral("%:"), vat.amount, fonts::kBody,
+              QStringLiteral("vatLine"));
+    canvas.line(labelX, ry - mm(0.3), w, ry - mm(0.3), mm(0.3));
+    ry += mm(0.6);
+    right(QStringLiteral("Rechnungsendbetrag:"), sums.gross, FontSpec{10, true}, QStringLiteral("sumGross"));
+    canvas.line(labelX, ry - mm(0.2), w, ry - mm(0.2), mm(0.3));
+    canvas.line(labelX, ry + mm(0.5), w, ry + mm(0.5), mm(0.3));
+    if (settings.madeInGermany)
+        furniture.paintMadeInGermany(canvas, 0, ry + mm(2));
+}
+
+ReportDocument layoutInvoice(LayoutContext &context, const QList<DocumentHeader> &headers, const QList<DocumentLine> &lines)
+{
+    return DocumentFamilyLayout(Family::Invoice, context, QString()).build(headers, lines);
+}
+
+ReportDocument layoutQuoteOrderGoodwill(LayoutContext &context, const QList<DocumentHeader> &headers,
+                                        const QList<DocumentLine> &lines, const QString &title)
+{
+    return DocumentFamilyLayout(Family::Offer, context, title).build(headers, lines);
+}
+
+ReportDocument layoutCostStatement(LayoutContext &context, const QList<DocumentHeader> &headers,
+                                   const QList<DocumentLine> &lines)
+{
+    return DocumentFamilyLayout(Family::CostStatement, context, context.settings.kostennachweisTitel).build(headers, lines);
+}
+
+}

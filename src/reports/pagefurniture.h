@@ -1,0 +1,76 @@
+#pragma once
+#include "reports/bandreport.h"
+#include "reports/reportdata.h"
+#include "reports/reportsettings.h"
+
+#include <functional>
+
+namespace velmo {
+
+class PriceLookup;
+
+// What a layout needs besides its rows.
+struct LayoutContext {
+    const ReportLabData &lab;
+    const ReportSettings &settings;
+    DocumentReportReader &reader;
+    PriceLookup *prices = nullptr;  // list prices of cost-statement combinations
+};
+
+// The typography of the reports.
+namespace fonts {
+inline const FontSpec kBody{9.0};
+inline const FontSpec kBodyBold{9.0, true};
+inline const FontSpec kSmall{7.5};
+inline const FontSpec kSmallBold{7.5, true};
+inline const FontSpec kHead{8.0, true};
+inline const FontSpec kAddress{10.0};
+inline const FontSpec kTitle{15.0, true};
+inline const FontSpec kSubtitle{11.0, true};
+inline const FontSpec kFooter{7.0};
+inline const FontSpec kOwnAddress{6.5, false, false, true};
+}
+
+inline const QColor kGrey(0x55, 0x55, 0x55);
+inline const QColor kRuleGrey(0xaa, 0xaa, 0xaa);
+inline const QColor kShade(0xee, 0xee, 0xee);
+inline const QColor kBlue(0x00, 0x33, 0xcc);
+
+// What the bottom line of a page shows: "Seite n" and, while a group runs, its subtotal.
+struct FooterLine {
+    QString page;
+    QString subtotal;  // amount; empty: no "Zwischensumme:"
+};
+
+// The parts every layout shares: the logo on top of every page, the laboratory's footer grid of twelve
+// texts at the bottom, the own address line above the address field, the customer block and the
+// "Made in Germany" mark.
+class PageFurniture
+{
+public:
+    PageFurniture(const ReportLabData &lab, const ReportSettings &settings) : m_lab(lab), m_settings(settings) {}
+
+    static constexpr double kLogoHeight = mm(27);
+    // The logo (stretched over the whole width when the lab says so), or without one the lab's name as a
+    // letterhead unless the paper is preprinted.
+    Band logoBand() const;
+    // The page footer: the line given by `line`, then the twelve texts in four columns (column 4 only
+    // when `column4`; all blank on preprinted paper).
+    Band footerBand(std::function<FooterLine()> line, bool column4) const;
+
+    void paintOwnAddress(BandCanvas &canvas, double x, double y, double width) const;
+    // ANREDE TITEL / NAME / STRASSE / PLZ ORT; returns the height used.
+    double paintCustomerBlock(BandCanvas &canvas, double x, double y, const DocumentHeader &header,
+                              const FontSpec &font = fonts::kAddress) const;
+    static QStringList customerLines(const DocumentHeader &header);
+    void paintMadeInGermany(BandCanvas &canvas, double x, double y) const;
+
+    // "Ort, den dd.MM.yyyy" and a line for the signature with "Unterschrift" under it; returns the height.
+    double paintPlaceDateSignature(BandCanvas &canvas, double y) const;
+
+private:
+    const ReportLabData &m_lab;
+    const ReportSettings &m_settings;
+};
+
+}

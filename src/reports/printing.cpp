@@ -1,0 +1,66 @@
+#include "reports/printing.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace velmo {
+
+void writePdf(const ReportDocument &document, QIODevice &device)
+{
+    QPdfWriter writer(&device);
+    writer.setCreator(QStringLiteral("Velmo Dental"));
+    writer.setTitle(document.title);
+    writer.setResolution(int(kReportUnitsPerInch));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     document.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
+    const int pages = qMax(1, document.pageCount());
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        document.paintPage(painter, page, writer.logicalDpiX(), writer.logicalDpiY());
+    }
+    painter.end();
+}
+
+void writePdfFile(const ReportDocument &document, const QString &file)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+    writePdf(document, out);
+    if (!out.commit())
+        throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+}
+
+PreviewSession::PreviewSession(ReportDocument document, PrintJob job, PrintTargets &targets)
+    : m_document(std::move(document)), m_job(std::move(job)), m_targets(targets)
+{
+    m_job.document = &m_document;
+}
+
+bool PreviewSession::print(int times)
+{
+    // Each run is one copy: the number asked for in the preview is the number of copies on paper.
+    PrintJob once = m_job;
+    once.copies = 1;
+    bool printed = false;
+    for (int run = 0; run < times; ++run)
+        printed = m_targets.print(once) || printed;
+    m_printed = m_printed || printed;
+    return printed;
+}
+
+void PreviewSession::savePdf(const QString &file)
+{
+    writePdfFile(m_document, file);
+    m_savedAsPdf = true;
+}
+
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include "data/identifiers.h"
+
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace velmo {
+
+namespace fb {
+class Database;
+}
+
+// The documents a report prints: chosen numbers of one kind, or every document of the kind numbered in
+// a range (a day, a month). Reports always run in number order.
+struct DocumentSelection {
+    TBelegType type = TBelegType::btRechnung;
+    QStringList numbers;
+    std::optional<NumberRange> range;
+
+    static DocumentSelection one(TBelegType type, const QString &number) { return {type, {number}, std::nullopt}; }
+    static DocumentSelection list(TBelegType type, const QStringList &numbers) { return {type, numbers, std::nullopt}; }
+    static DocumentSelection inRange(TBelegType type, const NumberRange &range) { return {type, {}, range}; }
+    QString tableName() const { return belegAttributes(type).TableName; }
+};
+
+// The laboratory's own data as the reports print it.
+struct ReportLabData {
+    QString name, strasse, plz, ort;
+    QString konfSatz, skontoSatz, zahlungsbedingungen;
+    std::array<QString, 12> footers;   // FUSSNOTE1OBEN, 1MITTE, 1UNTEN, 2OBEN … 4UNTEN
+    QImage logo;
+    bool logoStretch = false;
+
+    // The conformity sentence, or the standard sentence when the lab has none.
+    QString conformitySentence() const;
+};
+ReportLabData readReportLabData(fb::Database &db);
+
+// A document header with its customer and the texts of its lookups.
+struct DocumentHeader {
+    QString nr;
+    QDate angelegtAm, gedrucktAm, convertiertAm, scheinDatum;
+    QString scheinNr;
+    QString patientenName;
+    double patientenAnteil = 0;
+    QImage bild;
+    QString kurzText;
+    int preislistenNr = 0;
+    double nettoSumme = 0, bruttoSumme = 0, mwstSumme = 0;
+    double leiNettoSumme = 0, matNettoSumme = 0;
+    int kundenNr = 0;
+    QString kundenKrz, name, strasse, plz, ort, tel1, anrede, titel;
+    QString zahnfarbe1, zahnfarbe2, zahnfarbe3, kasse, arbeitsart;
+
+    bool isCreditNote() const { return nr.startsWith(QLatin1Char('R')) && convertiertAm.isValid(); }
+    // "Rechnung-Nr: R…", "Gutschrift-Nr: …", "Angebot-Nr: K…" …
+    QString numberLine() const { return documentLabel(nr, scheinNr, isCreditNote()); }
+    QString numberToPrint() const { return documentNumberToPrint(nr, scheinNr); }
+    QDate dateToPrint(const QDate &today) const { return documentDateToPrint(scheinNr, gedrucktAm, scheinDatum, today); }
+    QString zahnfarben() const;
+};
+
+// A position with its catalogue entry.
+struct DocumentLine {
+    QString belegNr;
+    int posNr = 0;
+    int status = 0;
+    double menge = 0, einzelpreis = 0, preis = 0, mwstSatz = 0, mwstBetrag = 0;
+    int bebSatzNr = 0;
+    QString bebNr, bebBezeichnung;
+    int bebGrp = 0;
+    int bebMatTyp = -1;  // -1: none
+    QString bebIstPrivat;
+    double kassenZuschuss = 0;
+    QString ceKennzeichen, hersteller, chargenNr, lieferant, inhaltsstoffe, meKrz;
+    int technikerNr = 0;
+    QString technikerKrz;
+
+    bool isMaterial() const { return bebGrp == 1; }
+    bool isPrivate() const { return bebIstPrivat == QLatin1String("T"); }
+};
+
+// Which positions a layout prints; each has its fixed condition and order.
+enum class LineSelection {
+    Printed,          // quantity above 0, no combination rows; by document, status, position
+    CostStatement,    // quantity above 0, entries that are not private; by document, position
+    DifferenceSheet,  // quantity above 0, no material-combination rows; by document, position, status
+    PatientShare,     // quantity above 0; by document, position, status
+    Material,         // catalogue group 1 (material); by document, position
+    JobSheet,         // every position; by position
+};
+
+struct VatLine {
+    double rate = 0;
+    double amount = 0;
+};
+
+// Reads what the layouts print. Every value is bound; the SQL text comes from fixed tables of this class.
+class DocumentReportReader
+{
+public:
+    explicit DocumentReportReader(fb::Database &db) : m_db(db) {}
+
+    // The selected documents that exist, in number order.
+    QList<DocumentHeader> headers(const DocumentSelection &selection);
+    QList<DocumentLine> lines(const DocumentSelection &selection, LineSelection which);
+    // The selected numbers that are not in the table (a range never misses any).
+    QStringList missing(const DocumentSelection &selection);
+    // Whether the first selected invoice (in number order) is a credit note.
+    bool firstIsCreditNote(const DocumentSelection &selection);
+    // VAT of a document's positions by rate, lowest rate first; only of one status when given.
+    QList<VatLine> vatBreakdown(const QString &belegNr, std::optional<int> status = std::nullopt);
+    // The sum of PREIS of the document's material positions of a material type: 0 precious metal,
+    // 1 teeth, 2 (or anything above 1) other material.
+    double materialTypeSum(const QString &belegNr, int materialClass);
+
+private:
+    // Numbers of the selection to run one by one, sorted; empty when it is a range.
+    QStringList sortedNumbers(const DocumentSelection &selection) const;
+
+    fb::Database &m_db;
+};
+
+}
