@@ -10,7 +10,7 @@
 #include "documents/ui/rangedialogs.h"
 #include "documents/ui/textdialogs.h"
 #include "masterdata/searches.h"
-#include "searchfixture.h"
+#include "support/searchfixture.h"
 #include "support/testdatabase.h"
 
 #include <QCheckBox>

@@ -1,0 +1,166 @@
+#include "support/fixtures.h"
+
+namespace velmo::test {
+
+void insertCatalogueItem(fb::Database &db, const CatalogueItem &item)
+{
+    db.execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, PREIS, MWSTSATZ, ANZAHLINPOS, "
+                              "KOMBI, KNKOMBI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+               {item.satzNr, item.nr, item.grpNr, item.bezeichnung, item.istPrivat, item.preis, item.mwstSatz,
+                item.anzahlInPos});
+}
+
+void insertCrownWithUncountedRules(fb::Database &db)
+{
+    insertCatalogueItem(db, {1, QStringLiteral("0120"), 2, QStringLiteral("Krone"), QStringLiteral("F"), 45});
+    insertCatalogueItem(db, {2, QStringLiteral("M1"), 1, QStringLiteral("Gold"), QStringLiteral("F"), 5});
+    insertCatalogueItem(db, {3, QStringLiteral("M2"), 1, QStringLiteral("Lot"), QStringLiteral("F"), 2});
+    db.execute(QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (1, 2)"));
+    db.execute(QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (1, 3)"));
+}
+
+void insertPosition(fb::Database &db, const QString &belegNr, int posNr, int satzNr, double preis)
+{
+    db.execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, PREIS, MWSTSATZ, STATUS) "
+                              "VALUES (?, ?, ?, 1, ?, 19, 0)"),
+               {belegNr, posNr, satzNr, preis});
+}
+
+namespace bundles {
+
+void insertItems(fb::Database &db)
+{
+    insertCatalogueItem(db, {kModel, QStringLiteral("0010"), 2, QStringLiteral("Modell"), QStringLiteral("F")});
+    insertCatalogueItem(db, {kCrown, QStringLiteral("0101"), 2, QStringLiteral("Krone privat"), QStringLiteral("T")});
+    insertCatalogueItem(db, {kGold, QStringLiteral("M10"), 1, QStringLiteral("Goldlegierung"), QStringLiteral("F")});
+}
+
+JumboLine line(int satzNr, double menge)
+{
+    JumboLine l;
+    l.bebSatzNr = satzNr;
+    l.menge = menge;
+    return l;
+}
+
+QStringList describe(const QList<JumboLine> &lines)
+{
+    QStringList text;
+    for (const JumboLine &l : lines)
+        text << QStringLiteral("%1 x %2").arg(l.bebSatzNr).arg(l.menge);
+    return text;
+}
+
+QStringList tableState(fb::Database &db)
+{
+    QStringList state;
+    for (const fb::Row &row : db.query(QStringLiteral("SELECT NR, BEZEICHNUNG FROM JUMBOGRP ORDER BY NR")))
+        state << QStringLiteral("G%1 %2").arg(row[0].toInt()).arg(row[1].toString());
+    for (const fb::Row &row : db.query(QStringLiteral("SELECT NR, BEZEICHNUNG, GRPNR FROM JUMBO ORDER BY NR")))
+        state << QStringLiteral("J%1 %2 in G%3").arg(row[0].toInt()).arg(row[1].toString()).arg(row[2].toInt());
+    for (const fb::Row &row :
+         db.query(QStringLiteral("SELECT JUMBONR, POSNR, BEBSATZNR, MENGE FROM JPOSITIONEN ORDER BY JUMBONR, POSNR")))
+        state << QStringLiteral("J%1/%2: %3 x %4")
+                     .arg(row[0].toInt())
+                     .arg(row[1].toInt())
+                     .arg(row[2].toInt())
+                     .arg(row[3].toDouble());
+    return state;
+}
+
+}
+
+namespace combinations {
+
+void insertItems(fb::Database &db)
+{
+    insertCatalogueItem(db, {kCrown, QStringLiteral("0101"), 2, QStringLiteral("Krone privat"), QStringLiteral("T")});
+    insertCatalogueItem(db, {kVeneer, QStringLiteral("0102"), 2, QStringLiteral("Verblendung privat"), QStringLiteral("T")});
+    insertCatalogueItem(db, {kBelCrown, QStringLiteral("0120"), 3, QStringLiteral("Vollkrone BEL"), QStringLiteral("F")});
+    insertCatalogueItem(db, {kGold, QStringLiteral("M10"), 1, QStringLiteral("Goldlegierung"), QStringLiteral("F")});
+    insertCatalogueItem(db, {kSolder, QStringLiteral("M20"), 1, QStringLiteral("Lot"), QStringLiteral("F")});
+    insertCatalogueItem(db, {kTooth, QStringLiteral("M30"), 1, QStringLiteral("Zahn"), QStringLiteral("T")});
+}
+
+void addRule(TdmAllData &data, TKombiType kind, int owner, int partner)
+{
+    data.db().execute(kind == TKombiType::ktMatKombi
+                          ? QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)")
+                          : QStringLiteral("INSERT INTO BEBKNKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)"),
+                      {owner, partner});
+    data.CommitChanges();
+}
+
+int counter(fb::Database &db, TKombiType kind, int owner)
+{
+    return db.scalar(kind == TKombiType::ktMatKombi ? QStringLiteral("SELECT KOMBI FROM BEB WHERE SATZNR = ?")
+                                                    : QStringLiteral("SELECT KNKOMBI FROM BEB WHERE SATZNR = ?"),
+                     {owner})
+        .toInt();
+}
+
+QList<int> satzNrs(const QList<KombiPartner> &partners)
+{
+    QList<int> numbers;
+    for (const KombiPartner &p : partners)
+        numbers << p.satzNr;
+    return numbers;
+}
+
+QList<int> storedPartners(TdmAllData &data, TKombiType kind, int owner)
+{
+    return satzNrs(combinationPartners(data, kind, owner));
+}
+
+int scratchRows(fb::Database &db, qint64 guid)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM DUMMYKOMBI WHERE GUID = ?"), {guid}).toInt();
+}
+
+}
+
+namespace catalogueInUse {
+
+void insert(TdmAllData &data)
+{
+    fb::Database &db = data.db();
+    insertCatalogueItem(db, {kCrown, QStringLiteral("0101"), 2, QStringLiteral("Krone"), QStringLiteral("T"), 100, 19});
+    insertCatalogueItem(db, {kBridge, QStringLiteral("0102"), 3, QStringLiteral("Brücke"), QStringLiteral("F"), 200, 19});
+    insertCatalogueItem(db, {kOrphanGroup, QStringLiteral("0103"), 9, QStringLiteral("Ohne Gruppe"), QStringLiteral("F"),
+                             30, 19});
+    insertCatalogueItem(db, {kGold, QStringLiteral("M1"), 1, QStringLiteral("Gold"), QStringLiteral("F"), 5, 19});
+    for (int item : {int(kCrown), int(kBridge), int(kGold), int(kVanished)})
+        db.execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, PREIS) VALUES (1, ?, 1)"), {item});
+    for (int jumbo : {1, 2, 3})
+        db.execute(QStringLiteral("INSERT INTO JUMBO (NR, BEZEICHNUNG) VALUES (?, 'J')"), {jumbo});
+    const QVariantList lines[] = {{1, 1, int(kCrown)}, {2, 1, int(kCrown)}, {2, 2, int(kBridge)}};  // jumbo 3: empty
+    for (const QVariantList &line : lines)
+        db.execute(QStringLiteral("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR) VALUES (?, ?, ?)"), line);
+    db.execute(QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)"), {int(kCrown), int(kGold)});
+    db.execute(QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)"), {int(kBridge), int(kCrown)});
+    db.execute(QStringLiteral("INSERT INTO BEBKNKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)"), {int(kCrown), int(kGold)});
+    for (const QString &nr : {kInvoiceUsed, kInvoiceEmpty})
+        db.execute(QStringLiteral("INSERT INTO RECHNUNG (NR) VALUES (?)"), {nr});
+    db.execute(QStringLiteral("INSERT INTO AUFTRAG (NR) VALUES (?)"), {kOrderMaterial});
+    db.execute(QStringLiteral("INSERT INTO ANGEBOT (NR) VALUES (?)"), {kQuoteEmpty});
+    db.execute(QStringLiteral("INSERT INTO KULANZ (NR) VALUES (?)"), {kGoodwillEmpty});
+    insertPosition(db, kInvoiceUsed, 1, kBridge, 200);
+    insertPosition(db, kInvoiceUsed, 2, kGold, 5);
+    insertPosition(db, kOrderMaterial, 1, kGold, 5);
+    data.CommitChanges();
+}
+
+QStringList tableCounts(fb::Database &db)
+{
+    QStringList counts;
+    for (const char *table : {"BEB", "PREISE", "JUMBO", "JPOSITIONEN", "BEBKOMBI", "BEBKNKOMBI", "POSITIONEN", "RECHNUNG",
+                              "AUFTRAG", "ANGEBOT", "KULANZ"})
+        counts << QStringLiteral("%1=%2").arg(QLatin1String(table),
+                                             db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toString());
+    counts << QStringLiteral("totals=") + db.scalar(QStringLiteral("SELECT SUM(COALESCE(NETTOSUMME, -1)) FROM RECHNUNG")).toString();
+    return counts;
+}
+
+}
+
+}

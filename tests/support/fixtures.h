@@ -1,0 +1,84 @@
+#pragma once
+// Rows several test programs put into their database.
+#include "catalogue/jumbostore.h"
+#include "catalogue/kombirules.h"
+#include "data/datamodule.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace velmo::test {
+
+// One row of the catalogue (BEB) without combination rules; NULL where a value is invalid.
+struct CatalogueItem
+{
+    int satzNr = 0;
+    QString nr;
+    int grpNr = 2;  // 1 is the material group
+    QString bezeichnung;
+    QVariant istPrivat = QStringLiteral("F");
+    QVariant preis = 10.0;
+    QVariant mwstSatz;
+    QVariant anzahlInPos;
+};
+void insertCatalogueItem(fb::Database &db, const CatalogueItem &item);
+
+// A crown (1, "0120") with two material rules whose counter still says 0, and the gold (2) and the solder (3)
+// they name.
+void insertCrownWithUncountedRules(fb::Database &db);
+
+// A position of a document (quantity 1, 19 %, an ordinary line).
+void insertPosition(fb::Database &db, const QString &belegNr, int posNr, int satzNr, double preis);
+
+// The catalogue the bundles are made of: a model (1, "0010"), a private crown (2, "0101") and a gold alloy
+// (11, "M10"), each at 10.
+namespace bundles {
+
+enum Item { kModel = 1, kCrown = 2, kGold = 11 };
+
+void insertItems(fb::Database &db);
+JumboLine line(int satzNr, double menge);
+// "satzNr x menge" per line, in order.
+QStringList describe(const QList<JumboLine> &lines);
+// Every group, bundle and line as text.
+QStringList tableState(fb::Database &db);
+
+}
+
+// The catalogue the combination rules are made of: two private services, one BEL service, three materials.
+namespace combinations {
+
+enum Item { kCrown = 1, kVeneer = 2, kBelCrown = 3, kGold = 11, kSolder = 12, kTooth = 13 };
+
+void insertItems(fb::Database &db);
+void addRule(TdmAllData &data, TKombiType kind, int owner, int partner);
+// The owner's counter of rules of the kind (KOMBI or KNKOMBI).
+int counter(fb::Database &db, TKombiType kind, int owner);
+QList<int> satzNrs(const QList<KombiPartner> &partners);
+// The partners of the owner's rules of the kind, as stored.
+QList<int> storedPartners(TdmAllData &data, TKombiType kind, int owner);
+// The rows of the scratch table DUMMYKOMBI of one session.
+int scratchRows(fb::Database &db, qint64 guid);
+
+}
+
+// What the deletions of the catalogue work on: two services of groups 2 and 3, one of a group that does not
+// exist, one material; prices (one of an item that is gone), bundles, combinations; an invoice using the
+// bridge and the gold, an order with gold only, and three documents without positions.
+namespace catalogueInUse {
+
+enum Item { kCrown = 101, kBridge = 102, kOrphanGroup = 103, kGold = 201, kVanished = 999 };
+inline const QString kInvoiceUsed = QStringLiteral("R20240105001");
+inline const QString kInvoiceEmpty = QStringLiteral("R20240105002");
+inline const QString kOrderMaterial = QStringLiteral("A20240105001");
+inline const QString kQuoteEmpty = QStringLiteral("K20240105001");
+inline const QString kGoodwillEmpty = QStringLiteral("U20240105001");
+
+void insert(TdmAllData &data);
+// "TABLE=rows" of every table a deletion touches, and the invoices' totals.
+QStringList tableCounts(fb::Database &db);
+
+}
+
+}
