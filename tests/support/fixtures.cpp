@@ -1,6 +1,83 @@
 #include "support/fixtures.h"
 
+#include <QDate>
+
 namespace velmo::test {
+
+namespace {
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+}
+
+void insertCustomer(fb::Database &db, const Customer &c)
+{
+    db.execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME, ANREDE, TITEL, STRASSE, PLZ, ORT, KZVNR, ZANR, "
+                              "PLGESETZLICH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {c.nr, c.krz, textOrNull(c.name), c.anrede, c.titel, textOrNull(c.strasse), textOrNull(c.plz),
+                textOrNull(c.ort), c.kzvnr, c.zanr, c.plGesetzlich});
+}
+
+void insertTechnician(fb::Database &db, const Technician &t)
+{
+    db.execute(QStringLiteral("INSERT INTO TECHNIKER (NR, KRZ, NAME, ANREDENR, VORNAME, STRASSE, PLZ, ORT) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {t.nr, t.krz, textOrNull(t.name), t.anredeNr, t.vorname, textOrNull(t.strasse), textOrNull(t.plz),
+                textOrNull(t.ort)});
+}
+
+namespace letters {
+
+void prepare(TdmAllData &data)
+{
+    fb::Database &db = data.db();
+    for (const char *table : {"BRIEFE", "KUNDEN", "TECHNIKER", "TEXTVORLAGEN"})
+        db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    db.execute(QStringLiteral("UPDATE LABORDATEN SET NAME = ?, STRASSE = ?, PLZ = ?, ORT = ?"),
+               {QStringLiteral("Zahnlabor Weiß"), QStringLiteral("Hauptstraße 5"), QStringLiteral("80331"),
+                QStringLiteral("München")});
+    data.CommitChanges();
+}
+
+Letter letter(const QString &bezeichnung, const QString &text)
+{
+    Letter l;
+    l.bezeichnung = bezeichnung;
+    l.absender = QStringLiteral("Zahnlabor Weiß - Hauptstraße 5, 80331 München");
+    l.adressat = QStringLiteral("Frau\nDr. Özlem O'Brien\nMühlweg 3\n12345 Köln");
+    l.betreff = QStringLiteral("Ihr Auftrag");
+    l.datum = QDate(2011, 5, 3);
+    l.text = text;
+    return l;
+}
+
+void addCustomer(TdmAllData &data, int nr, const QString &krz, const QVariant &anrede, const QVariant &titel,
+                 const QString &name)
+{
+    insertCustomer(data.db(), {nr, krz, name, anrede, titel, QStringLiteral("Am Markt 1"), QStringLiteral("50667"),
+                               QStringLiteral("Köln")});
+    data.CommitChanges();
+}
+
+void addTechnician(TdmAllData &data, int nr, const QString &krz, const QVariant &anrede, const QVariant &vorname,
+                   const QString &name)
+{
+    insertTechnician(data.db(), {nr, krz, name, anrede, vorname, QStringLiteral("Lindenweg 7"), QStringLiteral("53111"),
+                                 QStringLiteral("Bonn")});
+    data.CommitChanges();
+}
+
+void addTemplate(TdmAllData &data, int nr, const QString &text)
+{
+    data.db().execute(QStringLiteral("INSERT INTO TEXTVORLAGEN (NR, BEZEICHNUNG, TEXT) VALUES (?, 'Vorlage', ?)"),
+                      {nr, text});
+    data.CommitChanges();
+}
+
+}
 
 void insertCatalogueItem(fb::Database &db, const CatalogueItem &item)
 {

@@ -3,12 +3,61 @@
 #include "catalogue/jumbostore.h"
 #include "catalogue/kombirules.h"
 #include "data/datamodule.h"
+#include "letters/letterstore.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 namespace velmo::test {
+
+// A customer (KUNDEN); NULL where a value is invalid or a text empty.
+struct Customer
+{
+    int nr = 0;
+    QString krz;
+    QString name;
+    QVariant anrede;
+    QVariant titel;
+    QString strasse;
+    QString plz;
+    QString ort;
+    QVariant kzvnr;
+    QVariant zanr;
+    QVariant plGesetzlich;  // the price list of statutory patients
+};
+void insertCustomer(fb::Database &db, const Customer &customer);
+
+// A technician (TECHNIKER); NULL where a value is invalid or a text empty.
+struct Technician
+{
+    int nr = 0;
+    QString krz;
+    QString name;
+    QVariant anredeNr;
+    QVariant vorname;
+    QString strasse;
+    QString plz;
+    QString ort;
+};
+void insertTechnician(fb::Database &db, const Technician &technician);
+
+// The letters' tables and what fills a letter.
+namespace letters {
+
+// No letters, customers, technicians or text templates; the laboratory "Zahnlabor Weiß", Hauptstraße 5,
+// 80331 München.
+void prepare(TdmAllData &data);
+// A letter of 3 May 2011 from the laboratory to Dr. Özlem O'Brien about "Ihr Auftrag".
+Letter letter(const QString &bezeichnung, const QString &text = QString());
+// A customer or technician with an address in Köln (Am Markt 1) or Bonn (Lindenweg 7); committed.
+void addCustomer(TdmAllData &data, int nr, const QString &krz, const QVariant &anrede, const QVariant &titel,
+                 const QString &name);
+void addTechnician(TdmAllData &data, int nr, const QString &krz, const QVariant &anrede, const QVariant &vorname,
+                   const QString &name);
+void addTemplate(TdmAllData &data, int nr, const QString &text);
+
+}
 
 // One row of the catalogue (BEB) without combination rules; NULL where a value is invalid.
 struct CatalogueItem

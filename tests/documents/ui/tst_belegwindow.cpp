@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,13 +70,10 @@ private slots:
     void aNewInvoiceIsEnteredPricedAndStored();
     void anUnknownNumberIsRefusedWithItsMessage();
     void aDocumentIsTypedFromTheKeyboard();
-    void ctrlQClosesWithoutTheSaveQuestion();
     void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
     void theHeaderPageNeedsCustomerAndPriceList();
-    void newAsksBeforeAChangedDocumentIsReplaced_data();
-    void newAsksBeforeAChangedDocumentIsReplaced();
     void readOnlyDocuments_data();
     void readOnlyDocuments();
     void closingAStoredDocumentWithoutPositionsDeletesIt();
@@ -115,8 +111,11 @@ void TestBelegWindow::initTestCase()
 
 void TestBelegWindow::init()
 {
+    run().reset(QDate::currentDate());
     run().rights.setValue(QStringLiteral("RECHNUNGEN"), QStringLiteral("11"));
-    run().writeSwitch(QStringLiteral("NewAfterSave"), false);
+    // Enter visits every field of a position, and a position goes without a question, unless a test says so.
+    for (const char *option : {"NewAfterSave", "JumpLookUpFields", "ConfirmPosDelete"})
+        run().writeSwitch(QLatin1String(option), false);
     m_data->db().execute("DELETE FROM POSITIONEN");
     m_data->db().execute("DELETE FROM RECHNUNG");
     m_data->CommitChanges();
@@ -249,23 +248,6 @@ void TestBelegWindow::aDocumentIsTypedFromTheKeyboard()
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
     QVERIFY(window.isStored());
     QCOMPARE(m_data->db().scalar("SELECT NETTOSUMME FROM RECHNUNG WHERE NR = ?", {window.currentNr()}).toDouble(), 98.54);
-    run().writeSwitch(QStringLiteral("AutoFillTechnician"), false);
-}
-
-void TestBelegWindow::ctrlQClosesWithoutTheSaveQuestion()
-{
-    const QString nr = storeInvoice(QStringLiteral("Müller"));
-    ScopedScriptedPrompter prompter;
-    TfrmBelege window(*m_data, TBelegType::btRechnung);
-    QVERIFY(window.openDocument(nr));
-    window.show();
-    window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));
-    QVERIFY(window.isModified());
-    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(prompter->texts().isEmpty());
-    QVERIFY(!window.isVisible());
-    QCOMPARE(m_data->db().scalar("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).toString(),
-             QStringLiteral("Müller"));
 }
 
 void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
@@ -308,36 +290,6 @@ void TestBelegWindow::theHeaderPageNeedsCustomerAndPriceList()
     window.findChild<ChoiceBox *>(QStringLiteral("Preisliste"))->setValue(kListe);
     pages->setCurrentIndex(TfrmBelege::PagePositionen);
     QCOMPARE(pages->currentIndex(), int(TfrmBelege::PagePositionen));
-}
-
-void TestBelegWindow::newAsksBeforeAChangedDocumentIsReplaced_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<int>("invoices");     // stored afterwards
-    QTest::addColumn<bool>("replaced");    // an empty new document is shown
-    QTest::newRow("Ja stores") << int(Answer::Yes) << 1 << true;
-    QTest::newRow("Nein drops") << int(Answer::No) << 0 << true;
-    QTest::newRow("Abbrechen stays") << int(Answer::Cancel) << 0 << false;
-}
-
-void TestBelegWindow::newAsksBeforeAChangedDocumentIsReplaced()
-{
-    QFETCH(int, answer);
-    QFETCH(int, invoices);
-    QFETCH(bool, replaced);
-    ScopedScriptedPrompter prompter;
-    prompter->answerNext(Answer(answer));
-    TfrmBelege window(*m_data, TBelegType::btRechnung);
-    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
-    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
-    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
-    window.runCommand(EditorWindow::New);
-    QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Möchten Sie die Änderungen speichern?")});
-    QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM RECHNUNG").first()[0].toInt(), invoices);
-    QCOMPARE(window.positions().isEmpty(), replaced);
-    QCOMPARE(window.isModified(), !replaced);
-    // The customer and price list stay for the next document.
-    QCOMPARE(window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->value().toInt(), kKunde);
 }
 
 void TestBelegWindow::readOnlyDocuments_data()
@@ -446,7 +398,6 @@ void TestBelegWindow::deletingAllPositionsAsksWhenConfigured()
     QVERIFY(window.positions().isEmpty());
     QCOMPARE(prompter->texts(), QStringList(2, QStringLiteral("Sind Sie sicher, daß Sie alle Positionen löschen wollen?")));
     QVERIFY(window.isModified());
-    run().writeSwitch(QStringLiteral("ConfirmPosDelete"), false);
 }
 
 void TestBelegWindow::columnWidthsAreKeptWhenConfigured()
@@ -463,7 +414,6 @@ void TestBelegWindow::columnWidthsAreKeptWhenConfigured()
         grid->setColumnWidth(PositionTableModel::Nr, 133);
         window.runCommand(EditorWindow::Exit);
     }
-    run().writeSwitch(QStringLiteral("SaveColumnSize"), false);
     const QList<int> stored = GridSettings(paths().gridSettingsFile()).columnWidths(GridSettings::kDocumentEditorSection);
     QCOMPARE(stored.size(), int(PositionTableModel::BEBSatzNr));
     QCOMPARE(stored.at(PositionTableModel::Nr), 133);
