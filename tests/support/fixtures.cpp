@@ -1,4 +1,11 @@
 #include "support/fixtures.h"
+#include "common/dates.h"
+#include "common/defaults.h"
+#include "common/passwordhash.h"
+#include "common/textcipher.h"
+#include "common/runvalues.h"
+#include "shell/login.h"
+#include "support/testdatabase.h"
 
 #include <QDate>
 
@@ -27,6 +34,59 @@ void insertTechnician(fb::Database &db, const Technician &t)
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                {t.nr, t.krz, textOrNull(t.name), t.anredeNr, t.vorname, textOrNull(t.strasse), textOrNull(t.plz),
                 textOrNull(t.ort)});
+}
+
+std::unique_ptr<TdmAllData> laboratoryWithLists(const QString &name)
+{
+    auto data = freshInstallation(name).connect();
+    fb::Database &db = data->db();
+    insertCustomer(db, {1, QStringLiteral("ABEL"), QStringLiteral("Dr. Abel"), {}, {}, {}, {}, {}, QStringLiteral("123"),
+                        QStringLiteral("456")});
+    insertCustomer(db, {2, QStringLiteral("BERG"), QStringLiteral("Dr. Berg"), {}, {}, {}, {}, {}, QStringLiteral("789"),
+                        QStringLiteral("")});
+    const QDate today = QDate::currentDate();
+    insertDocument(*data, QStringLiteral("ANGEBOT"), today.addDays(-61));
+    insertDocument(*data, QStringLiteral("ANGEBOT"), today.addDays(-10));
+    for (int i = 0; i < 4; ++i)
+        insertDocument(*data, QStringLiteral("RECHNUNG"), today);
+    const QDate first = monthBounds(today).firstOfMonth;
+    db.execute(QStringLiteral("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (1, ?, 50, 'vorher')"),
+               {first.addDays(-3)});
+    db.execute(QStringLiteral("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (2, ?, 100, 'Bar')"), {first});
+    db.execute(QStringLiteral("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (3, ?, -30, 'Porto')"),
+               {first.addDays(1)});
+    data->CommitChanges();
+    run().reset(today);
+    LoggedInUser user;
+    user.nr = 1;
+    user.krz = QStringLiteral("chef");
+    user.name = QStringLiteral("Chefin");
+    user.rights = fullRightsText();
+    applyLogin(user);
+    return data;
+}
+
+QString insertDocument(TdmAllData &data, const QString &table, const QDate &created, int customer)
+{
+    const qint64 guid = data.GetBelegGUID();
+    data.insertNumberedDocument(
+        QStringLiteral("INSERT INTO %1 (KUNDENNR, ANGELEGTAM, NETTOSUMME, GUID) VALUES (?, ?, 10, ?)").arg(table),
+        {customer, created, guid});
+    return data.GetBelegNrFromGuid(table, guid);
+}
+
+std::unique_ptr<TdmAllData> installationWithUsers(const QString &name, const QString &key)
+{
+    auto data = freshInstallation(name).connect();
+    data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN) "
+                                      "VALUES (1, 'anna', 'Anna Alt', ?, ?, ?)"),
+                       {encipherText(key, QStringLiteral("Geheim1")), fullRightsText(), QStringLiteral("MwSt=19")});
+    data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (2, 'bernd', 'Bernd Bau', ?)"),
+                       {encipherText(key, QStringLiteral("pass  "))});
+    data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (3, ?, 'Zoë Zahn', ?)"),
+                       {QStringLiteral("Zoë"), userPasswordHash(QStringLiteral("Zahn3"))});
+    data->CommitChanges();
+    return data;
 }
 
 namespace letters {

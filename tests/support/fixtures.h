@@ -15,16 +15,16 @@ namespace velmo::test {
 struct Customer
 {
     int nr = 0;
-    QString krz;
-    QString name;
-    QVariant anrede;
-    QVariant titel;
-    QString strasse;
-    QString plz;
-    QString ort;
-    QVariant kzvnr;
-    QVariant zanr;
-    QVariant plGesetzlich;  // the price list of statutory patients
+    QString krz{};
+    QString name{};
+    QVariant anrede{};
+    QVariant titel{};
+    QString strasse{};
+    QString plz{};
+    QString ort{};
+    QVariant kzvnr{};
+    QVariant zanr{};
+    QVariant plGesetzlich{};  // the price list of statutory patients
 };
 void insertCustomer(fb::Database &db, const Customer &customer);
 
@@ -32,15 +32,27 @@ void insertCustomer(fb::Database &db, const Customer &customer);
 struct Technician
 {
     int nr = 0;
-    QString krz;
-    QString name;
-    QVariant anredeNr;
-    QVariant vorname;
-    QString strasse;
-    QString plz;
-    QString ort;
+    QString krz{};
+    QString name{};
+    QVariant anredeNr{};
+    QVariant vorname{};
+    QString strasse{};
+    QString plz{};
+    QString ort{};
 };
 void insertTechnician(fb::Database &db, const Technician &technician);
+
+// A laboratory with the lists of the main window to show: customers ABEL (both numbers) and BERG (no ZANR),
+// two quotes (61 and 10 days old) and four invoices of today of ABEL, cash-book entries before and in this
+// month; the logged-in user "chef" has every right. Today and the options are reset.
+std::unique_ptr<TdmAllData> laboratoryWithLists(const QString &name);
+// A document of `table` (ANGEBOT, RECHNUNG …) of 10 €, numbered as the program numbers it; its number.
+QString insertDocument(TdmAllData &data, const QString &table, const QDate &created, int customer = 1);
+
+// An installation with users for the login: anna (1, "Geheim1" enciphered with `cipherKey` as an older version
+// stored it, every right, MwSt=19), bernd (2, "pass" enciphered with blanks after it, no rights or options
+// stored) and Zoë (3, "Zahn3" as a hash).
+std::unique_ptr<TdmAllData> installationWithUsers(const QString &name, const QString &cipherKey);
 
 // The letters' tables and what fills a letter.
 namespace letters {
@@ -63,13 +75,13 @@ void addTemplate(TdmAllData &data, int nr, const QString &text);
 struct CatalogueItem
 {
     int satzNr = 0;
-    QString nr;
+    QString nr{};
     int grpNr = 2;  // 1 is the material group
-    QString bezeichnung;
+    QString bezeichnung{};
     QVariant istPrivat = QStringLiteral("F");
     QVariant preis = 10.0;
-    QVariant mwstSatz;
-    QVariant anzahlInPos;
+    QVariant mwstSatz{};
+    QVariant anzahlInPos{};
 };
 void insertCatalogueItem(fb::Database &db, const CatalogueItem &item);
 
