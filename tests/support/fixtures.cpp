@@ -3,6 +3,8 @@
 #include "common/defaults.h"
 #include "common/passwordhash.h"
 #include "common/textcipher.h"
+#include "documents/belegstore.h"
+#include "documents/position.h"
 #include "common/runvalues.h"
 #include "shell/login.h"
 #include "support/testdatabase.h"
@@ -252,6 +254,50 @@ QList<int> storedPartners(TdmAllData &data, TKombiType kind, int owner)
 int scratchRows(fb::Database &db, qint64 guid)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM DUMMYKOMBI WHERE GUID = ?"), {guid}).toInt();
+}
+
+}
+
+namespace documents {
+
+void insertPricedCatalogue(fb::Database &db)
+{
+    const QString list = QStringLiteral("INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, "
+                                        "PRIVATFAKTOR, MATERIALPL, MATERIALFAKTOR) VALUES (?, ?, 1, 99999, 0, 99999, 0, 99999, 0)");
+    db.execute(list, {kKasse, QStringLiteral("Kasse")});
+    db.execute(list, {kPrivat, QStringLiteral("Privat")});
+    insertCustomer(db, {kKunde, QStringLiteral("DRX"), QStringLiteral("Dr. X"), {}, {}, {}, {}, {}, QStringLiteral("12345"),
+                        QStringLiteral("678"), kKasse});
+    insertCatalogueItem(db, {kKrone, QStringLiteral("0010"), 2, QStringLiteral("Krone"), QStringLiteral("F"), {}, 19, 2});
+    insertCatalogueItem(db, {kLegierung, QStringLiteral("M1"), 1, QStringLiteral("Legierung"), QStringLiteral("F"), {}, 7, 0});
+    insertCatalogueItem(db, {kVerblendung, QStringLiteral("0020"), 2, QStringLiteral("Verblendung"), QStringLiteral("T"), {},
+                             19, 0});
+    const QString price = QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, ?, ?)");
+    db.execute(price, {kKasse, kKrone, QStringLiteral("0010"), 12.345});
+    db.execute(price, {kKasse, kLegierung, QStringLiteral("M1"), 40.0});
+    db.execute(price, {kKasse, kVerblendung, QStringLiteral("0020"), 20.0});
+    db.execute(price, {kPrivat, kKrone, QStringLiteral("0010"), 15.0});
+    db.execute(price, {kPrivat, kVerblendung, QStringLiteral("0020"), 25.0});
+    insertTechnician(db, {kTechniker, QStringLiteral("TK"), QStringLiteral("Techniker")});
+}
+
+QString insertInvoice(TdmAllData &data, const QString &patient)
+{
+    TBelegHeader header;
+    header.kundenNr = kKunde;
+    header.preislistenNr = kKasse;
+    header.patientenName = patient;
+    PositionList list;
+    TPosition p;
+    p.nr = QStringLiteral("0010");
+    p.bebSatzNr = kKrone;
+    p.menge = 2;
+    p.einzelpreis = 12.345;
+    p.preis = 24.69;
+    p.mwstSatz = 19;
+    list.positions() << p;
+    BelegStore(data, TBelegType::btRechnung, 1).save(header, list);
+    return header.nr;
 }
 
 }

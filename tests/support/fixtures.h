@@ -124,6 +124,26 @@ int scratchRows(fb::Database &db, qint64 guid);
 
 }
 
+// The price lists and catalogue the documents are made of: the lists "Kasse" and "Privat", the customer DRX who
+// is billed by "Kasse", the service "0010" Krone (19 %, at most 2 on a document; 12.345 in "Kasse", 15 in
+// "Privat"), the alloy "M1" Legierung (7 %; 40 in "Kasse" only), the private service "0020" Verblendung (19 %;
+// 20 and 25) and the technician TK.
+namespace documents {
+
+constexpr int kKunde = 1;
+constexpr int kKasse = 101;
+constexpr int kPrivat = 102;
+constexpr int kKrone = 10;
+constexpr int kLegierung = 11;
+constexpr int kVerblendung = 12;
+constexpr int kTechniker = 3;
+
+void insertPricedCatalogue(fb::Database &db);
+// An invoice of DRX by "Kasse" for `patient` with two crowns (24.69); stored and committed. Its number.
+QString insertInvoice(TdmAllData &data, const QString &patient);
+
+}
+
 // What the deletions of the catalogue work on: two services of groups 2 and 3, one of a group that does not
 // exist, one material; prices (one of an item that is gone), bundles, combinations; an invoice using the
 // bridge and the gold, an order with gold only, and three documents without positions.

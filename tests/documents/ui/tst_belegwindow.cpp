@@ -9,6 +9,7 @@
 #include "documents/ui/positiontablemodel.h"
 #include "common/ui/recordfields.h"
 #include "common/gridsettings.h"
+#include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
@@ -30,9 +31,8 @@ using namespace velmo;
 
 namespace {
 
-constexpr int kKunde = 1;
-constexpr int kListe = 101;
-constexpr int kKrone = 10;  // "0010", service, 19 %, 12.345 in the list
+using test::documents::kKunde;
+constexpr int kListe = test::documents::kKasse;
 
 // An editor of the grid has the keyboard.
 bool isEditing(QTableView *grid)
@@ -93,19 +93,7 @@ void TestBelegWindow::initTestCase()
     paths() = inst.paths;
     QVERIFY(paths().createMissingFolders());
     m_data = inst.connect();
-    fb::Database &db = m_data->db();
-    db.execute("INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, MATERIALPL, "
-               "MATERIALFAKTOR) VALUES (?, 'Kasse', 1, 99999, 0, 99999, 0, 99999, 0)", {kListe});
-    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR, PLGESETZLICH) VALUES (?, 'DRX', 'Dr. X', '12345', "
-               "'678', ?)", {kKunde, kListe});
-    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (?, '0010', 2, "
-               "'Krone', 'F', 19)", {kKrone});
-    db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, '0010', 12.345)",
-               {kListe, kKrone});
-    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (11, 'M1', 1, "
-               "'Legierung', 'F', 7)");
-    db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, 11, 'M1', 40)", {kListe});
-    db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
+    test::documents::insertPricedCatalogue(m_data->db());
     m_data->CommitChanges();
 }
 
@@ -123,21 +111,7 @@ void TestBelegWindow::init()
 
 QString TestBelegWindow::storeInvoice(const QString &patient)
 {
-    TBelegHeader header;
-    header.kundenNr = kKunde;
-    header.preislistenNr = kListe;
-    header.patientenName = patient;
-    PositionList list;
-    TPosition p;
-    p.nr = QStringLiteral("0010");
-    p.bebSatzNr = kKrone;
-    p.menge = 2;
-    p.einzelpreis = 12.345;
-    p.preis = 24.69;
-    p.mwstSatz = 19;
-    list.positions() << p;
-    BelegStore(*m_data, TBelegType::btRechnung, 1).save(header, list);
-    return header.nr;
+    return test::documents::insertInvoice(*m_data, patient);
 }
 
 void TestBelegWindow::aNewInvoiceIsEnteredPricedAndStored()
