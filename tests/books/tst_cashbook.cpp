@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
-#include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -13,18 +13,9 @@ namespace {
 
 const QString kEntryGone = QStringLiteral("Der Kassenbuch-Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
 
-CashBookEntry entryOf(const QDate &datum, double betrag, const QString &text = {})
-{
-    CashBookEntry entry;
-    entry.datum = datum;
-    entry.betrag = betrag;
-    entry.text = text;
-    return entry;
 }
 
-}
-
-class TestCashBook : public QObject
+class TestCashBook : public QObject, private test::CashBookFixture
 {
     Q_OBJECT
 
@@ -42,50 +33,11 @@ private slots:
     void savingAnEntryDeletedElsewhereFails();
     void usedTextsAreDistinctAndSorted();
     void deleteRemovesOnlyThatEntry();
-
-private:
-    int store(CashBookEntry entry);
-    int rowCount();
-    double storedAmount(int satzNr);
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestCashBook::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("cashbook"));
-    m_data = m_inst.connect();
-}
-
-void TestCashBook::init()
-{
-    m_data->db().execute(QStringLiteral("DELETE FROM KASSENBUCH"));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("KASSENBUCH"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestCashBook::cleanup() { m_prompter.reset(); }
-
-int TestCashBook::store(CashBookEntry entry)
-{
-    CashBookStore(*m_data).save(entry);
-    return entry.satzNr;
-}
-
-int TestCashBook::rowCount()
-{
-    return m_data->db().scalar(QStringLiteral("SELECT COUNT(*) FROM KASSENBUCH")).toInt();
-}
-
-double TestCashBook::storedAmount(int satzNr)
-{
-    return m_data->db().scalar(QStringLiteral("SELECT BETRAG FROM KASSENBUCH WHERE SATZNR = ?"), {satzNr}).toDouble();
-}
+void TestCashBook::initTestCase() { install(QStringLiteral("cashbook")); }
+void TestCashBook::init() { startCashBookCase(); }
+void TestCashBook::cleanup() { endCase(); }
 
 void TestCashBook::storeRoundTrip_data()
 {
@@ -108,7 +60,7 @@ void TestCashBook::storeRoundTrip()
     QFETCH(double, ustSatz);
     QFETCH(double, storedBetrag);
     QFETCH(double, storedUstSatz);
-    CashBookEntry entry = entryOf(QDate(2024, 2, 29), betrag, QStringLiteral("Büromaterial"));
+    CashBookEntry entry = test::cashBookEntry(QDate(2024, 2, 29), betrag, QStringLiteral("Büromaterial"));
     entry.ustSatz = ustSatz;
     entry.gegenkonto = QStringLiteral("4930");
     entry.belegNr = QStringLiteral("Q-2024/17");
@@ -130,8 +82,8 @@ void TestCashBook::storeRoundTrip()
 void TestCashBook::newEntriesTakeTheirNumberFromTheGenerator()
 {
     const int before = m_data->db().scalar(QStringLiteral("SELECT GEN_ID(GEN_KASSENBUCHSATZNR, 0) FROM RDB$DATABASE")).toInt();
-    const int first = store(entryOf(QDate::currentDate(), 10));
-    const int second = store(entryOf(QDate::currentDate(), -10));
+    const int first = store(test::cashBookEntry(QDate::currentDate(), 10));
+    const int second = store(test::cashBookEntry(QDate::currentDate(), -10));
     QCOMPARE(first, before + 1);
     QCOMPARE(second, before + 2);
     QCOMPARE(storedAmount(first), 10.0);
@@ -140,7 +92,7 @@ void TestCashBook::newEntriesTakeTheirNumberFromTheGenerator()
 
 void TestCashBook::editingKeepsTheEntryNumber()
 {
-    CashBookEntry entry = entryOf(QDate(2024, 3, 1), 50, QStringLiteral("Bar"));
+    CashBookEntry entry = test::cashBookEntry(QDate(2024, 3, 1), 50, QStringLiteral("Bar"));
     CashBookStore(*m_data).save(entry);
     const int nr = entry.satzNr;
     entry.datum = QDate(2024, 3, 2);
@@ -163,12 +115,12 @@ void TestCashBook::editingKeepsTheEntryNumber()
 void TestCashBook::storedSignsDecideThePeriodFigures()
 {
     const QDate first = run().firstOfMonth;
-    store(entryOf(first.addMonths(-1).addDays(4), 100));
-    store(entryOf(first, 50));
-    store(entryOf(first.addDays(1), 0));
-    store(entryOf(first.addDays(2), -20));
-    store(entryOf(run().firstOfNextMonth, -10));
-    store(entryOf(run().firstOfNextMonth.addDays(1), 1000));
+    store(test::cashBookEntry(first.addMonths(-1).addDays(4), 100));
+    store(test::cashBookEntry(first, 50));
+    store(test::cashBookEntry(first.addDays(1), 0));
+    store(test::cashBookEntry(first.addDays(2), -20));
+    store(test::cashBookEntry(run().firstOfNextMonth, -10));
+    store(test::cashBookEntry(run().firstOfNextMonth.addDays(1), 1000));
 
     const CashBookFigures f = cashBookFigures(*m_data, first, run().firstOfNextMonth);
     QCOMPARE(f.carriedForward, 100.0);
@@ -179,7 +131,7 @@ void TestCashBook::storedSignsDecideThePeriodFigures()
 
 void TestCashBook::refusedEntryStaysNew()
 {
-    CashBookEntry entry = entryOf(QDate::currentDate(), -5, QStringLiteral("Kaffee 5 €"));
+    CashBookEntry entry = test::cashBookEntry(QDate::currentDate(), -5, QStringLiteral("Kaffee 5 €"));
     QString message;
     try {
         CashBookStore(*m_data).save(entry);
@@ -198,7 +150,7 @@ void TestCashBook::refusedEntryStaysNew()
 
 void TestCashBook::savingAnEntryDeletedElsewhereFails()
 {
-    CashBookEntry entry = entryOf(QDate::currentDate(), 10);
+    CashBookEntry entry = test::cashBookEntry(QDate::currentDate(), 10);
     CashBookStore(*m_data).save(entry);
     QVERIFY(DeleteKassenBuchItem(*m_data, entry.satzNr));
     entry.betrag = 20;
@@ -215,7 +167,7 @@ void TestCashBook::savingAnEntryDeletedElsewhereFails()
 void TestCashBook::usedTextsAreDistinctAndSorted()
 {
     for (const char *text : {"Porto", "Bar", "Porto", ""})
-        store(entryOf(QDate::currentDate(), 1, QString::fromUtf8(text)));
+        store(test::cashBookEntry(QDate::currentDate(), 1, QString::fromUtf8(text)));
     m_data->db().execute(QStringLiteral("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG) VALUES (-7, ?, 1)"),
                          {QDate::currentDate()});
     QCOMPARE(CashBookStore(*m_data).usedTexts(), (QStringList{"Bar", "Porto"}));
@@ -223,8 +175,8 @@ void TestCashBook::usedTextsAreDistinctAndSorted()
 
 void TestCashBook::deleteRemovesOnlyThatEntry()
 {
-    const int gone = store(entryOf(QDate::currentDate(), 10));
-    const int kept = store(entryOf(QDate::currentDate(), -10));
+    const int gone = store(test::cashBookEntry(QDate::currentDate(), 10));
+    const int kept = store(test::cashBookEntry(QDate::currentDate(), -10));
     QVERIFY(DeleteKassenBuchItem(*m_data, gone));
     QVERIFY(!CashBookStore(*m_data).load(gone));
     QVERIFY(CashBookStore(*m_data).load(kept));

@@ -8,6 +8,7 @@
 #include "data/fb/error.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -55,7 +56,7 @@ BebRecord service(const QString &nr, const QString &bezeichnung, double preis)
 
 }
 
-class TestBeb : public QObject
+class TestBeb : public QObject, private test::CatalogueFixture
 {
     Q_OBJECT
 
@@ -87,47 +88,13 @@ private slots:
     void sortCodes();
 
 private:
-    fb::Database &db() { return m_data->db(); }
-    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
     int generatorValue() { return count(QStringLiteral("SELECT GEN_ID(GEN_BEBSATZNR, 0) FROM RDB$DATABASE")); }
-    void addItem(int satzNr, const QString &nr, int grpNr, const QString &bezeichnung, const QString &privat, double preis);
     QStringList tableCounts() { return test::catalogueInUse::tableCounts(db()); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestBeb::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-beb"));
-    m_data = m_inst.connect();
-    // The items the tests write themselves have numbers below 1000.
-    db().execute(QStringLiteral("ALTER SEQUENCE GEN_BEBSATZNR RESTART WITH 1000"));
-    m_data->CommitChanges();
-}
-
-void TestBeb::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM RECHNUNG", "DELETE FROM AUFTRAG", "DELETE FROM ANGEBOT",
-                            "DELETE FROM KULANZ", "DELETE FROM PREISE", "DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO",
-                            "DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI", "DELETE FROM BEB"})
-        db().execute(QLatin1String(sql));
-    // A test may have deleted a group of the new database.
-    db().execute(QStringLiteral("UPDATE OR INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (2, 'Kronen und Brücken') MATCHING (NR)"));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("LEISTUNGEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestBeb::cleanup() { m_prompter.reset(); }
-
-void TestBeb::addItem(int satzNr, const QString &nr, int grpNr, const QString &bezeichnung, const QString &privat,
-                      double preis)
-{
-    test::insertCatalogueItem(db(), {satzNr, nr, grpNr, bezeichnung, privat, preis, 19});
-}
+void TestBeb::initTestCase() { installCatalogue(QStringLiteral("catalogue-beb")); }
+void TestBeb::init() { startCatalogueCase(); }
+void TestBeb::cleanup() { endCase(); }
 
 void TestBeb::storeRoundTripsEveryField()
 {

@@ -4,6 +4,7 @@
 #include "data/fb/error.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -17,7 +18,7 @@ const QString kMissingFields = QStringLiteral("Die Felder Gruppe und Bezeichnung
 
 }
 
-class TestJumbo : public QObject
+class TestJumbo : public QObject, private test::BundleFixture
 {
     Q_OBJECT
 
@@ -35,36 +36,11 @@ private slots:
     void bundleFromDocument();
     void documentKindName_data();
     void documentKindName();
-
-private:
-    fb::Database &db() { return m_data->db(); }
-    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
-    QStringList tableState() { return test::bundles::tableState(db()); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestJumbo::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-jumbo"));
-    m_data = m_inst.connect();
-}
-
-void TestJumbo::init()
-{
-    for (const char *sql : {"DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO", "DELETE FROM JUMBOGRP", "DELETE FROM POSITIONEN",
-                            "DELETE FROM BEB"})
-        db().execute(QLatin1String(sql));
-    insertItems(db());
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("JUMBOS"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestJumbo::cleanup() { m_prompter.reset(); }
+void TestJumbo::initTestCase() { install(QStringLiteral("catalogue-jumbo")); }
+void TestJumbo::init() { startBundleCase(); }
+void TestJumbo::cleanup() { endCase(); }
 
 void TestJumbo::bundleRoundTrip()
 {

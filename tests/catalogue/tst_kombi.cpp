@@ -4,6 +4,7 @@
 #include "data/fb/error.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -23,7 +24,7 @@ QList<int> partnerItems(TKombiType kind)
 
 }
 
-class TestKombi : public QObject
+class TestKombi : public QObject, private test::CombinationFixture
 {
     Q_OBJECT
 
@@ -42,36 +43,12 @@ private slots:
     void storingIsAllOrNothing();
 
 private:
-    fb::Database &db() { return m_data->db(); }
-    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
-    void addRule(TKombiType kind, int owner, int partner) { test::combinations::addRule(*m_data, kind, owner, partner); }
-    QList<int> storedPartners(TKombiType kind, int owner) { return test::combinations::storedPartners(*m_data, kind, owner); }
-    int counter(TKombiType kind, int owner) { return test::combinations::counter(db(), kind, owner); }
-    int scratchRows(qint64 guid) { return test::combinations::scratchRows(db(), guid); }
     KombiPartner candidate(KombiRuleEdit &edit, int satzNr);
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestKombi::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-kombi"));
-    m_data = m_inst.connect();
-}
-
-void TestKombi::init()
-{
-    for (const char *sql : {"DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI", "DELETE FROM DUMMYKOMBI", "DELETE FROM BEB"})
-        db().execute(QLatin1String(sql));
-    insertItems(db());
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestKombi::cleanup() { m_prompter.reset(); }
+void TestKombi::initTestCase() { install(QStringLiteral("catalogue-kombi")); }
+void TestKombi::init() { startCombinationCase(); }
+void TestKombi::cleanup() { endCase(); }
 
 KombiPartner TestKombi::candidate(KombiRuleEdit &edit, int satzNr)
 {

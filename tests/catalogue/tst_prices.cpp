@@ -7,6 +7,7 @@
 #include "data/fb/error.h"
 #include "support/pricelists.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -32,7 +33,7 @@ const auto sourceNr = velmo::test::priceSource;
 
 }
 
-class TestPrices : public QObject
+class TestPrices : public QObject, private test::PriceFixture
 {
     Q_OBJECT
 
@@ -59,50 +60,11 @@ private slots:
     void lookup_data();
     void lookup();
 
-private:
-    int addItem(const QString &nr, int group, const QVariant &istPrivat, double price)
-    {
-        return m_prices->addItem(nr, group, istPrivat, price);
-    }
-    void setBasePrice(const QString &nr, double price) { m_prices->setBasePrice(nr, price); }
-    int satzNrOf(const QString &nr) { return m_prices->satzNrOf(nr); }
-    QString stored(int listNr, const QString &bebNr) { return m_prices->stored(listNr, bebNr); }
-    int count(const QString &sql, const QVariantList &params = {}) { return m_data->db().scalar(sql, params).toInt(); }
-    int addList(const QString &name, int belSource, double belPercent, double faktor = 0)
-    {
-        return m_prices->addList(name, belSource, belPercent, faktor);
-    }
-    int createList(const TPreislisteData &settings, const QStringList &download = {})
-    {
-        return m_prices->createList(settings, download);
-    }
-    void standardItems() { m_prices->standardItems(); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<test::PriceListFixture> m_prices;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestPrices::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-prices"));
-    m_data = m_inst.connect();
-    m_prices = std::make_unique<test::PriceListFixture>(*m_data);
-}
-
-void TestPrices::init()
-{
-    for (const char *sql : {"DELETE FROM PREISE", "DELETE FROM BEB", "DELETE FROM KUNDEN",
-                            "DELETE FROM PREISLST WHERE NR <> 1"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("PREISLISTEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestPrices::cleanup() { m_prompter.reset(); }
+void TestPrices::initTestCase() { installPrices(QStringLiteral("catalogue-prices")); }
+void TestPrices::init() { startPriceCase(); }
+void TestPrices::cleanup() { endCase(); }
 
 void TestPrices::sectionsFromBasePrices_data()
 {

@@ -4,6 +4,7 @@
 #include "letters/letterstore.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -31,7 +32,7 @@ void compareLetters(const Letter &actual, const Letter &expected)
 
 }
 
-class TestLetters : public QObject
+class TestLetters : public QObject, private test::LetterFixture
 {
     Q_OBJECT
 
@@ -55,55 +56,11 @@ private slots:
     void missingRecordsGiveNothing();
     void textQuestion_data();
     void textQuestion();
-
-private:
-    ScriptedPrompter &prompts() { return **m_prompter; }
-    fb::Database &db() { return m_data->db(); }
-    int stored(Letter l);
-    QVariant column(int nr, const QString &name);
-    int letterCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRIEFE")).toInt(); }
-    void addCustomer(int nr, const QString &krz, const QVariant &anrede, const QVariant &titel, const QString &name)
-    {
-        test::letters::addCustomer(*m_data, nr, krz, anrede, titel, name);
-    }
-    void addTechnician(int nr, const QString &krz, const QVariant &anrede, const QVariant &vorname, const QString &name)
-    {
-        test::letters::addTechnician(*m_data, nr, krz, anrede, vorname, name);
-    }
-    void addTemplate(int nr, const QString &text) { test::letters::addTemplate(*m_data, nr, text); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLetters::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("letters"));
-    m_data = m_inst.connect();
-}
-
-void TestLetters::init()
-{
-    test::letters::prepare(*m_data);
-    run().reset(kToday);
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLetters::cleanup() { m_prompter.reset(); }
-
-int TestLetters::stored(Letter l)
-{
-    if (!LetterStore(*m_data).save(l))
-        qWarning("letter not stored");
-    return l.nr;
-}
-
-QVariant TestLetters::column(int nr, const QString &name)
-{
-    // Column names come from this file's constants only.
-    return db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM BRIEFE WHERE NR = ?"), {nr});
-}
+void TestLetters::initTestCase() { install(QStringLiteral("letters")); }
+void TestLetters::init() { startLetterCase(); }
+void TestLetters::cleanup() { endCase(); }
 
 void TestLetters::storeRoundTrip_data()
 {

@@ -3,6 +3,7 @@
 #include "data/fb/error.h"
 #include "masterdata/customerstore.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -45,7 +46,7 @@ CustomerRecord fullCustomer()
 
 }
 
-class TestCustomers : public QObject
+class TestCustomers : public QObject, private test::CustomerFixture
 {
     Q_OBJECT
 
@@ -60,53 +61,11 @@ private slots:
     void newCustomerNumberComesFromTheGenerator();
     void refusedCharacterStoresNothing();
     void deleteRemovesOnlyTheCustomersPrices();
-
-private:
-    int addCustomer(const QString &krz, const QString &name, QVariant anrede = {});
-    int count(const QString &sql, const QVariantList &params = {});
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
-    int m_userNr = 0;
 };
 
-void TestCustomers::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-customers"));
-    m_data = m_inst.connect();
-    m_data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (7, 'anna', 'Anna')"));
-    m_data->CommitChanges();
-    m_userNr = 7;
-}
-
-void TestCustomers::init()
-{
-    for (const char *sql : {"DELETE FROM PREISE", "DELETE FROM RECHNUNG", "DELETE FROM KUNDEN"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().userNr = m_userNr;
-    run().rights.setValue(QStringLiteral("KUNDEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestCustomers::cleanup() { m_prompter.reset(); }
-
-int TestCustomers::addCustomer(const QString &krz, const QString &name, QVariant anrede)
-{
-    CustomerRecord r;
-    r.krz = krz;
-    r.name = name;
-    r.anrede = optionalNumber(anrede);
-    CustomerStore(*m_data).save(r);
-    return r.nr;
-}
-
-int TestCustomers::count(const QString &sql, const QVariantList &params)
-{
-    return m_data->db().scalar(sql, params).toInt();
-}
+void TestCustomers::initTestCase() { installCustomers(QStringLiteral("masterdata-customers")); }
+void TestCustomers::init() { startCustomerCase(); }
+void TestCustomers::cleanup() { endCase(); }
 
 void TestCustomers::requiredFieldsInOrder_data()
 {

@@ -3,6 +3,7 @@
 #include "masterdata/lookuptablemodel.h"
 #include "masterdata/lookuptables.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -22,7 +23,7 @@ enum Command { Abteilungen = 10001 };
 
 }
 
-class TestLookupTables : public QObject
+class TestLookupTables : public QObject, private test::LookupTableFixture
 {
     Q_OBJECT
 
@@ -34,53 +35,11 @@ private slots:
     void commandsOfTheTables();
     void departmentsLeaveOutTheMaterialGroup();
     void materialDepartmentIsNeverDeleted();
-
-private:
-    int count(const QString &sql, const QVariantList &params = {});
-    int generatorValue(const QString &generator);
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLookupTables::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-lookuptables"));
-    m_data = m_inst.connect();
-}
-
-void TestLookupTables::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM RECHNUNG", "DELETE FROM ANGEBOT", "DELETE FROM KASSEN",
-                            "DELETE FROM PREISE", "DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI",
-                            "DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO", "DELETE FROM BEB",
-                            "DELETE FROM BEBGRP WHERE NR > 4"})
-        m_data->db().execute(QLatin1String(sql));
-    // The departments of a new database, whichever a test deleted.
-    const QVariantList departments[] = {{2, QStringLiteral("Kronen und Brücken")}, {3, QStringLiteral("Prothetik")},
-                                        {4, QStringLiteral("Kieferorthopädie")}};
-    for (const QVariantList &department : departments)
-        m_data->db().execute(QStringLiteral("UPDATE OR INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (?, ?) MATCHING (NR)"),
-                             department);
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLookupTables::cleanup() { m_prompter.reset(); }
-
-int TestLookupTables::count(const QString &sql, const QVariantList &params)
-{
-    return m_data->db().scalar(sql, params).toInt();
-}
-
-int TestLookupTables::generatorValue(const QString &generator)
-{
-    // The generator names come from the definitions of the code.
-    return count(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator));
-}
+void TestLookupTables::initTestCase() { install(QStringLiteral("masterdata-lookuptables")); }
+void TestLookupTables::init() { startLookupTableCase(); }
+void TestLookupTables::cleanup() { endCase(); }
 
 void TestLookupTables::commandsOfTheTables()
 {

@@ -2,12 +2,13 @@
 #include "common/runvalues.h"
 #include "masterdata/technicianstore.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
 using namespace velmo;
 
-class TestTechnicians : public QObject
+class TestTechnicians : public QObject, private test::TechnicianFixture
 {
     Q_OBJECT
 
@@ -21,50 +22,11 @@ private slots:
     void storeRoundTripKeepsEveryField();
     void newTechnicianNumberComesFromTheGenerator();
     void deleteLeavesPositionsAsTheyAre();
-
-private:
-    int addTechnician(const QString &krz);
-    int count(const QString &sql, const QVariantList &params = {});
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestTechnicians::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-technicians"));
-    m_data = m_inst.connect();
-    m_data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (3, 'chef', 'Chef')"));
-    m_data->CommitChanges();
-}
-
-void TestTechnicians::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM TECHNIKER"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().userNr = 3;
-    run().rights.setValue(QStringLiteral("TECHNIKER"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestTechnicians::cleanup() { m_prompter.reset(); }
-
-int TestTechnicians::addTechnician(const QString &krz)
-{
-    TechnicianRecord r;
-    r.krz = krz;
-    r.name = krz + QStringLiteral("mann");
-    TechnicianStore(*m_data).save(r);
-    return r.nr;
-}
-
-int TestTechnicians::count(const QString &sql, const QVariantList &params)
-{
-    return m_data->db().scalar(sql, params).toInt();
-}
+void TestTechnicians::initTestCase() { installTechnicians(QStringLiteral("masterdata-technicians")); }
+void TestTechnicians::init() { startTechnicianCase(); }
+void TestTechnicians::cleanup() { endCase(); }
 
 void TestTechnicians::shortNameIsRequired_data()
 {

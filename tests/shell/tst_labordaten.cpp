@@ -4,12 +4,13 @@
 #include "shell/labordatenstore.h"
 #include "shell/paymentterms.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
 using namespace velmo;
 
-class TestLabordaten : public QObject
+class TestLabordaten : public QObject, private test::LabordatenFixture
 {
     Q_OBJECT
 
@@ -23,40 +24,12 @@ private slots:
     void smtpPasswordIsStoredEncipheredAndNoneStaysNone();
 
 private:
-    QVariant column(const QString &name);
     LaborDatenStore store() { return LaborDatenStore(*m_data, m_inst.cipherKey); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLabordaten::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("labordaten"));
-    m_data = m_inst.connect();
-}
-
-void TestLabordaten::init()
-{
-    // Every test starts from the seeded row.
-    m_data->db().execute(QStringLiteral("DELETE FROM LABORDATEN"));
-    m_data->db().execute(QStringLiteral(
-        "INSERT INTO LABORDATEN (NAME, VORDRUCKVERWENDEN, UMSATZSTEUER, LOGOSTRECH, SMTPPORT, SMTPTIMEOUT, "
-        "SMTPSSL, SMTPTLS, SMTPAUTH) VALUES ('Mein Dentallabor', 'F', 19, 'F', 25, 30000, -1, 0, 0)"));
-    m_data->CommitChanges();
-    run().cipherKey = m_inst.cipherKey;
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLabordaten::cleanup() { m_prompter.reset(); }
-
-QVariant TestLabordaten::column(const QString &name)
-{
-    // Column names come from this file's constants only.
-    return m_data->db().scalar(QStringLiteral("SELECT FIRST 1 ") + name + QStringLiteral(" FROM LABORDATEN"));
-}
+void TestLabordaten::initTestCase() { install(QStringLiteral("labordaten")); }
+void TestLabordaten::init() { startLabordatenCase(); }
+void TestLabordaten::cleanup() { endCase(); }
 
 void TestLabordaten::paymentTerms_data()
 {

@@ -7,6 +7,7 @@
 #include "shell/optionsform.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -17,7 +18,6 @@ using namespace velmo;
 
 namespace {
 
-const int kUserNr = 7;
 
 QStringList lineNames(const QString &text)
 {
@@ -26,7 +26,7 @@ QStringList lineNames(const QString &text)
 
 }
 
-class TestOptions : public QObject
+class TestOptions : public QObject, private test::OptionsFixture
 {
     Q_OBJECT
 
@@ -50,41 +50,10 @@ private slots:
     void editedTextsRoundTrip_data();
     void editedTextsRoundTrip();
     void optionsWithoutControlSurviveASave();
-
-private:
-    void storeUser(const QVariant &options);
-    QString storedText();
-
-    test::TestInstallation m_installation;
-    std::unique_ptr<TdmAllData> m_data;
 };
 
-void TestOptions::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    m_installation = test::freshInstallation(QStringLiteral("options"));
-    m_data = m_installation.connect();
-}
-
-void TestOptions::init()
-{
-    run().reset(QDate(2011, 3, 7));
-    run().userNr = kUserNr;
-    m_data->db().execute(QStringLiteral("DELETE FROM BENUTZER"));
-    m_data->CommitChanges();
-}
-
-void TestOptions::storeUser(const QVariant &options)
-{
-    m_data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, OPTIONEN) VALUES (?, ?, ?, ?)"),
-                         {kUserNr, QStringLiteral("TE"), QStringLiteral("Tester"), options});
-    m_data->CommitChanges();
-}
-
-QString TestOptions::storedText()
-{
-    return OptionsForm::readStoredText(m_data->db(), kUserNr);
-}
+void TestOptions::initTestCase() { installOptions(QStringLiteral("options")); }
+void TestOptions::init() { startOptionsCase(); }
 
 void TestOptions::storedValuesFallBack_data()
 {

@@ -8,6 +8,7 @@
 #include "shell/userstore.h"
 #include "shell/uservalidation.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QtTest>
 
@@ -23,7 +24,7 @@ int rowOf(const QString &module) { return int(UserRights::modules().indexOf(modu
 
 }
 
-class TestUsers : public QObject
+class TestUsers : public QObject, private test::UserFixture
 {
     Q_OBJECT
 
@@ -47,56 +48,11 @@ private slots:
     void savingWithoutANewPasswordKeepsTheStoredOne();
     void deleteRefusals_data();
     void deleteRefusals();
-
-private:
-    int addUser(const QString &krz, const QString &usersRight, const QString &password = QStringLiteral("pw"));
-    QString column(int nr, const QString &name);
-    bool passwordIs(const QString &krz, const QString &password)
-    {
-        return Login(*m_data, m_inst.cipherKey, QString()).check(krz, password).has_value();
-    }
-    UserStore store() { return UserStore(*m_data); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestUsers::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("users"));
-    m_data = m_inst.connect();
-}
-
-void TestUsers::init()
-{
-    m_data->db().execute(QStringLiteral("DELETE FROM BENUTZER"));
-    m_data->CommitChanges();
-    run().cipherKey = m_inst.cipherKey;
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestUsers::cleanup() { m_prompter.reset(); }
-
-// A user with read rights on BENUTZER ("10") or write rights ("11"), nothing on the other modules.
-int TestUsers::addUser(const QString &krz, const QString &usersRight, const QString &password)
-{
-    UserRecord user;
-    user.krz = krz;
-    user.name = krz + QStringLiteral(" Muster");
-    user.newPassword = password;
-    user.rights = UserRights::fromText(QStringLiteral("BENUTZER=") + usersRight);
-    store().save(user);
-    return user.nr;
-}
-
-QString TestUsers::column(int nr, const QString &name)
-{
-    // Column names come from this file's constants only.
-    return m_data->db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM BENUTZER WHERE NR = ?"), {nr})
-        .toString();
-}
+void TestUsers::initTestCase() { install(QStringLiteral("users")); }
+void TestUsers::init() { startUserCase(); }
+void TestUsers::cleanup() { endCase(); }
 
 void TestUsers::toggleKeepsReadAndWriteConsistent_data()
 {

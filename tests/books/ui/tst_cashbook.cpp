@@ -5,7 +5,7 @@
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "support/dialoganswer.h"
-#include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,15 +20,6 @@ namespace {
 
 const QString kSaveQuestion = QStringLiteral("Möchten Sie die Änderungen speichern?");
 const QString kEntryGone = QStringLiteral("Der Kassenbuch-Eintrag wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
-
-CashBookEntry entryOf(const QDate &datum, double betrag, const QString &text = {})
-{
-    CashBookEntry entry;
-    entry.datum = datum;
-    entry.betrag = betrag;
-    entry.text = text;
-    return entry;
-}
 
 // The window's controls, found by their names.
 struct Fields
@@ -70,7 +61,7 @@ void retype(QWidget *field, const QString &text)
 
 }
 
-class TestCashBookWindow : public QObject
+class TestCashBookWindow : public QObject, private test::CashBookFixture
 {
     Q_OBJECT
 
@@ -88,56 +79,17 @@ private slots:
     void deleteFromTheWindow();
     void refusedSaveKeepsTheForm();
     void textChoicesGrowWithNewTexts();
-
-private:
-    int store(CashBookEntry entry);
-    int rowCount();
-    double storedAmount(int satzNr);
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestCashBookWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("cashbook-windows"));
-    m_data = m_inst.connect();
-}
-
-void TestCashBookWindow::init()
-{
-    m_data->db().execute(QStringLiteral("DELETE FROM KASSENBUCH"));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("KASSENBUCH"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestCashBookWindow::cleanup() { m_prompter.reset(); }
-
-int TestCashBookWindow::store(CashBookEntry entry)
-{
-    CashBookStore(*m_data).save(entry);
-    return entry.satzNr;
-}
-
-int TestCashBookWindow::rowCount()
-{
-    return m_data->db().scalar(QStringLiteral("SELECT COUNT(*) FROM KASSENBUCH")).toInt();
-}
-
-double TestCashBookWindow::storedAmount(int satzNr)
-{
-    return m_data->db().scalar(QStringLiteral("SELECT BETRAG FROM KASSENBUCH WHERE SATZNR = ?"), {satzNr}).toDouble();
-}
+void TestCashBookWindow::initTestCase() { install(QStringLiteral("cashbook-windows")); }
+void TestCashBookWindow::init() { startCashBookCase(); }
+void TestCashBookWindow::cleanup() { endCase(); }
 
 // Another workstation holds the row: the delete runs into the lock timeout, and the main window's delete
 // reports that only by its result.
 void TestCashBookWindow::mainWindowDeleteSwallowsADatabaseError()
 {
-    const int nr = store(entryOf(QDate::currentDate(), 10));
+    const int nr = store(test::cashBookEntry(QDate::currentDate(), 10));
     std::unique_ptr<TdmAllData> other = m_inst.connect();
     other->db().execute(QStringLiteral("UPDATE KASSENBUCH SET TEXT = 'gesperrt' WHERE SATZNR = ?"), {nr});
 
@@ -298,8 +250,8 @@ void TestCashBookWindow::deleteFromTheWindow()
     QFETCH(bool, typeAmount);
     QFETCH(int, rowsLeft);
     QFETCH(bool, formEmptied);
-    const int nr = store(entryOf(QDate::currentDate(), 10));
-    store(entryOf(QDate::currentDate(), -10));
+    const int nr = store(test::cashBookEntry(QDate::currentDate(), 10));
+    store(test::cashBookEntry(QDate::currentDate(), -10));
     TfrmKassenbuch window(*m_data, openStored ? TEntryStatus::estOpen : TEntryStatus::estNew, nr);
     Fields f(&window);
     f.gegenkonto->setText(QStringLiteral("1000"));
@@ -348,8 +300,8 @@ void TestCashBookWindow::refusedSaveKeepsTheForm()
 
 void TestCashBookWindow::textChoicesGrowWithNewTexts()
 {
-    store(entryOf(QDate::currentDate(), 1, QStringLiteral("Porto")));
-    store(entryOf(QDate::currentDate(), 1, QStringLiteral("Bar")));
+    store(test::cashBookEntry(QDate::currentDate(), 1, QStringLiteral("Porto")));
+    store(test::cashBookEntry(QDate::currentDate(), 1, QStringLiteral("Bar")));
     TfrmKassenbuch window(*m_data, TEntryStatus::estNew, CashBookEntry::kNewEntry);
     Fields f(&window);
     auto items = [&] {

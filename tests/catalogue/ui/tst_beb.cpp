@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,7 +39,7 @@ const QString kGridDeleteQuestion = QStringLiteral(
 
 }
 
-class TestBebWindow : public QObject
+class TestBebWindow : public QObject, private test::CatalogueFixture
 {
     Q_OBJECT
 
@@ -67,46 +68,13 @@ private slots:
     void screenshot();
 
 private:
-    fb::Database &db() { return m_data->db(); }
-    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
-    void addItem(int satzNr, const QString &nr, int grpNr, const QString &bezeichnung, const QString &privat, double preis);
     QStringList gridColumn(const BebTableModel &model, int column);
     void typeIntoCell(TfrmBEBTabelle &window, int row, int column, const QString &text);
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestBebWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-beb-windows"));
-    m_data = m_inst.connect();
-    // The items the tests write themselves have numbers below 1000.
-    db().execute(QStringLiteral("ALTER SEQUENCE GEN_BEBSATZNR RESTART WITH 1000"));
-    m_data->CommitChanges();
-}
-
-void TestBebWindow::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM RECHNUNG", "DELETE FROM AUFTRAG", "DELETE FROM ANGEBOT",
-                            "DELETE FROM KULANZ", "DELETE FROM PREISE", "DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO",
-                            "DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI", "DELETE FROM BEB"})
-        db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("LEISTUNGEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestBebWindow::cleanup() { m_prompter.reset(); }
-
-void TestBebWindow::addItem(int satzNr, const QString &nr, int grpNr, const QString &bezeichnung, const QString &privat,
-                            double preis)
-{
-    test::insertCatalogueItem(db(), {satzNr, nr, grpNr, bezeichnung, privat, preis, 19});
-}
+void TestBebWindow::initTestCase() { installCatalogue(QStringLiteral("catalogue-beb-windows")); }
+void TestBebWindow::init() { startCatalogueCase(); }
+void TestBebWindow::cleanup() { endCase(); }
 
 QStringList TestBebWindow::gridColumn(const BebTableModel &model, int column)
 {

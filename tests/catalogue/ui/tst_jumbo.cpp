@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,7 @@ const QString kNoLines = QStringLiteral("Sie haben keine Jumbo-Positionen eingeg
 
 }
 
-class TestJumboWindows : public QObject
+class TestJumboWindows : public QObject, private test::BundleFixture
 {
     Q_OBJECT
 
@@ -46,37 +47,11 @@ private slots:
     void groupEditorAddsAndDeletes();
     void bundleFromDocumentDialogNeedsBothFields();
     void screenshot();
-
-private:
-    fb::Database &db() { return m_data->db(); }
-    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
-    QStringList tableState() { return test::bundles::tableState(db()); }
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestJumboWindows::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-jumbo-windows"));
-    m_data = m_inst.connect();
-}
-
-void TestJumboWindows::init()
-{
-    for (const char *sql : {"DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO", "DELETE FROM JUMBOGRP", "DELETE FROM POSITIONEN",
-                            "DELETE FROM BEB"})
-        db().execute(QLatin1String(sql));
-    insertItems(db());
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("JUMBOS"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestJumboWindows::cleanup() { m_prompter.reset(); }
+void TestJumboWindows::initTestCase() { install(QStringLiteral("catalogue-jumbo-windows")); }
+void TestJumboWindows::init() { startBundleCase(); }
+void TestJumboWindows::cleanup() { endCase(); }
 
 void TestJumboWindows::readOnlyBelowWriteRight_data()
 {

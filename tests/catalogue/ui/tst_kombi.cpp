@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
@@ -27,7 +28,7 @@ const QString kAlreadyInList = QStringLiteral("Dieses Material ist schon in der 
 
 }
 
-class TestKombiWindows : public QObject
+class TestKombiWindows : public QObject, private test::CombinationFixture
 {
     Q_OBJECT
 
@@ -45,38 +46,11 @@ private slots:
     void deletionQuestion_data();
     void deletionQuestion();
     void screenshot();
-
-private:
-    fb::Database &db() { return m_data->db(); }
-    int count(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params).toInt(); }
-    void addRule(TKombiType kind, int owner, int partner) { test::combinations::addRule(*m_data, kind, owner, partner); }
-    QList<int> storedPartners(TKombiType kind, int owner) { return test::combinations::storedPartners(*m_data, kind, owner); }
-    int counter(TKombiType kind, int owner) { return test::combinations::counter(db(), kind, owner); }
-    int scratchRows(qint64 guid) { return test::combinations::scratchRows(db(), guid); }
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestKombiWindows::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-kombi-windows"));
-    m_data = m_inst.connect();
-}
-
-void TestKombiWindows::init()
-{
-    for (const char *sql : {"DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI", "DELETE FROM DUMMYKOMBI", "DELETE FROM BEB"})
-        db().execute(QLatin1String(sql));
-    insertItems(db());
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestKombiWindows::cleanup() { m_prompter.reset(); }
+void TestKombiWindows::initTestCase() { install(QStringLiteral("catalogue-kombi-windows")); }
+void TestKombiWindows::init() { startCombinationCase(); }
+void TestKombiWindows::cleanup() { endCase(); }
 
 void TestKombiWindows::windowAddsRemovesAndStores()
 {

@@ -10,6 +10,7 @@
 #include "support/dialoganswer.h"
 #include "support/pricelists.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,7 +39,7 @@ const auto sourceNr = velmo::test::priceSource;
 
 }
 
-class TestPriceWindows : public QObject
+class TestPriceWindows : public QObject, private test::PriceFixture
 {
     Q_OBJECT
 
@@ -60,46 +61,12 @@ private slots:
     void inputDialogTellsWhatChanged();
 
 private:
-    int addItem(const QString &nr, int group, const QVariant &istPrivat, double price)
-    {
-        return m_prices->addItem(nr, group, istPrivat, price);
-    }
-    void setBasePrice(const QString &nr, double price) { m_prices->setBasePrice(nr, price); }
-    QString stored(int listNr, const QString &bebNr) { return m_prices->stored(listNr, bebNr); }
-    int count(const QString &sql, const QVariantList &params = {}) { return m_data->db().scalar(sql, params).toInt(); }
-    int createList(const TPreislisteData &settings, const QStringList &download = {})
-    {
-        return m_prices->createList(settings, download);
-    }
-    void standardItems() { m_prices->standardItems(); }
     void saveScreenshot(QWidget &widget, const QString &name);
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<test::PriceListFixture> m_prices;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestPriceWindows::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("catalogue-prices-windows"));
-    m_data = m_inst.connect();
-    m_prices = std::make_unique<test::PriceListFixture>(*m_data);
-}
-
-void TestPriceWindows::init()
-{
-    for (const char *sql : {"DELETE FROM PREISE", "DELETE FROM BEB", "DELETE FROM KUNDEN",
-                            "DELETE FROM PREISLST WHERE NR <> 1"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("PREISLISTEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestPriceWindows::cleanup() { m_prompter.reset(); }
+void TestPriceWindows::initTestCase() { installPrices(QStringLiteral("catalogue-prices-windows")); }
+void TestPriceWindows::init() { startPriceCase(); }
+void TestPriceWindows::cleanup() { endCase(); }
 
 // Pictures to look at: VELMO_SCREENSHOTS=<folder>.
 void TestPriceWindows::saveScreenshot(QWidget &widget, const QString &name)

@@ -8,6 +8,7 @@
 #include "support/dialoganswer.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ W *child(QWidget *window, const char *name)
 
 }
 
-class TestLetterWindows : public QObject
+class TestLetterWindows : public QObject, private test::LetterFixture
 {
     Q_OBJECT
 
@@ -77,55 +78,11 @@ private slots:
     void chosenTextIsAppendedOrReplaces();
     void deleteFromTheWindow();
     void entryFunctionShowsTheWindowModally();
-
-private:
-    ScriptedPrompter &prompts() { return **m_prompter; }
-    fb::Database &db() { return m_data->db(); }
-    int stored(Letter l);
-    QVariant column(int nr, const QString &name);
-    int letterCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRIEFE")).toInt(); }
-    void addCustomer(int nr, const QString &krz, const QVariant &anrede, const QVariant &titel, const QString &name)
-    {
-        test::letters::addCustomer(*m_data, nr, krz, anrede, titel, name);
-    }
-    void addTechnician(int nr, const QString &krz, const QVariant &anrede, const QVariant &vorname, const QString &name)
-    {
-        test::letters::addTechnician(*m_data, nr, krz, anrede, vorname, name);
-    }
-    void addTemplate(int nr, const QString &text) { test::letters::addTemplate(*m_data, nr, text); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLetterWindows::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("letters-windows"));
-    m_data = m_inst.connect();
-}
-
-void TestLetterWindows::init()
-{
-    test::letters::prepare(*m_data);
-    run().reset(kToday);
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLetterWindows::cleanup() { m_prompter.reset(); }
-
-int TestLetterWindows::stored(Letter l)
-{
-    if (!LetterStore(*m_data).save(l))
-        qWarning("letter not stored");
-    return l.nr;
-}
-
-QVariant TestLetterWindows::column(int nr, const QString &name)
-{
-    // Column names come from this file's constants only.
-    return db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM BRIEFE WHERE NR = ?"), {nr});
-}
+void TestLetterWindows::initTestCase() { install(QStringLiteral("letters-windows")); }
+void TestLetterWindows::init() { startLetterCase(); }
+void TestLetterWindows::cleanup() { endCase(); }
 
 void TestLetterWindows::windowOpensOnLetterOrNew_data()
 {

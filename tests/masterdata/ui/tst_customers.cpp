@@ -8,6 +8,7 @@
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -28,7 +29,7 @@ const QString kDeleteQuestion = QStringLiteral("Sind Sie sicher, daß Sie diesen
 
 }
 
-class TestCustomerWindow : public QObject
+class TestCustomerWindow : public QObject, private test::CustomerFixture
 {
     Q_OBJECT
 
@@ -50,8 +51,6 @@ private slots:
     void helpTopicFollowsThePage();
 
 private:
-    int addCustomer(const QString &krz, const QString &name, QVariant anrede = {});
-    int count(const QString &sql, const QVariantList &params = {});
     template <typename T>
     T *field(QWidget &window, const char *name)
     {
@@ -60,50 +59,11 @@ private:
             qFatal("no control %s", name);
         return control;
     }
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
-    int m_userNr = 0;
 };
 
-void TestCustomerWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-customers-windows"));
-    m_data = m_inst.connect();
-    m_data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (7, 'anna', 'Anna')"));
-    m_data->CommitChanges();
-    m_userNr = 7;
-}
-
-void TestCustomerWindow::init()
-{
-    for (const char *sql : {"DELETE FROM PREISE", "DELETE FROM RECHNUNG", "DELETE FROM KUNDEN"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().userNr = m_userNr;
-    run().rights.setValue(QStringLiteral("KUNDEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestCustomerWindow::cleanup() { m_prompter.reset(); }
-
-int TestCustomerWindow::addCustomer(const QString &krz, const QString &name, QVariant anrede)
-{
-    CustomerRecord r;
-    r.krz = krz;
-    r.name = name;
-    r.anrede = optionalNumber(anrede);
-    CustomerStore(*m_data).save(r);
-    return r.nr;
-}
-
-int TestCustomerWindow::count(const QString &sql, const QVariantList &params)
-{
-    return m_data->db().scalar(sql, params).toInt();
-}
+void TestCustomerWindow::initTestCase() { installCustomers(QStringLiteral("masterdata-customers-windows")); }
+void TestCustomerWindow::init() { startCustomerCase(); }
+void TestCustomerWindow::cleanup() { endCase(); }
 
 void TestCustomerWindow::windowOpensAsTheEntryModeSays_data()
 {

@@ -6,6 +6,7 @@
 #include "masterdata/ui/masterdatawindows.h"
 #include "support/dialoganswer.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ enum Command { Abteilungen = 10001, Anreden = 10002, Arbeitsarten = 10003, Kasse
 
 }
 
-class TestLookupTableWindow : public QObject
+class TestLookupTableWindow : public QObject, private test::LookupTableFixture
 {
     Q_OBJECT
 
@@ -58,54 +59,13 @@ private slots:
     void departmentDeletionIsTheCatalogueDeletion();
 
 private:
-    int count(const QString &sql, const QVariantList &params = {});
-    int generatorValue(const QString &generator);
     int rowOf(const LookupTableModel &model, int nr);
     void typeIntoCell(TfrmLookupTable &window, int row, int column, const QString &text);
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLookupTableWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-lookuptables-windows"));
-    m_data = m_inst.connect();
-}
-
-void TestLookupTableWindow::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM RECHNUNG", "DELETE FROM ANGEBOT", "DELETE FROM KASSEN",
-                            "DELETE FROM PREISE", "DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI",
-                            "DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO", "DELETE FROM BEB",
-                            "DELETE FROM BEBGRP WHERE NR > 4"})
-        m_data->db().execute(QLatin1String(sql));
-    // The departments of a new database, whichever a test deleted.
-    const QVariantList departments[] = {{2, QStringLiteral("Kronen und Brücken")}, {3, QStringLiteral("Prothetik")},
-                                        {4, QStringLiteral("Kieferorthopädie")}};
-    for (const QVariantList &department : departments)
-        m_data->db().execute(QStringLiteral("UPDATE OR INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (?, ?) MATCHING (NR)"),
-                             department);
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLookupTableWindow::cleanup() { m_prompter.reset(); }
-
-int TestLookupTableWindow::count(const QString &sql, const QVariantList &params)
-{
-    return m_data->db().scalar(sql, params).toInt();
-}
-
-int TestLookupTableWindow::generatorValue(const QString &generator)
-{
-    // The generator names come from the definitions of the code.
-    return count(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator));
-}
+void TestLookupTableWindow::initTestCase() { install(QStringLiteral("masterdata-lookuptables-windows")); }
+void TestLookupTableWindow::init() { startLookupTableCase(); }
+void TestLookupTableWindow::cleanup() { endCase(); }
 
 int TestLookupTableWindow::rowOf(const LookupTableModel &model, int nr)
 {

@@ -6,6 +6,7 @@
 #include "masterdata/ui/technicianwindow.h"
 #include "support/dialoganswer.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -27,7 +28,7 @@ enum Page { HeadPage, ParameterPage, InfoPage };
 
 }
 
-class TestTechnicianWindow : public QObject
+class TestTechnicianWindow : public QObject, private test::TechnicianFixture
 {
     Q_OBJECT
 
@@ -43,7 +44,6 @@ private slots:
     void deleteFromTheWindow();
 
 private:
-    int addTechnician(const QString &krz);
     template <typename T>
     T *field(QWidget &window, const char *name)
     {
@@ -52,42 +52,11 @@ private:
             qFatal("no control %s", name);
         return control;
     }
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestTechnicianWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-technicians-windows"));
-    m_data = m_inst.connect();
-    m_data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (3, 'chef', 'Chef')"));
-    m_data->CommitChanges();
-}
-
-void TestTechnicianWindow::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM TECHNIKER"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().userNr = 3;
-    run().rights.setValue(QStringLiteral("TECHNIKER"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestTechnicianWindow::cleanup() { m_prompter.reset(); }
-
-int TestTechnicianWindow::addTechnician(const QString &krz)
-{
-    TechnicianRecord r;
-    r.krz = krz;
-    r.name = krz + QStringLiteral("mann");
-    TechnicianStore(*m_data).save(r);
-    return r.nr;
-}
+void TestTechnicianWindow::initTestCase() { installTechnicians(QStringLiteral("masterdata-technicians-windows")); }
+void TestTechnicianWindow::init() { startTechnicianCase(); }
+void TestTechnicianWindow::cleanup() { endCase(); }
 
 void TestTechnicianWindow::windowIsReadOnlyBelowWriteRight_data()
 {

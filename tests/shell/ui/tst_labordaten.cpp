@@ -6,6 +6,7 @@
 #include "shell/ui/labordatenwindow.h"
 #include "shell/ui/optionsradiogroup.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -19,7 +20,7 @@
 
 using namespace velmo;
 
-class TestLabordatenWindow : public QObject
+class TestLabordatenWindow : public QObject, private test::LabordatenFixture
 {
     Q_OBJECT
 
@@ -40,40 +41,12 @@ private slots:
     void aFailedSaveKeepsTheWindowOpen();
 
 private:
-    QVariant column(const QString &name);
     LaborDatenStore store() { return LaborDatenStore(*m_data, m_inst.cipherKey); }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLabordatenWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("labordaten-window"));
-    m_data = m_inst.connect();
-}
-
-void TestLabordatenWindow::init()
-{
-    // Every test starts from the seeded row.
-    m_data->db().execute(QStringLiteral("DELETE FROM LABORDATEN"));
-    m_data->db().execute(QStringLiteral(
-        "INSERT INTO LABORDATEN (NAME, VORDRUCKVERWENDEN, UMSATZSTEUER, LOGOSTRECH, SMTPPORT, SMTPTIMEOUT, "
-        "SMTPSSL, SMTPTLS, SMTPAUTH) VALUES ('Mein Dentallabor', 'F', 19, 'F', 25, 30000, -1, 0, 0)"));
-    m_data->CommitChanges();
-    run().cipherKey = m_inst.cipherKey;
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLabordatenWindow::cleanup() { m_prompter.reset(); }
-
-QVariant TestLabordatenWindow::column(const QString &name)
-{
-    // Column names come from this file's constants only.
-    return m_data->db().scalar(QStringLiteral("SELECT FIRST 1 ") + name + QStringLiteral(" FROM LABORDATEN"));
-}
+void TestLabordatenWindow::initTestCase() { install(QStringLiteral("labordaten-window")); }
+void TestLabordatenWindow::init() { startLabordatenCase(); }
+void TestLabordatenWindow::cleanup() { endCase(); }
 
 void TestLabordatenWindow::generatorButtonFollowsTheOptions()
 {

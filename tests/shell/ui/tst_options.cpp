@@ -11,6 +11,7 @@
 #include "shell/ui/optionswindow.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,6 @@ using namespace velmo;
 
 namespace {
 
-const int kUserNr = 7;
 const QStringList kPrinters = {QStringLiteral("Laser"), QStringLiteral("Tinte")};
 
 // The value a control shows, in the form OptionsForm holds it.
@@ -53,7 +53,7 @@ QVariant shownValue(QWidget *control, OptionControl kind)
 
 }
 
-class TestOptionsWindow : public QObject
+class TestOptionsWindow : public QObject, private test::OptionsFixture
 {
     Q_OBJECT
 
@@ -74,41 +74,10 @@ private slots:
     void panelPageEditsTheSelectedPanel();
     void pageKeys_data();
     void pageKeys();
-
-private:
-    void storeUser(const QVariant &options);
-    QString storedText();
-
-    test::TestInstallation m_installation;
-    std::unique_ptr<TdmAllData> m_data;
 };
 
-void TestOptionsWindow::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    m_installation = test::freshInstallation(QStringLiteral("options-window"));
-    m_data = m_installation.connect();
-}
-
-void TestOptionsWindow::init()
-{
-    run().reset(QDate(2011, 3, 7));
-    run().userNr = kUserNr;
-    m_data->db().execute(QStringLiteral("DELETE FROM BENUTZER"));
-    m_data->CommitChanges();
-}
-
-void TestOptionsWindow::storeUser(const QVariant &options)
-{
-    m_data->db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, OPTIONEN) VALUES (?, ?, ?, ?)"),
-                         {kUserNr, QStringLiteral("TE"), QStringLiteral("Tester"), options});
-    m_data->CommitChanges();
-}
-
-QString TestOptionsWindow::storedText()
-{
-    return OptionsForm::readStoredText(m_data->db(), kUserNr);
-}
+void TestOptionsWindow::initTestCase() { installOptions(QStringLiteral("options-window")); }
+void TestOptionsWindow::init() { startOptionsCase(); }
 
 void TestOptionsWindow::everyBoundControlSitsOnItsPage()
 {

@@ -12,6 +12,7 @@
 #include "shell/ui/userswindow.h"
 #include "support/dialoganswer.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ int rowOf(const QString &module) { return int(UserRights::modules().indexOf(modu
 
 }
 
-class TestUsersWindow : public QObject
+class TestUsersWindow : public QObject, private test::UserFixture
 {
     Q_OBJECT
 
@@ -52,57 +53,11 @@ private slots:
     void keysMoveBetweenControlsAndPages();
     void deleteFromTheWindow();
     void findShowsTheChosenUser();
-
-private:
-    int addUser(const QString &krz, const QString &usersRight, const QString &password = QStringLiteral("pw"));
-    QString column(int nr, const QString &name);
-    bool passwordIs(const QString &krz, const QString &password)
-    {
-        return Login(*m_data, m_inst.cipherKey, QString()).check(krz, password).has_value();
-    }
-    UserStore store() { return UserStore(*m_data); }
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestUsersWindow::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("users-window"));
-    m_data = m_inst.connect();
-}
-
-void TestUsersWindow::init()
-{
-    m_data->db().execute(QStringLiteral("DELETE FROM BENUTZER"));
-    m_data->CommitChanges();
-    run().cipherKey = m_inst.cipherKey;
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestUsersWindow::cleanup() { m_prompter.reset(); }
-
-// A user with read rights on BENUTZER ("10") or write rights ("11"), nothing on the other modules.
-int TestUsersWindow::addUser(const QString &krz, const QString &usersRight, const QString &password)
-{
-    UserRecord user;
-    user.krz = krz;
-    user.name = krz + QStringLiteral(" Muster");
-    user.newPassword = password;
-    user.rights = UserRights::fromText(QStringLiteral("BENUTZER=") + usersRight);
-    store().save(user);
-    return user.nr;
-}
-
-QString TestUsersWindow::column(int nr, const QString &name)
-{
-    // Column names come from this file's constants only.
-    return m_data->db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM BENUTZER WHERE NR = ?"), {nr})
-        .toString();
-}
+void TestUsersWindow::initTestCase() { install(QStringLiteral("users-window")); }
+void TestUsersWindow::init() { startUserCase(); }
+void TestUsersWindow::cleanup() { endCase(); }
 
 void TestUsersWindow::windowIsReadOnlyBelowWriteRight_data()
 {
