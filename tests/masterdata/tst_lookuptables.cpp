@@ -11,14 +11,6 @@ using namespace velmo;
 
 namespace {
 
-const LookupTableDefinition &definitionOf(int command)
-{
-    const LookupTableDefinition *definition = lookupTableForCommand(command);
-    if (!definition)
-        qFatal("no lookup table for command %d", command);
-    return *definition;
-}
-
 enum Command { Abteilungen = 10001 };
 
 }
@@ -51,7 +43,7 @@ void TestLookupTables::commandsOfTheTables()
 
 void TestLookupTables::departmentsLeaveOutTheMaterialGroup()
 {
-    const LookupTableDefinition &departments = definitionOf(Abteilungen);
+    const LookupTableDefinition &departments = test::lookupTableOf(Abteilungen);
     LookupTableStore store(*m_data, departments);
     QList<int> numbers;
     for (const LookupRow &row : store.rows())
@@ -72,7 +64,7 @@ void TestLookupTables::materialDepartmentIsNeverDeleted()
     // The window never lists group 1; the store refuses it should a caller ask all the same.
     m_data->db().execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG) VALUES (1, 'G1', 1, 'Gold')"));
     m_data->CommitChanges();
-    LookupTableStore store(*m_data, definitionOf(Abteilungen));
+    LookupTableStore store(*m_data, test::lookupTableOf(Abteilungen));
     const DeleteRefusal refusal = store.deleteRefusal(1);
     QCOMPARE(refusal.kind, MessageKind::Error);
     QCOMPARE(refusal.text, QStringLiteral("Die Abteilung \"Material\" können Sie nicht löschen."));

@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
+#include "support/widgets.h"
 #include "support/subsystemfixtures.h"
 
 #include <QAbstractItemView>
@@ -69,7 +70,10 @@ private slots:
 
 private:
     QStringList gridColumn(const BebTableModel &model, int column);
-    void typeIntoCell(TfrmBEBTabelle &window, int row, int column, const QString &text);
+    void typeIntoCell(TfrmBEBTabelle &window, int row, int column, const QString &text)
+    {
+        QVERIFY(test::typeIntoCell(window.grid(), row, column, text));
+    }
 };
 
 void TestBebWindow::initTestCase() { installCatalogue(QStringLiteral("catalogue-beb-windows")); }
@@ -82,18 +86,6 @@ QStringList TestBebWindow::gridColumn(const BebTableModel &model, int column)
     for (int row = 0; row < model.rowCount(); ++row)
         values << model.index(row, column).data().toString();
     return values;
-}
-
-// Opens the cell editor and types as a user would (ASCII only; QTest cannot type other characters).
-void TestBebWindow::typeIntoCell(TfrmBEBTabelle &window, int row, int column, const QString &text)
-{
-    QTableView *grid = window.grid();
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    grid->edit(grid->currentIndex());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
 }
 
 void TestBebWindow::openingTidiesCombinationsAndRecounts()

@@ -35,6 +35,7 @@
 #include "support/fixtures.h"
 #include "support/pricelists.h"
 #include "support/testdatabase.h"
+#include "support/widgets.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -105,15 +106,6 @@ W &as(EditorWindow &window)
     return static_cast<W &>(window);
 }
 
-template <class C = QWidget>
-C *child(QWidget &window, const char *name)
-{
-    C *control = window.findChild<C *>(QLatin1String(name));
-    if (!control)
-        qFatal("no control %s", name);
-    return control;
-}
-
 // Types into a line edit as the user would, after what it shows.
 void typeInto(QWidget *field, const QString &text)
 {
@@ -150,9 +142,9 @@ public:
         run().currentKundenNr = m_nr;
         return std::make_unique<TfrmKunden>(data, TEntryStatus::estOpen);
     }
-    QWidget *workplace(EditorWindow &window) override { return child(window, m_field); }
+    QWidget *workplace(EditorWindow &window) override { return test::control<QWidget>(window, m_field); }
     void change(EditorWindow &window) override { typeInto(workplace(window), m_text); }
-    bool changeShown(EditorWindow &window) override { return child<QLineEdit>(window, m_field)->text() == m_text; }
+    bool changeShown(EditorWindow &window) override { return test::control<QLineEdit>(window, m_field)->text() == m_text; }
     bool changeStored(TdmAllData &data) override
     {
         const std::optional<CustomerRecord> stored = CustomerStore(data).load(m_nr);
@@ -178,11 +170,11 @@ public:
         run().currentTechnikerNr = m_nr;
         return std::make_unique<TfrmTechniker>(data, TEntryStatus::estOpen);
     }
-    QWidget *workplace(EditorWindow &window) override { return child(window, "Ort"); }
+    QWidget *workplace(EditorWindow &window) override { return test::control<QWidget>(window, "Ort"); }
     void change(EditorWindow &window) override { typeInto(workplace(window), QStringLiteral("Ulm")); }
     bool changeShown(EditorWindow &window) override
     {
-        return child<QLineEdit>(window, "Ort")->text() == QLatin1String("Ulm");
+        return test::control<QLineEdit>(window, "Ort")->text() == QLatin1String("Ulm");
     }
     bool changeStored(TdmAllData &data) override
     {
@@ -249,16 +241,16 @@ public:
         m_second = second.nr;
         return std::make_unique<TfrmBriefe>(data, m_stored, m_stored ? m_first : 0);
     }
-    QWidget *workplace(EditorWindow &window) override { return child(window, m_stored ? "Betreff" : "Bezeichnung"); }
+    QWidget *workplace(EditorWindow &window) override { return test::control<QWidget>(window, m_stored ? "Betreff" : "Bezeichnung"); }
     void change(EditorWindow &window) override
     {
-        auto *field = child<QLineEdit>(window, m_stored ? "Betreff" : "Bezeichnung");
+        auto *field = test::control<QLineEdit>(window, m_stored ? "Betreff" : "Bezeichnung");
         field->selectAll();
         typeInto(field, QStringLiteral("Entwurf"));
     }
     bool changeShown(EditorWindow &window) override
     {
-        return child<QLineEdit>(window, m_stored ? "Betreff" : "Bezeichnung")->text() == QLatin1String("Entwurf");
+        return test::control<QLineEdit>(window, m_stored ? "Betreff" : "Bezeichnung")->text() == QLatin1String("Entwurf");
     }
     bool changeStored(TdmAllData &data) override
     {
@@ -270,7 +262,7 @@ public:
     bool showsAnother(EditorWindow &window) override
     {
         return as<TfrmBriefe>(window).record().nr == m_second
-               && child<QPlainTextEdit>(window, "Text")->toPlainText() == QLatin1String("zwei");
+               && test::control<QPlainTextEdit>(window, "Text")->toPlainText() == QLatin1String("zwei");
     }
 
 private:
@@ -295,19 +287,19 @@ public:
         m_nr = entry.satzNr;
         return std::make_unique<TfrmKassenbuch>(data, TEntryStatus::estOpen, m_nr);
     }
-    QWidget *workplace(EditorWindow &window) override { return child(window, "Betrag"); }
+    QWidget *workplace(EditorWindow &window) override { return test::control<QWidget>(window, "Betrag"); }
     void change(EditorWindow &window) override
     {
-        auto *amount = child<QDoubleSpinBox>(window, "Betrag");
+        auto *amount = test::control<QDoubleSpinBox>(window, "Betrag");
         amount->clear();
         typeInto(amount, QStringLiteral("25"));
     }
-    bool changeShown(EditorWindow &window) override { return child<QDoubleSpinBox>(window, "Betrag")->value() == 25.0; }
+    bool changeShown(EditorWindow &window) override { return test::control<QDoubleSpinBox>(window, "Betrag")->value() == 25.0; }
     bool changeStored(TdmAllData &data) override { return CashBookStore(data).load(m_nr)->betrag == 25.0; }
     // The next entry keeps the date of the one before.
     void checkAfterNew(EditorWindow &window, Answer answer) override
     {
-        QCOMPARE(child<QDateEdit>(window, "Datum")->date(), QDate(2024, 5, 6));
+        QCOMPARE(test::control<QDateEdit>(window, "Datum")->date(), QDate(2024, 5, 6));
         const bool entryStays = answer == Answer::Yes || answer == Answer::Cancel;
         QCOMPARE(as<TfrmKassenbuch>(window).AktSatzNr(), entryStays ? m_nr : CashBookEntry::kNewEntry);
     }
@@ -332,11 +324,11 @@ public:
         run().userNr = m_nr;
         return std::make_unique<TfrmBenutzer>(data);
     }
-    QWidget *workplace(EditorWindow &window) override { return child(window, "Name"); }
+    QWidget *workplace(EditorWindow &window) override { return test::control<QWidget>(window, "Name"); }
     void change(EditorWindow &window) override { typeInto(workplace(window), QStringLiteral(" neu")); }
     bool changeShown(EditorWindow &window) override
     {
-        return child<QLineEdit>(window, "Name")->text() == QLatin1String("Chef neu");
+        return test::control<QLineEdit>(window, "Name")->text() == QLatin1String("Chef neu");
     }
     bool changeStored(TdmAllData &data) override
     {
@@ -416,22 +408,22 @@ public:
         }
         return window;
     }
-    QWidget *workplace(EditorWindow &window) override { return child(window, "JumboBezeichnung"); }
+    QWidget *workplace(EditorWindow &window) override { return test::control<QWidget>(window, "JumboBezeichnung"); }
     void change(EditorWindow &window) override
     {
         auto &editor = as<TfrmJumbos>(window);
         if (!m_stored) {
-            auto *group = child<QComboBox>(window, "JumboGrp");
+            auto *group = test::control<QComboBox>(window, "JumboGrp");
             group->setCurrentIndex(group->findData(m_group));
             editor.lineModel()->setData(editor.lineModel()->index(0, JumboLineModel::ColNr), QStringLiteral("M10"));
         }
-        auto *name = child<QLineEdit>(window, "JumboBezeichnung");
+        auto *name = test::control<QLineEdit>(window, "JumboBezeichnung");
         name->selectAll();
         typeInto(name, QStringLiteral("Neu"));
     }
     bool changeShown(EditorWindow &window) override
     {
-        return child<QLineEdit>(window, "JumboBezeichnung")->text() == QLatin1String("Neu");
+        return test::control<QLineEdit>(window, "JumboBezeichnung")->text() == QLatin1String("Neu");
     }
     bool changeStored(TdmAllData &data) override
     {
@@ -447,7 +439,7 @@ public:
             return;
         editor.runCommand(EditorWindow::New);
         QCOMPARE(editor.state(), TfrmJumbos::State::New);
-        QCOMPARE(child<QLineEdit>(window, "JumboBezeichnung")->text(), QString());
+        QCOMPARE(test::control<QLineEdit>(window, "JumboBezeichnung")->text(), QString());
         QCOMPARE(editor.jumboNr(), -1);
     }
 
@@ -540,22 +532,22 @@ public:
     }
     QWidget *workplace(EditorWindow &window) override
     {
-        return m_stored ? child(window, "PatientenName") : static_cast<QWidget *>(child(window, "gridPos"));
+        return m_stored ? test::control<QWidget>(window, "PatientenName") : static_cast<QWidget *>(test::control<QWidget>(window, "gridPos"));
     }
     void change(EditorWindow &window) override
     {
         if (m_stored) {
-            child<QComboBox>(window, "PatientenName")->setEditText(QStringLiteral("Schulze"));
+            test::control<QComboBox>(window, "PatientenName")->setEditText(QStringLiteral("Schulze"));
             return;
         }
-        child<ChoiceBox>(window, "KundenKrz")->setValue(test::documents::kKunde);
-        QAbstractItemModel *model = child<QTableView>(window, "gridPos")->model();
+        test::control<ChoiceBox>(window, "KundenKrz")->setValue(test::documents::kKunde);
+        QAbstractItemModel *model = test::control<QTableView>(window, "gridPos")->model();
         model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010"));
     }
     bool changeShown(EditorWindow &window) override
     {
         if (m_stored)
-            return child<QComboBox>(window, "PatientenName")->currentText() == QLatin1String("Schulze");
+            return test::control<QComboBox>(window, "PatientenName")->currentText() == QLatin1String("Schulze");
         return !as<TfrmBelege>(window).positions().isEmpty();
     }
     bool changeStored(TdmAllData &data) override
@@ -568,7 +560,7 @@ public:
     // The customer and the price list stay for the next document.
     void checkAfterNew(EditorWindow &window, Answer) override
     {
-        QCOMPARE(child<ChoiceBox>(window, "KundenKrz")->value().toInt(), test::documents::kKunde);
+        QCOMPARE(test::control<ChoiceBox>(window, "KundenKrz")->value().toInt(), test::documents::kKunde);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 #include "support/subsystemfixtures.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QImage>
@@ -51,14 +52,6 @@ private slots:
     void helpTopicFollowsThePage();
 
 private:
-    template <typename T>
-    T *field(QWidget &window, const char *name)
-    {
-        T *control = window.findChild<T *>(QLatin1String(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
-    }
 };
 
 void TestCustomerWindow::initTestCase() { installCustomers(QStringLiteral("masterdata-customers-windows")); }
@@ -86,11 +79,11 @@ void TestCustomerWindow::windowOpensAsTheEntryModeSays()
 
     TfrmKunden window(*m_data, TEntryStatus(mode));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kunden"));
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), shownKrz);
-    QCOMPARE(field<QLineEdit>(window, "Nr")->text(), shownKrz.isEmpty() ? QString() : QString::number(beta));
-    QCOMPARE(field<ChoiceBox>(window, "Anrede")->currentText(),
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), shownKrz);
+    QCOMPARE(test::control<QLineEdit>(window, "Nr")->text(), shownKrz.isEmpty() ? QString() : QString::number(beta));
+    QCOMPARE(test::control<ChoiceBox>(window, "Anrede")->currentText(),
              shownKrz.isEmpty() ? QString() : QStringLiteral("Frau"));
-    QCOMPARE(field<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
+    QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
     QVERIFY(!window.isModified());
     QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
     QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
@@ -119,12 +112,12 @@ void TestCustomerWindow::windowIsReadOnlyBelowWriteRight()
         QCOMPARE(window.commandButton(command)->isEnabled(), writable);
     QVERIFY(window.commandButton(EditorWindow::Open)->isEnabled());
     QVERIFY(window.commandButton(EditorWindow::Find)->isEnabled());
-    QCOMPARE(field<QLineEdit>(window, "Name")->isReadOnly(), !writable);
-    QCOMPARE(field<ChoiceBox>(window, "Anrede")->isEnabled(), writable);
-    QCOMPARE(field<QPushButton>(window, "btnBild")->isEnabled(), writable);
+    QCOMPARE(test::control<QLineEdit>(window, "Name")->isReadOnly(), !writable);
+    QCOMPARE(test::control<ChoiceBox>(window, "Anrede")->isEnabled(), writable);
+    QCOMPARE(test::control<QPushButton>(window, "btnBild")->isEnabled(), writable);
 
     // A typed change enables "Speichern" only with the write right.
-    QTest::keyClicks(field<QLineEdit>(window, "Name"), QStringLiteral("x"));
+    QTest::keyClicks(test::control<QLineEdit>(window, "Name"), QStringLiteral("x"));
     QCOMPARE(window.commandButton(EditorWindow::Save)->isEnabled(), writable);
     prompts().answerNext(Answer::No);
     QTest::keyClick(&window, Qt::Key_X, Qt::ControlModifier);
@@ -137,32 +130,32 @@ void TestCustomerWindow::savingChecksRequiredFieldsThenStores()
     TfrmKunden window(*m_data, TEntryStatus::estNew);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    field<QLineEdit>(window, "Name")->setText(QStringLiteral("Dr. O'Neill-Müller"));
-    field<QTabWidget>(window, "pcKunden")->setCurrentIndex(2);
-    QTest::keyClicks(field<QPlainTextEdit>(window, "Infotext"), QStringLiteral("Notiz"));
+    test::control<QLineEdit>(window, "Name")->setText(QStringLiteral("Dr. O'Neill-Müller"));
+    test::control<QTabWidget>(window, "pcKunden")->setCurrentIndex(2);
+    QTest::keyClicks(test::control<QPlainTextEdit>(window, "Infotext"), QStringLiteral("Notiz"));
 
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(prompts().texts(), QStringList{"Das Feld Kürzel muß einen Wert haben."});
     QCOMPARE(prompts().shown().first().kind, MessageKind::Information);
-    QCOMPARE(field<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
-    QCOMPARE(QApplication::focusWidget(), field<QLineEdit>(window, "Krz"));
+    QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), test::control<QLineEdit>(window, "Krz"));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KUNDEN")), 0);
     QVERIFY(window.isModified());
 
-    QTest::keyClicks(field<QLineEdit>(window, "Krz"), QStringLiteral("ONEILL"));
+    QTest::keyClicks(test::control<QLineEdit>(window, "Krz"), QStringLiteral("ONEILL"));
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     const int nr = window.editedRecord().nr;
     QVERIFY(nr > 0);
     QCOMPARE(run().currentKundenNr, nr);
-    QCOMPARE(field<QLineEdit>(window, "Nr")->text(), QString::number(nr));
-    QCOMPARE(field<QLineEdit>(window, "BenAngelegt")->text(), QStringLiteral("anna"));
+    QCOMPARE(test::control<QLineEdit>(window, "Nr")->text(), QString::number(nr));
+    QCOMPARE(test::control<QLineEdit>(window, "BenAngelegt")->text(), QStringLiteral("anna"));
     QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
     const std::optional<CustomerRecord> stored = CustomerStore(*m_data).load(nr);
     QCOMPARE(stored->name, QStringLiteral("Dr. O'Neill-Müller"));
     QCOMPARE(stored->infotext, QStringLiteral("Notiz"));
 
     // The memo takes no more than its column holds.
-    auto *memo = field<QPlainTextEdit>(window, "Infotext");
+    auto *memo = test::control<QPlainTextEdit>(window, "Infotext");
     memo->setPlainText(QString(150, QLatin1Char('x')));
     QCOMPARE(memo->toPlainText().size(), 100);  // KUNDEN.INFOTEXT is VARCHAR(100)
 }
@@ -175,9 +168,9 @@ void TestCustomerWindow::unlistedChoicesSurviveShowingAndSaving()
     m_data->CommitChanges();
     run().currentKundenNr = nr;
     TfrmKunden window(*m_data, TEntryStatus::estOpen);
-    QCOMPARE(field<ChoiceBox>(window, "Anrede")->currentIndex(), -1);
-    QCOMPARE(field<ChoiceBox>(window, "ABRBEREICH")->currentText(), QStringLiteral("Sachsen-Anhalt"));
-    field<QLineEdit>(window, "Ort")->setText(QStringLiteral("Halle"));
+    QCOMPARE(test::control<ChoiceBox>(window, "Anrede")->currentIndex(), -1);
+    QCOMPARE(test::control<ChoiceBox>(window, "ABRBEREICH")->currentText(), QStringLiteral("Sachsen-Anhalt"));
+    test::control<QLineEdit>(window, "Ort")->setText(QStringLiteral("Halle"));
     window.runCommand(EditorWindow::Save);
     const std::optional<CustomerRecord> stored = CustomerStore(*m_data).load(nr);
     QCOMPARE(stored->ort, QStringLiteral("Halle"));
@@ -191,7 +184,7 @@ void TestCustomerWindow::deleteKeyClearsTheSalutation()
     TfrmKunden window(*m_data, TEntryStatus::estOpen);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *anrede = field<ChoiceBox>(window, "Anrede");
+    auto *anrede = test::control<ChoiceBox>(window, "Anrede");
     QCOMPARE(anrede->currentText(), QStringLiteral("Herr"));
     anrede->setFocus();
     QTest::keyClick(anrede, Qt::Key_Delete);
@@ -224,7 +217,7 @@ void TestCustomerWindow::photoComesFromAReadableFile()
 
     QVERIFY(window.loadPhoto(picture));
     QVERIFY(window.isModified());
-    QVERIFY(!field<QLabel>(window, "Photo")->pixmap().isNull());
+    QVERIFY(!test::control<QLabel>(window, "Photo")->pixmap().isNull());
     window.runCommand(EditorWindow::Save);
     QFile file(picture);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -240,7 +233,7 @@ void TestCustomerWindow::searchShowsTheChosenCustomer()
     TfrmKunden window(*m_data, TEntryStatus::estOpen);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    field<QTabWidget>(window, "pcKunden")->setCurrentIndex(1);
+    test::control<QTabWidget>(window, "pcKunden")->setCurrentIndex(1);
 
     QStringList listed;
     const auto answer = test::AnswerWhenShown::of<TfrmSimpleSuche>([&](TfrmSimpleSuche *search) {
@@ -254,10 +247,10 @@ void TestCustomerWindow::searchShowsTheChosenCustomer()
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(answer->shown(), 1);
     QCOMPARE(listed, (QStringList{"ALPHA/Prof. Dr.", "ZETA/Dr."}));
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), QStringLiteral("ALPHA"));
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QStringLiteral("ALPHA"));
     QCOMPARE(run().currentKundenNr, 502);
-    QCOMPARE(field<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
-    QCOMPARE(window.focusWidget(), field<QLineEdit>(window, "Krz"));
+    QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
+    QCOMPARE(window.focusWidget(), test::control<QLineEdit>(window, "Krz"));
 }
 
 void TestCustomerWindow::deleteFromTheWindow()
@@ -281,14 +274,14 @@ void TestCustomerWindow::deleteFromTheWindow()
     QVERIFY(!CustomerStore(*m_data).load(nr));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE")), 0);
     QCOMPARE(run().currentKundenNr, 0);
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), QString());
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QString());
     QCOMPARE(window.editedRecord().nr, 0);
 }
 
 void TestCustomerWindow::helpTopicFollowsThePage()
 {
     TfrmKunden window(*m_data, TEntryStatus::estNew);
-    auto *pages = field<QTabWidget>(window, "pcKunden");
+    auto *pages = test::control<QTabWidget>(window, "pcKunden");
     QStringList topics;
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);

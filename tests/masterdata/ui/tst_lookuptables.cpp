@@ -7,6 +7,7 @@
 #include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 #include "support/subsystemfixtures.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,14 +18,6 @@
 using namespace velmo;
 
 namespace {
-
-const LookupTableDefinition &definitionOf(int command)
-{
-    const LookupTableDefinition *definition = lookupTableForCommand(command);
-    if (!definition)
-        qFatal("no lookup table for command %d", command);
-    return *definition;
-}
 
 enum Command { Abteilungen = 10001, Anreden = 10002, Arbeitsarten = 10003, Kassen = 10006, Zahnfarben = 10007,
                Mengeneinheiten = 10008, Titel = 10009 };
@@ -60,7 +53,10 @@ private slots:
 
 private:
     int rowOf(const LookupTableModel &model, int nr);
-    void typeIntoCell(TfrmLookupTable &window, int row, int column, const QString &text);
+    void typeIntoCell(TfrmLookupTable &window, int row, int column, const QString &text)
+    {
+        QVERIFY(test::typeIntoCell(window.grid(), row, column, text));
+    }
 };
 
 void TestLookupTableWindow::initTestCase() { install(QStringLiteral("masterdata-lookuptables-windows")); }
@@ -74,18 +70,6 @@ int TestLookupTableWindow::rowOf(const LookupTableModel &model, int nr)
             return row;
     }
     return -1;
-}
-
-// Opens the cell editor and types as a user would (ASCII only; QTest cannot type other characters).
-void TestLookupTableWindow::typeIntoCell(TfrmLookupTable &window, int row, int column, const QString &text)
-{
-    QTableView *grid = window.grid();
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    grid->edit(grid->currentIndex());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
 }
 
 void TestLookupTableWindow::commandOpensItsTable_data()
@@ -168,7 +152,7 @@ void TestLookupTableWindow::otherCommandsOpenNothing()
 
 void TestLookupTableWindow::newRowGetsTheGeneratorNumberAndKeepsItWhenRenamed()
 {
-    const LookupTableDefinition &shades = definitionOf(Zahnfarben);
+    const LookupTableDefinition &shades = test::lookupTableOf(Zahnfarben);
     const int before = generatorValue(shades.generator);
     m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENZAHNFARBE1) VALUES ('R20240105001', ?)"),
                          {before + 1});
@@ -202,7 +186,7 @@ void TestLookupTableWindow::newRowGetsTheGeneratorNumberAndKeepsItWhenRenamed()
 
 void TestLookupTableWindow::untouchedNewRowsAreNeverStored()
 {
-    TfrmLookupTable window(*m_data, definitionOf(Titel));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Titel));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int rows = window.model()->rowCount();
@@ -228,7 +212,7 @@ void TestLookupTableWindow::untouchedNewRowsAreNeverStored()
 
 void TestLookupTableWindow::enterMovesOnAndAppendsAtTheEnd()
 {
-    TfrmLookupTable window(*m_data, definitionOf(Mengeneinheiten));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Mengeneinheiten));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTableView *grid = window.grid();
@@ -264,7 +248,7 @@ void TestLookupTableWindow::enterMovesOnAndAppendsAtTheEnd()
 
 void TestLookupTableWindow::leavingAChangedRowStoresIt()
 {
-    TfrmLookupTable window(*m_data, definitionOf(Anreden));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Anreden));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const int nr = window.model()->nrOf(0);
@@ -283,7 +267,7 @@ void TestLookupTableWindow::leavingAChangedRowStoresIt()
 
 void TestLookupTableWindow::refusedCharacterKeepsTheRowOnScreen()
 {
-    TfrmLookupTable window(*m_data, definitionOf(Kassen));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Kassen));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.runCommand(EditorWindow::New);
@@ -304,12 +288,12 @@ void TestLookupTableWindow::onlyWritersMaintainTheTables()
 {
     // Reading the master data ("10") shows the tables; changing them needs "11".
     run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("10"));
-    TfrmLookupTable window(*m_data, definitionOf(Arbeitsarten));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Arbeitsarten));
     for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
         QVERIFY(!window.commandButton(command)->isEnabled());
     QVERIFY(!(window.model()->flags(window.model()->index(0, 0)) & Qt::ItemIsEditable));
     run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("11"));
-    TfrmLookupTable writable(*m_data, definitionOf(Arbeitsarten));
+    TfrmLookupTable writable(*m_data, test::lookupTableOf(Arbeitsarten));
     for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
         QVERIFY(writable.commandButton(command)->isEnabled());
     QVERIFY(writable.model()->flags(writable.model()->index(0, 0)) & Qt::ItemIsEditable);
@@ -332,7 +316,7 @@ void TestLookupTableWindow::deleteCommandOnlyWhereTheTableHasARule()
 {
     QFETCH(int, command);
     QFETCH(bool, deletes);
-    TfrmLookupTable window(*m_data, definitionOf(command));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(command));
     QCOMPARE(window.commandButton(EditorWindow::Delete)->isEnabled(), deletes);
     QCOMPARE(window.commandButton(EditorWindow::Delete)->text(), QStringLiteral("&Löschen"));
     QVERIFY(!window.commandButton(EditorWindow::Open)->isEnabled());
@@ -353,7 +337,7 @@ void TestLookupTableWindow::fundIsDeletedEvenWhenDocumentsUseIt()
     m_data->db().execute(QStringLiteral("INSERT INTO KASSEN (NR, NAME) VALUES (6, 'TK')"));
     m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENKASSE) VALUES ('R20240105001', 5)"));
     m_data->CommitChanges();
-    TfrmLookupTable window(*m_data, definitionOf(Kassen));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Kassen));
     window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 5), 0));
     window.runCommand(EditorWindow::Delete);
     QCOMPARE(prompts().texts(), QStringList());
@@ -372,7 +356,7 @@ void TestLookupTableWindow::kindOfWorkInUseIsNotDeleted()
     m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENARBEITSART) VALUES ('R20240105002', 2)"));
     m_data->db().execute(QStringLiteral("INSERT INTO ANGEBOT (NR, PATIENTENARBEITSART) VALUES ('K20240105001', 2)"));
     m_data->CommitChanges();
-    TfrmLookupTable window(*m_data, definitionOf(Arbeitsarten));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Arbeitsarten));
     window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 2), 0));
     window.runCommand(EditorWindow::Delete);
     QCOMPARE(prompts().texts(), QStringList{"Diese Arbeitsart wird schon in [ 3 ] Beleg(en) benutzt und kann daher "
@@ -382,7 +366,7 @@ void TestLookupTableWindow::kindOfWorkInUseIsNotDeleted()
 
     prompts().clear();
     LookupRow free{0, {QStringLiteral("Frei")}};
-    LookupTableStore(*m_data, definitionOf(Arbeitsarten)).save(free);
+    LookupTableStore(*m_data, test::lookupTableOf(Arbeitsarten)).save(free);
     const int unused = free.nr;
     window.model()->reload();
     window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), unused), 0));
@@ -405,7 +389,7 @@ void TestLookupTableWindow::departmentGoesWithItsCatalogueItemsAndPrices()
                                  {list, item});
     m_data->CommitChanges();
 
-    TfrmLookupTable window(*m_data, definitionOf(Abteilungen));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Abteilungen));
     window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 3), 0));
     prompts().answerNext(Answer::No);
     window.runCommand(EditorWindow::Delete);
@@ -498,7 +482,7 @@ void TestLookupTableWindow::departmentDeletionIsTheCatalogueDeletion()
         m_data->CommitChanges();
     });
 
-    TfrmLookupTable window(*m_data, definitionOf(Abteilungen));
+    TfrmLookupTable window(*m_data, test::lookupTableOf(Abteilungen));
     const int rows = window.model()->rowCount();
     window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 3), 0));
     prompts().answerNext(Answer::Yes);

@@ -7,6 +7,7 @@
 #include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 #include "support/subsystemfixtures.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -44,14 +45,6 @@ private slots:
     void deleteFromTheWindow();
 
 private:
-    template <typename T>
-    T *field(QWidget &window, const char *name)
-    {
-        T *control = window.findChild<T *>(QLatin1String(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
-    }
 };
 
 void TestTechnicianWindow::initTestCase() { installTechnicians(QStringLiteral("masterdata-technicians-windows")); }
@@ -75,14 +68,14 @@ void TestTechnicianWindow::windowIsReadOnlyBelowWriteRight()
 
     TfrmTechniker window(*m_data, TEntryStatus::estOpen);
     QCOMPARE(window.windowTitle(), QStringLiteral("Techniker"));
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), QStringLiteral("MM"));
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QStringLiteral("MM"));
     for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
         QCOMPARE(window.commandButton(command)->isEnabled(), writable);
     QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
-    QCOMPARE(field<QDoubleSpinBox>(window, "Provisionsfaktor")->isReadOnly(), !writable);
-    QCOMPARE(field<DateField>(window, "Eintrittsdatum")->isReadOnly(), !writable);
-    QCOMPARE(field<ChoiceBox>(window, "Abteilung")->isEnabled(), writable);
-    field<QLineEdit>(window, "Ort")->setText(QStringLiteral("Ulm"));
+    QCOMPARE(test::control<QDoubleSpinBox>(window, "Provisionsfaktor")->isReadOnly(), !writable);
+    QCOMPARE(test::control<DateField>(window, "Eintrittsdatum")->isReadOnly(), !writable);
+    QCOMPARE(test::control<ChoiceBox>(window, "Abteilung")->isEnabled(), writable);
+    test::control<QLineEdit>(window, "Ort")->setText(QStringLiteral("Ulm"));
     QCOMPARE(window.commandButton(EditorWindow::Save)->isEnabled(), writable);
     window.runCommand(EditorWindow::Save);
     QCOMPARE(TechnicianStore(*m_data).load(run().currentTechnikerNr)->ort,
@@ -94,18 +87,18 @@ void TestTechnicianWindow::windowStoresWhatWasTyped()
     TfrmTechniker window(*m_data, TEntryStatus::estNew);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(field<QLabel>(window, "lblSollUmsatzEinheit")->text(), QStringLiteral("€/Monat"));
+    QCOMPARE(test::control<QLabel>(window, "lblSollUmsatzEinheit")->text(), QStringLiteral("€/Monat"));
 
-    auto *krz = field<QLineEdit>(window, "Krz");
+    auto *krz = test::control<QLineEdit>(window, "Krz");
     QCOMPARE(QApplication::focusWidget(), krz);
     QTest::keyClicks(krz, QStringLiteral("jm"));
     QTest::keyClick(krz, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), field<ChoiceBox>(window, "Anrede"));
-    field<ChoiceBox>(window, "Abteilung")->setCurrentIndex(1);  // "Kronen und Brücken"
-    field<QDoubleSpinBox>(window, "SollUmsatzProMonat")->setValue(9000);
+    QCOMPARE(QApplication::focusWidget(), test::control<ChoiceBox>(window, "Anrede"));
+    test::control<ChoiceBox>(window, "Abteilung")->setCurrentIndex(1);  // "Kronen und Brücken"
+    test::control<QDoubleSpinBox>(window, "SollUmsatzProMonat")->setValue(9000);
 
     // An empty date field takes a typed date starting from today's; Delete on it empties it again.
-    auto *entry = field<DateField>(window, "Eintrittsdatum");
+    auto *entry = test::control<DateField>(window, "Eintrittsdatum");
     QVERIFY(!entry->nullableDate().isValid());
     entry->setFocus();
     QTest::keyClick(entry, Qt::Key_1);
@@ -113,7 +106,7 @@ void TestTechnicianWindow::windowStoresWhatWasTyped()
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_Delete);
     QVERIFY(!entry->nullableDate().isValid());
-    field<DateField>(window, "Austrittsdatum")->setNullableDate(QDate(2030, 6, 30));
+    test::control<DateField>(window, "Austrittsdatum")->setNullableDate(QDate(2030, 6, 30));
 
     window.runCommand(EditorWindow::Save);
     const int nr = run().currentTechnikerNr;
@@ -124,7 +117,7 @@ void TestTechnicianWindow::windowStoresWhatWasTyped()
     QCOMPARE(stored->sollUmsatzProMonat, 9000.0);
     QVERIFY(!stored->eintritt.isValid());
     QCOMPARE(stored->austritt, QDate(2030, 6, 30));
-    QCOMPARE(field<QLineEdit>(window, "Nr")->text(), QString::number(nr));
+    QCOMPARE(test::control<QLineEdit>(window, "Nr")->text(), QString::number(nr));
 }
 
 void TestTechnicianWindow::searchMovesToThePageOnlyWhenChosen()
@@ -134,7 +127,7 @@ void TestTechnicianWindow::searchMovesToThePageOnlyWhenChosen()
     TfrmTechniker window(*m_data, TEntryStatus::estNew);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *pages = field<QTabWidget>(window, "pcTechniker");
+    auto *pages = test::control<QTabWidget>(window, "pcTechniker");
 
     // Answers the record search: chooses `row`, or cancels with -1.
     auto answerSearch = [](int row) {
@@ -153,13 +146,13 @@ void TestTechnicianWindow::searchMovesToThePageOnlyWhenChosen()
     window.runCommand(EditorWindow::Open);
     QCOMPARE(answer->shown(), 1);
     QCOMPARE(pages->currentIndex(), int(ParameterPage));
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), QString());
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QString());
 
     answer = answerSearch(1);  // ordered by short name: MAIER, ZANDER
     window.runCommand(EditorWindow::Find);
     QCOMPARE(answer->shown(), 1);
     QCOMPARE(pages->currentIndex(), int(HeadPage));
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), QStringLiteral("ZANDER"));
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QStringLiteral("ZANDER"));
     QCOMPARE(run().currentTechnikerNr, zander);
     QCOMPARE(prompts().texts(), QStringList());
 }
@@ -177,7 +170,7 @@ void TestTechnicianWindow::deleteFromTheWindow()
     QCOMPARE(prompts().texts(), (QStringList{kDeleteQuestion, kDeleteQuestion}));
     QVERIFY(!TechnicianStore(*m_data).load(nr));
     QCOMPARE(run().currentTechnikerNr, 0);
-    QCOMPARE(field<QLineEdit>(window, "Krz")->text(), QString());
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QString());
     QVERIFY(!window.isModified());
 }
 
