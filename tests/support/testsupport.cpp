@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "common/trace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -10,8 +11,8 @@ namespace velmo::test {
 QString workRoot()
 {
     QString root = qEnvironmentVariable("VELMO_TEST_WORKDIR");
-    if (root.isEmpty())
-        root = QDir::tempPath() + QStringLiteral("/velmo-tests");
+    if (root.isEmpty())  // run by hand: beside the test programs, where CTest puts it as well
+        root = QCoreApplication::applicationDirPath() + QStringLiteral("/../testwork");
     QDir().mkpath(root);
     return root;
 }

@@ -3,8 +3,8 @@
 
 namespace velmo::test {
 
-// The folder under which the tests keep their files (VELMO_TEST_WORKDIR, set by CTest to a folder of the build
-// tree); created on demand.
+// The folder under which the tests keep their files: VELMO_TEST_WORKDIR (CTest sets it to build/testwork), else
+// build/testwork beside the test programs; created on demand.
 QString workRoot();
 
 // Folder for the files of one test run (under the build tree); created on demand and emptied first.
