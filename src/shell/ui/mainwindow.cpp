@@ -4,6 +4,7 @@
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
+#include "catalogue/ui/proxywindow.h"
 #include "common/colours.h"
 #include "common/dates.h"
 #include "common/entrystatus.h"
@@ -25,6 +26,7 @@
 #include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
 #include "documents/ui/workdescriptionwindow.h"
+#include "exchange/ui/xmlmailwindow.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
@@ -307,12 +309,14 @@ void TfrmMain::buildCommands()
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
+    add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
+    add(Proxy, [this] { openProxySettings(this, m_data); });
     for (int id : {Print, About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
                    CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, GoldBook, Backup, Restore, Proxy, Import})
+                   GoldBook, Backup, Restore, Import})
         later(id);
 }
 
