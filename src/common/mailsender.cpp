@@ -139,6 +139,11 @@ QStringList mailAddressList(const QString &field)
     bool inQuotes = false;
     const auto take = [&addresses](QString text) {
         text = text.trimmed();
+        // A line break is never part of an address: such a part stays whole, and is refused.
+        if (hasLineBreak(text)) {
+            addresses << text;
+            return;
+        }
         const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
         const qsizetype close = text.lastIndexOf(QLatin1Char('>'));
         if (open >= 0 && close > open)

@@ -115,6 +115,9 @@ void TestMailSender::addressLists_data()
                            << QStringList{"zahn@praxis.de", "empfang@praxis.de"};
     QTest::newRow("blank") << "  " << QStringList{};
     QTest::newRow("only separators") << " , ; " << QStringList{};
+    // The part with the line break stays whole (and is refused as an address).
+    QTest::newRow("line break before angles") << "a@x.de\r\nRCPT TO:<b@y.de>, c@z.de"
+                                              << QStringList{"a@x.de\r\nRCPT TO:<b@y.de>", "c@z.de"};
 }
 
 void TestMailSender::addressLists()
