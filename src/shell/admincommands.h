@@ -15,6 +15,9 @@ namespace velmo {
 //   --check-db                     connects, makes what the database's structure lacks, runs the
 //                                  structure update and prints "OK <database>" or the error
 //   --show-paths                   prints where the data and the settings are
+//   --send-xml                     mails every waiting XML invoice file, one mail per customer as the
+//                                  window "Email XML-Dateien" does with every file checked; one line
+//                                  per customer with files; exit code 0 when every customer's mail went
 class AdminCommands
 {
 public:
@@ -39,6 +42,7 @@ private:
     int showDbConf();
     int checkDb();
     int showPaths();
+    int sendXml();
     void printError(const QString &message);
 
     AppPaths m_paths;
