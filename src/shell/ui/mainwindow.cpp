@@ -4,6 +4,7 @@
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
+#include "catalogue/ui/proxywindow.h"
 #include "common/colours.h"
 #include "common/dates.h"
 #include "common/entrystatus.h"
@@ -30,6 +31,7 @@
 #include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
 #include "documents/ui/workdescriptionwindow.h"
+#include "exchange/ui/xmlmailwindow.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
@@ -320,12 +322,14 @@ void TfrmMain::buildCommands()
         printSelected(ListPage::Rechnungen, *reportFor(TBelegType::btRechnung, PrintItem::OnlyShortForm, PrintPlace::List));
     });
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
+    add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
+    add(Proxy, [this] { openProxySettings(this, m_data); });
     for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
                    CollectiveInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, GoldBook, Backup, Restore, Proxy, Import})
+                   GoldBook, Backup, Restore, Import})
         later(id);
 }
 
