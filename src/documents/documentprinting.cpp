@@ -122,7 +122,8 @@ void DocumentPrinting::markPrinted(const DocumentSelection &documents)
 {
     QStringList numbers = documents.numbers;
     try {
-        DocumentOperations operations(m_data, run().userNr, false);
+        // The program's date, as the editor shows the mark.
+        DocumentOperations operations(m_data, run().userNr, false, [] { return run().today; });
         if (documents.range) {
             operations.MarkMultipleBelegAsPrinted(documents.type, *documents.range);
             if (documents.type == TBelegType::btRechnung) {

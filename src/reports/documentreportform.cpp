@@ -16,6 +16,8 @@ bool ReportFormPrinting::print(const ReportChoice &report, const DocumentSelecti
                          options.readNumber(QStringLiteral("ReportTopMargin")));
     const ReportArguments arguments{documents};
     try {
+        // Another workstation may have deleted a listed document meanwhile.
+        m_reports.checkArguments(report.composite, report.kind, arguments);
         const ReportOutcome outcome = report.composite
                                           ? m_reports.DoExecQCompositeRep(report.kind, run().previewOrPrint(), arguments)
                                           : m_reports.DoExecQRep(report.kind, run().previewOrPrint(), arguments);

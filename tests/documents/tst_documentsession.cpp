@@ -3,7 +3,9 @@
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "documents/belegstore.h"
+#include "documents/documentprinting.h"
 #include "documents/documentsession.h"
+#include "exchange/xmlinvoiceexport.h"
 #include "documents/position.h"
 #include "documents/positionstore.h"
 #include "support/fixtures.h"
@@ -25,6 +27,29 @@ constexpr int kBruecke = 16;     // "0040", service with two material rules (M1,
 constexpr int kGold = 17;        // "M2", material
 constexpr int kImplantat = 18;   // "0050", private service that stands for "0010" in a cost statement
 constexpr int kBundle = 1;       // 0040 x2, M1 x1, 9999 (no price) x1, 0020 x1
+
+// The report form as the printing sees it: records what it was asked to print and answers whether the
+// print happened (false: the preview was closed or the print dialog cancelled).
+class RecordingReports : public DocumentReports
+{
+public:
+    bool printed = true;
+    QList<std::pair<ReportChoice, DocumentSelection>> calls;
+
+    bool print(const ReportChoice &report, const DocumentSelection &documents) override
+    {
+        calls.append({report, documents});
+        return printed;
+    }
+};
+
+// Installs recording reports for the lifetime of the object.
+struct ScopedRecordingReports
+{
+    std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
+    ScopedRecordingReports() { setDocumentReports(reports); }
+    ~ScopedRecordingReports() { setDocumentReports(nullptr); }
+};
 
 QString notFound(const QString &typed)
 {
@@ -89,6 +114,9 @@ private slots:
     void deletingAPrintedDocumentNamesItAsPrinted_data();
     void deletingAPrintedDocumentNamesItAsPrinted();
     void convertingStoresFirstAndShowsTheCreditNote();
+    void printingMarksOnlyWhatReallyLeftTheHouse_data();
+    void printingMarksOnlyWhatReallyLeftTheHouse();
+    void aListPrintMarksEveryInvoiceOfTheRange();
     void aDocumentStoredElsewhereIsNotOverwritten_data();
     void aDocumentStoredElsewhereIsNotOverwritten();
 
@@ -836,6 +864,92 @@ void TestDocumentSession::convertingStoresFirstAndShowsTheCreditNote()
     QVERIFY(session.isReadOnly());
     QCOMPARE(session.stateText(), QStringLiteral("GUTSCHRIFT / SR"));
     QCOMPARE(session.positions().positions().at(0).preis, -24.69);
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join('\n')));
+}
+
+void TestDocumentSession::printingMarksOnlyWhatReallyLeftTheHouse_data()
+{
+    QTest::addColumn<bool>("printedBefore");
+    QTest::addColumn<bool>("ownReport");   // the invoice itself, not one of its papers
+    QTest::addColumn<int>("answer");       // to the question before printing again
+    QTest::addColumn<bool>("printed");     // the report form's answer
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("reportRuns");
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("first print") << false << true << int(Answer::Yes) << true << false << true << true;
+    QTest::newRow("preview closed without printing") << false << true << int(Answer::Yes) << false << false << true << false;
+    QTest::newRow("a paper marks nothing") << false << false << int(Answer::Yes) << true << false << true << false;
+    QTest::newRow("again, Ja") << true << true << int(Answer::Yes) << true << true << true << true;
+    QTest::newRow("again, Nein") << true << true << int(Answer::No) << true << true << false << true;
+    QTest::newRow("a paper of a printed invoice asks nothing") << true << false << int(Answer::No) << true << false << true << true;
+}
+
+void TestDocumentSession::printingMarksOnlyWhatReallyLeftTheHouse()
+{
+    QFETCH(bool, printedBefore);
+    QFETCH(bool, ownReport);
+    QFETCH(int, answer);
+    QFETCH(bool, printed);
+    QFETCH(bool, asked);
+    QFETCH(bool, reportRuns);
+    QFETCH(bool, marked);
+
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    const QDate firstPrint(2020, 5, 4);
+    if (printedBefore) {
+        m_data->db().execute("UPDATE RECHNUNG SET GEDRUCKTAM = ?, GEDRUCKTVON = 7 WHERE NR = ?", {firstPrint, nr});
+        m_data->CommitChanges();
+    }
+    ScopedRecordingReports recording;
+    recording.reports->printed = printed;
+    ScopedScriptedPrompter prompter;
+    prompter->answerNext(Answer(answer));
+    ScriptedChooser chooser;
+    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    QVERIFY(session.open(nr));
+
+    const ReportChoice report = ownReport ? printButtonReport(TBelegType::btRechnung, PrintPlace::Editor)
+                                          : *reportFor(TBelegType::btRechnung, PrintItem::OnlyCostStatement, PrintPlace::Editor);
+    const bool done = session.print(report, session.header(), false);
+
+    QCOMPARE(done, reportRuns && printed);
+    QCOMPARE(prompter->texts(),
+             // The message's wording is the laboratory's own, run-together caption included.
+             asked ? QStringList{QStringLiteral("DieseRechnung wurde schon am 04.05.2020 von CH gedruckt.\r\rSind Sie sicher, "
+                                                "daß Sie nochmal drucken wollen?")}
+                   : QStringList());
+    QCOMPARE(recording.reports->calls.size(), reportRuns ? 1 : 0);
+    if (reportRuns) {
+        QCOMPARE(recording.reports->calls.first().second.numbers, QStringList{nr});
+        QCOMPARE(recording.reports->calls.first().first.kind, report.kind);
+    }
+    // The first print's date stays; a new mark is today's, in the database, on screen and in the XML file.
+    const QDate expected = printedBefore ? firstPrint : (marked ? run().today : QDate());
+    QCOMPARE(m_data->db().scalar("SELECT GEDRUCKTAM FROM RECHNUNG WHERE NR = ?", {nr}).toDate(), expected);
+    QCOMPARE(session.header().gedrucktAm, expected);
+    if (marked && !printedBefore) {
+        XmlInvoiceExport xml(*m_data);
+        const QString krz = m_data->db().scalar("SELECT KRZ FROM KUNDEN WHERE NR = ?", {kKunde}).toString();
+        QFile file(QDir(xml.customerFolder(krz)).filePath(xml.GetXMLFileName4Rechnung(nr)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QVERIFY(file.readAll().contains(
+            QStringLiteral("Laborrechnungsdatum=\"%1\"").arg(run().today.toString(QStringLiteral("dd.MM.yyyy"))).toUtf8()));
+        // The mark is this session's own change: storing again is no conflict with another workstation.
+        QCOMPARE(session.save(headerFor(session, QStringLiteral("Schulze"))), DocumentSession::SaveResult::Saved);
+    }
+}
+
+// The lists' month and day prints name a number range; every invoice in it is marked.
+void TestDocumentSession::aListPrintMarksEveryInvoiceOfTheRange()
+{
+    const QStringList numbers{storeInvoice(QStringLiteral("Müller")), storeInvoice(QStringLiteral("Schulze"))};
+    ScopedRecordingReports recording;
+    ScopedScriptedPrompter prompter;
+    const NumberRange range{numbers.first(), numbers.last()};
+    QVERIFY(DocumentPrinting(*m_data).print(printButtonReport(TBelegType::btRechnung, PrintPlace::List),
+                                            DocumentSelection::inRange(TBelegType::btRechnung, range)));
+    QCOMPARE(count("SELECT COUNT(*) FROM RECHNUNG WHERE GEDRUCKTAM = ? AND GEDRUCKTVON = 7", {run().today}), 2);
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join('\n')));
 }
 

@@ -1,4 +1,7 @@
 #include "reportfixture.h"
+#include "common/messages.h"
+#include "documents/documentprinting.h"
+#include "reports/documentreportform.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +56,8 @@ private slots:
     void compositeWithoutPreviewPrintsEachPaperAsItsOwnJob();
     void compositeFromThePreviewIsOneJob_data();
     void compositeFromThePreviewIsOneJob();
+    void printedDocumentsAreMarkedOnlyWhenDelivered_data();
+    void printedDocumentsAreMarkedOnlyWhenDelivered();
     void numberLineAndCopies_data();
     void numberLineAndCopies();
     void printerOptionChoosesThePrinter_data();
@@ -332,6 +337,53 @@ void TestReports::compositeFromThePreviewIsOneJob()
     }
     if (savePdf)
         QVERIFY(pdfPages(m_folder + "/from-preview.pdf").join('\n').contains("Materialnachweis für Rechnung-Nr.: " + nr));
+}
+
+void TestReports::printedDocumentsAreMarkedOnlyWhenDelivered_data()
+{
+    QTest::addColumn<QString>("preview");  // the option PrintPreview
+    QTest::addColumn<int>("times");        // prints from the preview
+    QTest::addColumn<bool>("printerPrints");
+    QTest::addColumn<bool>("unknownNumber");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("printed from the preview") << "1" << 1 << true << false << true << QStringList();
+    QTest::newRow("preview closed") << "1" << 0 << true << false << false << QStringList();
+    QTest::newRow("printed at once") << "0" << 0 << true << false << true << QStringList();
+    QTest::newRow("the printer failed") << "0" << 0 << false << false << false << QStringList();
+    QTest::newRow("a number that is not there") << "0" << 0 << true << true << false
+                                                << QStringList{"Den Beleg R99999999999 gibt es nicht."};
+}
+
+// The editor's and the lists' prints go through the report form; the documents are marked printed and
+// their XML files written again only when the report left the house.
+void TestReports::printedDocumentsAreMarkedOnlyWhenDelivered()
+{
+    QFETCH(QString, preview);
+    QFETCH(int, times);
+    QFETCH(bool, printerPrints);
+    QFETCH(bool, unknownNumber);
+    QFETCH(bool, marked);
+    QFETCH(QStringList, messages);
+    setOption("PrintPreview", preview);
+    setOption("ReportLeftMargin", "25");
+    m_previewer->times = times;
+    m_printers->succeed = printerPrints;
+    const QString nr = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 1, 100, 19}});
+    const QStringList numbers = unknownNumber ? QStringList{nr, QStringLiteral("R99999999999")} : QStringList{nr};
+    setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
+    ScopedScriptedPrompter prompter;
+
+    const bool printed = DocumentPrinting(*m_data).print(printButtonReport(TBelegType::btRechnung, PrintPlace::List),
+                                                         DocumentSelection::list(TBelegType::btRechnung, numbers));
+    setDocumentReports(nullptr);
+    QCOMPARE(printed, marked);
+    QCOMPARE(m_data->db().scalar("SELECT GEDRUCKTAM FROM RECHNUNG WHERE NR = ?", {nr}).toDate(),
+             marked ? kToday : QDate());
+    QCOMPARE(prompter->texts(), messages);
+    if (!m_printers->jobs.isEmpty())
+        QVERIFY(m_printers->jobs.first().texts.join('\n').contains("Rechnung-Nr: " + nr));
 }
 
 void TestReports::numberLineAndCopies_data()
