@@ -3,6 +3,7 @@
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "documents/belegstore.h"
+#include "documents/documentconversions.h"
 #include "documents/documentprinting.h"
 #include "documents/documentsession.h"
 #include "exchange/xmlinvoiceexport.h"
@@ -117,11 +118,14 @@ private slots:
     void printingMarksOnlyWhatReallyLeftTheHouse_data();
     void printingMarksOnlyWhatReallyLeftTheHouse();
     void aListPrintMarksEveryInvoiceOfTheRange();
+    void conversionsWriteTheXmlFileOfTheInvoice_data();
+    void conversionsWriteTheXmlFileOfTheInvoice();
     void aDocumentStoredElsewhereIsNotOverwritten_data();
     void aDocumentStoredElsewhereIsNotOverwritten();
 
 private:
-    QString storeInvoice(const QString &patient);
+    QString storeInvoice(const QString &patient) { return storeDocument(TBelegType::btRechnung, patient); }
+    QString storeDocument(TBelegType type, const QString &patient);
     int count(const QString &sql, const QVariantList &params = {})
     {
         return m_data->db().scalar(sql, params).toInt();
@@ -184,10 +188,10 @@ void TestDocumentSession::init()
     m_data->CommitChanges();
 }
 
-QString TestDocumentSession::storeInvoice(const QString &patient)
+QString TestDocumentSession::storeDocument(TBelegType type, const QString &patient)
 {
     ScriptedChooser chooser;
-    DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
+    DocumentSession session(*m_data, type, chooser);
     session.startNew(kKunde, kKasse);
     if (!session.enterCatalogueNumber(0, QStringLiteral("0010")) || !session.enterQuantity(0, 2))
         return {};
@@ -951,6 +955,45 @@ void TestDocumentSession::aListPrintMarksEveryInvoiceOfTheRange()
                                             DocumentSelection::inRange(TBelegType::btRechnung, range)));
     QCOMPARE(count("SELECT COUNT(*) FROM RECHNUNG WHERE GEDRUCKTAM = ? AND GEDRUCKTVON = 7", {run().today}), 2);
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join('\n')));
+}
+
+void TestDocumentSession::conversionsWriteTheXmlFileOfTheInvoice_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("conversion");
+    QTest::newRow("quote to invoice") << int(TBelegType::btAngebot) << "quoteToInvoice";
+    QTest::newRow("order to invoice") << int(TBelegType::btAuftrag) << "orderToInvoice";
+    QTest::newRow("invoice to credit note") << int(TBelegType::btRechnung) << "invoiceToCreditNote";
+    QTest::newRow("credit note to invoice") << int(TBelegType::btRechnung) << "creditNoteToInvoice";
+    QTest::newRow("invoice copied") << int(TBelegType::btRechnung) << "invoiceToNewInvoice";
+}
+
+// Every conversion that makes or changes an invoice writes the invoice's XML file, wherever it is started.
+void TestDocumentSession::conversionsWriteTheXmlFileOfTheInvoice()
+{
+    QFETCH(int, from);
+    QFETCH(QString, conversion);
+    QString source = storeDocument(TBelegType(from), QStringLiteral("Müller"));
+    QVERIFY(!source.isEmpty());
+    DocumentConversions conversions(*m_data);
+    if (conversion == "creditNoteToInvoice")
+        QCOMPARE(conversions.invoiceToCreditNote(source), source);
+    XmlInvoiceExport xml(*m_data);
+    const QString folder = xml.customerFolder(m_data->db().scalar("SELECT KRZ FROM KUNDEN WHERE NR = ?", {kKunde}).toString());
+    QVERIFY(QDir(folder).removeRecursively());
+
+    const QMap<QString, std::function<QString(const QString &)>> convert{
+        {"quoteToInvoice", [&](const QString &nr) { return conversions.quoteToInvoice(nr); }},
+        {"orderToInvoice", [&](const QString &nr) { return conversions.orderToInvoice(nr); }},
+        {"invoiceToCreditNote", [&](const QString &nr) { return conversions.invoiceToCreditNote(nr); }},
+        {"creditNoteToInvoice", [&](const QString &nr) { return conversions.creditNoteToInvoice(nr); }},
+        {"invoiceToNewInvoice", [&](const QString &nr) { return conversions.invoiceToNewInvoice(nr); }},
+    };
+    const QString invoice = convert.value(conversion)(source);
+    QVERIFY(invoice.startsWith(QLatin1Char('R')));
+    QFile file(QDir(folder).filePath(xml.GetXMLFileName4Rechnung(invoice)));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QVERIFY(file.readAll().contains(invoice.toUtf8()));
 }
 
 void TestDocumentSession::aDocumentStoredElsewhereIsNotOverwritten_data()
