@@ -23,4 +23,6 @@ QString Rights::text() const
     return QLatin1String(m_read ? "1" : "0") + QLatin1String(m_write ? "1" : "0");
 }
 
+QString noWriteAccessMessage() { return QStringLiteral("Sie haben keinen Schreibzugriff auf diese Daten."); }
+
 }

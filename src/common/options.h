@@ -45,6 +45,9 @@ private:
     bool m_write = false;
 };
 
+// The message for a change refused by the rights.
+QString noWriteAccessMessage();
+
 // Rights per module, looked up by the module's key in any case.
 class RightsReader
 {

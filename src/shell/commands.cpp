@@ -116,9 +116,4 @@ bool rightsAllow(const CommandRight &right, const RightsReader &rights, int page
     return right.need == CommandRight::Write ? held.canWrite() : held.canRead();
 }
 
-QString noWriteAccessMessage()
-{
-    return QStringLiteral("Sie haben keinen Schreibzugriff auf diese Daten.");
-}
-
 }

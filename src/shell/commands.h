@@ -98,7 +98,4 @@ QString moduleOfPage(int page);
 // Whether the user's rights allow the command on the page (a page number of the main window).
 bool rightsAllow(const CommandRight &right, const RightsReader &rights, int page);
 
-// The message for a command refused by the rights.
-QString noWriteAccessMessage();
-
 }

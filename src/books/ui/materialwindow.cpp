@@ -7,6 +7,7 @@
 #include "catalogue/searches.h"
 #include "catalogue/ui/bebitemdeletion.h"
 #include "catalogue/ui/kombiwindows.h"
+#include "catalogue/ui/vatchangedialog.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/fieldlimits.h"
@@ -96,6 +97,7 @@ TfrmMaterial::TfrmMaterial(TdmAllData &data, QWidget *parent)
     if (isReadOnly()) {
         m_goodsButton->setEnabled(false);
         m_partnersButton->setEnabled(false);
+        m_vatButton->setEnabled(false);
         for (int page = 0; page < pageControl->count(); ++page)
             pageControl->widget(page)->setEnabled(false);
     }
@@ -130,7 +132,7 @@ void TfrmMaterial::makeToolBar()
     m_vatButton = addToolButton(QStringLiteral("tbtnUSt"), QStringLiteral("USt"),
                                 s->standardIcon(QStyle::SP_FileDialogListView));
     m_vatButton->setToolTip(QStringLiteral("USt-Sätze"));
-    m_vatButton->setEnabled(false);
+    connect(m_vatButton, &QToolButton::clicked, this, &TfrmMaterial::changeVatRates);
 }
 
 QWidget *TfrmMaterial::makeHeadPage()
@@ -376,6 +378,15 @@ void TfrmMaterial::deleteRecord()
         showEmpty();
         focusControl(QStringLiteral("NR"));
     }
+}
+
+void TfrmMaterial::changeVatRates()
+{
+    playSound(Sound::Click);
+    openVatChange(this, data(), VatItemClass::Legierung);
+    // The shown material takes its new rate unless it is being edited.
+    if (m_currentNr > 0 && !isModified())
+        showStored(m_currentNr);
 }
 
 void TfrmMaterial::bookGoods()

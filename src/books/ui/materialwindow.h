@@ -41,6 +41,7 @@ public:
     BebRecord editedRecord() const;
     // "Bestand": the goods dialog for the current material; a receipt is booked after OK.
     void bookGoods();
+    void changeVatRates();
     // The button of "Kostennachweis-Kombis".
     void editCostStatementPartners();
 

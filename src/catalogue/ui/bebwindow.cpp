@@ -1,4 +1,5 @@
 #include "catalogue/ui/bebwindow.h"
+#include "catalogue/ui/vatchangedialog.h"
 #include "catalogue/pricelistgenerator.h"
 #include "catalogue/ui/kombiwindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -101,9 +102,12 @@ void TfrmBEBTabelle::setUpToolBar()
     QToolButton *vat = addToolButton(QStringLiteral("tbtnUSt"), QStringLiteral("USt"),
                                      s->standardIcon(QStyle::SP_FileDialogListView));
     vat->setToolTip(QStringLiteral("USt-Sätze"));
+    connect(vat, &QToolButton::clicked, this, [this] {
+        playSound(Sound::Click);
+        changeVatRates();
+    });
 
-    // The VAT change and the service list report are not part of the program yet.
-    vat->setEnabled(false);
+    // The service list report is not part of the program yet.
     for (Command command : {Open, Find, Print})
         setCommandEnabled(command, false);
     if (m_readOnly) {
@@ -111,6 +115,7 @@ void TfrmBEBTabelle::setUpToolBar()
             setCommandEnabled(command, false);
         deleteAll->setEnabled(false);
         priceUpdate->setEnabled(false);
+        vat->setEnabled(false);
     }
 }
 
@@ -316,6 +321,16 @@ bool TfrmBEBTabelle::runDeletion(const QString &caption, const std::function<voi
     trace(QStringLiteral("Deleting services failed: ") + *failure);
     showError(kBebDeleteFailed);
     return false;
+}
+
+void TfrmBEBTabelle::changeVatRates()
+{
+    // An edited row is stored first: the grid is read again afterwards to show the new rates.
+    if (!saveRecord())
+        return;
+    const int row = currentRow();
+    openVatChange(this, m_data, VatItemClass::Leistung);
+    reloadAt(row);
 }
 
 void TfrmBEBTabelle::reloadAt(int row)

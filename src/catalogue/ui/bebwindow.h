@@ -73,6 +73,7 @@ private:
     // Runs a deletion behind the progress window; false (the message shown) when it failed.
     bool runDeletion(const QString &caption, const std::function<void(Progress &)> &deletion);
     void reloadAt(int row);
+    void changeVatRates();
 
     void sortByColumn(int column);
     void enterPressed();

@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
+#include "books/ui/complaintswindow.h"
 #include "books/ui/materialwindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
@@ -296,6 +297,10 @@ void TfrmMain::buildCommands()
             showEdited(ListPage::Kunden);
             showEdited(ListPage::Techniker);
         });
+    add(Complaints, [this] {
+        openComplaints(this, m_data);
+        showEdited(ListPage::Rechnungen);
+    });
     add(Bundles, [this] { openJumbos(this, m_data); });
     add(PriceLists, [this] { openPriceLists(this, m_data); });
     add(Catalogue, [this] { openCatalogue(this, m_data); });
@@ -328,7 +333,7 @@ void TfrmMain::buildCommands()
                    CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
-                   CollectiveInvoice, Complaints, RevenueStatistics,
+                   CollectiveInvoice, RevenueStatistics,
                    GoldBook, Backup, Restore, Import})
         later(id);
 }
