@@ -92,7 +92,8 @@ TWebUpdate::ListResult TWebUpdate::fetchList()
 int TWebUpdate::buildList(const QString &listFile)
 {
     m_items.clear();
-    for (const UpdateIni::Section &section : UpdateIni::fromFile(listFile).sections())
+    const UpdateIni list = UpdateIni::fromFile(listFile);
+    for (const UpdateIni::Section &section : list.sections())
         m_items.append(itemOf(section));
 
     m_noOfItems = 0;
