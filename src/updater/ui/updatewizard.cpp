@@ -100,9 +100,9 @@ TfrmMain::TfrmMain(TWebUpdate &update, QWidget *parent) : QWidget(parent), m_upd
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pcWizard"));
 
-    QLabel *unused = nullptr;
-    m_pages->addWidget(makePage(QStringLiteral("Willkommen"), &unused, nullptr));
-    unused->setText(kWelcome);
+    QLabel *welcomeText = nullptr;
+    m_pages->addWidget(makePage(QStringLiteral("Willkommen"), &welcomeText, nullptr));
+    welcomeText->setText(kWelcome);
 
     m_list = groupedList(QStringLiteral("olUpdates"), this);
     m_pages->addWidget(makePage(QStringLiteral("Update-Liste erstellen"), &m_listText, m_list));
