@@ -1,0 +1,94 @@
+// velmowu, the web updater: without arguments its wizard window, with --check or --install the same
+// work on the command line.
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/ui/dialogprompter.h"
+#include "data/fb/embeddedengine.h"
+#include "shell/programload.h"
+#include "updater/commandline.h"
+#include "updater/updaterstart.h"
+#include "updater/ui/updatewizard.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+using namespace velmo;
+using namespace velmo::updater;
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+UpdaterStart startUp()
+{
+    const bool programDataSet = !qEnvironmentVariable("PROGRAMDATA").isEmpty();
+    UpdaterStart start = UpdaterStart::prepare(AppPaths::forThisProgram(), programDataSet);
+    try {
+        // The program's private database engine, so that the updater, isql-fb and the program may open
+        // an embedded database at once.
+        fb::prepareEmbeddedEngine(start.paths.databaseClientFolder);
+    } catch (const std::exception &) {
+        // The connection then fails and says so in the report.
+    }
+    return start;
+}
+
+TWebUpdate *makeUpdate(const UpdaterStart &start)
+{
+    auto *update = new TWebUpdate(start.places, start.product);
+    update->setServer(start.server);
+    HttpDownloadOptions options;
+    options.caFile = start.caFile;
+    update->setDownloadOptions(options);
+    return update;
+}
+
+void installGermanQtTranslations()
+{
+    static QTranslator translator;
+    const QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmodental/translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders)
+        if (translator.load(QStringLiteral("qtbase_de"), folder)) {
+            QCoreApplication::installTranslator(&translator);
+            return;
+        }
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (!arguments.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        setProgramLocale();
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (!UpdaterCommandLine::isCommand(arguments)) {
+            err << "Aufruf: velmowu [--check | --install] [--server ADRESSE]" << Qt::endl;
+            return UpdaterCommandLine::kUsage;
+        }
+        const UpdaterStart start = startUp();
+        std::unique_ptr<TWebUpdate> update(makeUpdate(start));
+        return UpdaterCommandLine(*update, out, err).run(arguments);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmo WEB-Update"));
+    setProgramLocale();
+    installGermanQtTranslations();
+    installDialogPrompter();
+    const UpdaterStart start = startUp();
+    std::unique_ptr<TWebUpdate> update(makeUpdate(start));
+    TfrmMain window(*update);
+    window.show();
+    return app.exec();
+}

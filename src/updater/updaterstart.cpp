@@ -1,0 +1,46 @@
+#include "updater/updaterstart.h"
+#include "common/localsettings.h"
+#include "common/networksettings.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velmo::updater {
+
+UpdaterStart UpdaterStart::prepare(const AppPaths &paths, bool programDataSet)
+{
+    UpdaterStart start;
+    start.paths = paths;
+    QDir().mkpath(paths.updateFolder);
+    if (!programDataSet)
+        paths.createMissingFolders();
+    start.places.programFolder = paths.programFolder;
+    start.places.downloadFolder = paths.updateFolder;
+    start.places.dbConfFile = paths.dbConfFile();
+    start.places.databaseFolder = paths.databaseFolder;
+    if (QFile::exists(paths.settingsFile())) {
+        try {
+            LocalSettings settings(paths.settingsFile());
+            start.places.cipherKey = settings.cipherKey(false);
+            start.server = settings.value(QStringLiteral("UpdateServer/Address")).trimmed();
+            start.caFile = NetworkSettings::read(paths.settingsFile(), start.places.cipherKey).caFile;
+        } catch (const std::exception &) {
+            // Without the key the database stays closed; the list can still be read.
+        }
+    }
+    start.product = detectProduct(paths.programFolder);
+    return start;
+}
+
+}
+
+namespace velmo::updater {
+
+bool isProxyPort(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toInt(&ok);
+    return ok;
+}
+
+}
