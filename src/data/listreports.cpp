@@ -1,0 +1,29 @@
+#include "data/listreports.h"
+
+namespace velmo {
+
+namespace {
+std::shared_ptr<ListReports> &installed()
+{
+    static std::shared_ptr<ListReports> reports;
+    return reports;
+}
+}
+
+void setListReports(std::shared_ptr<ListReports> reports)
+{
+    installed() = std::move(reports);
+}
+
+ListReports *listReports()
+{
+    return installed().get();
+}
+
+bool printList(int kind, const ListArguments &arguments)
+{
+    ListReports *reports = listReports();
+    return reports && reports->print(kind, arguments);
+}
+
+}
