@@ -45,17 +45,17 @@ void TfrmKassenbuchZeitraum::acceptWhenInOrder()
     accept();
 }
 
-std::optional<CashBookPeriod> askCashBookPeriod(QWidget *owner, const QDate &from, const QDate &to)
+std::optional<CashBookDates> askCashBookPeriod(QWidget *owner, const QDate &from, const QDate &to)
 {
     TfrmKassenbuchZeitraum dialog(owner, from, to);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return CashBookPeriod{dialog.von(), dialog.bis()};
+    return CashBookDates{dialog.von(), dialog.bis()};
 }
 
 void printCashBook(QWidget *owner, const QDate &from, const QDate &to)
 {
-    const std::optional<CashBookPeriod> period = askCashBookPeriod(owner, from, to);
+    const std::optional<CashBookDates> period = askCashBookPeriod(owner, from, to);
     if (!period)
         return;
     ListArguments arguments;

@@ -24,13 +24,13 @@ private:
     QDateEdit *m_bis;
 };
 
-struct CashBookPeriod {
+struct CashBookDates {
     QDate from;
     QDate to;
 };
 
 // Asks the period in the dialog captioned "Zeitraum fürs Kassenbuch"; none when cancelled.
-std::optional<CashBookPeriod> askCashBookPeriod(QWidget *owner, const QDate &from, const QDate &to);
+std::optional<CashBookDates> askCashBookPeriod(QWidget *owner, const QDate &from, const QDate &to);
 
 // "Drucken" of the cash book: asks the period (preset with `from` … `to`) and prints the cash book of it.
 void printCashBook(QWidget *owner, const QDate &from, const QDate &to);

@@ -1,4 +1,5 @@
 #include "catalogue/ui/bebwindow.h"
+#include "data/listreports.h"
 #include "catalogue/pricelistgenerator.h"
 #include "catalogue/ui/kombiwindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -102,9 +103,9 @@ void TfrmBEBTabelle::setUpToolBar()
                                      s->standardIcon(QStyle::SP_FileDialogListView));
     vat->setToolTip(QStringLiteral("USt-Sätze"));
 
-    // The VAT change and the service list report are not part of the program yet.
+    // The VAT change is not part of the program yet.
     vat->setEnabled(false);
-    for (Command command : {Open, Find, Print})
+    for (Command command : {Open, Find})
         setCommandEnabled(command, false);
     if (m_readOnly) {
         for (Command command : {New, Save, Delete})
@@ -473,6 +474,11 @@ bool TfrmBEBTabelle::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return EditorWindow::eventFilter(watched, event);
+}
+
+void TfrmBEBTabelle::printRecord()
+{
+    printList(listkind::BEBListe);
 }
 
 }

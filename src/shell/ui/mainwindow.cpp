@@ -1,6 +1,7 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
+#include "books/ui/goldbookwindow.h"
 #include "books/ui/materialwindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
@@ -334,12 +335,18 @@ void TfrmMain::buildCommands()
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
-    for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
-                   CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
+    add(CustomerList, [] { printList(listkind::Kundenliste); });
+    add(TechnicianList, [] { printList(listkind::Technikerliste); });
+    add(command::GoldBook, [this] {
+        TfrmGoldbuch window(m_data, m_data.sessionGuid(), this);
+        window.exec();
+    });
+    for (int id : {About, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
+                   CustomerBirthdays, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
                    CollectiveInvoice, Complaints, RevenueStatistics,
-                   GoldBook, Backup, Restore, Import})
+                   Backup, Restore, Import})
         later(id);
 }
 
@@ -996,7 +1003,7 @@ void TfrmMain::undoLastCollectiveInvoice()
 
 void TfrmMain::askCashBookPeriod()
 {
-    if (const std::optional<velmo::CashBookPeriod> period = velmo::askCashBookPeriod(this, m_cashFrom, m_cashTo))
+    if (const std::optional<velmo::CashBookDates> period = velmo::askCashBookPeriod(this, m_cashFrom, m_cashTo))
         setCashBookPeriod(period->from, period->to);
 }
 
