@@ -16,9 +16,9 @@ struct CashRow {
 };
 
 // Einnahmen, Ausgaben, Bestand, Gegenkonto, Beleg-Nr, Datum, USt, Text.
-const QList<ListColumn> &cashColumns()
+const QList<ReportColumn> &cashColumns()
 {
-    static const QList<ListColumn> columns{
+    static const QList<ReportColumn> columns{
         {QStringLiteral("Einnahmen "), mm(23), Qt::AlignRight},
         {QStringLiteral("Ausgaben "), mm(23), Qt::AlignRight},
         {QStringLiteral("Bestand "), mm(25), Qt::AlignRight},
@@ -123,7 +123,7 @@ ReportDocument layoutCashBook(const ListContext &context, const ListArguments &a
         const double income = s->income.value();
         const double expenses = s->expenses.value();
         const double closing = opening + income - expenses;
-        const QList<ListColumn> two{{QString(), mm(23), Qt::AlignRight}, {QString(), mm(23), Qt::AlignRight},
+        const QList<ReportColumn> two{{QString(), mm(23), Qt::AlignRight}, {QString(), mm(23), Qt::AlignRight},
                                     {QString(), 0}};
         paintCells(canvas, mm(1.5), two, {money(income), money(expenses), QStringLiteral(" < Summen (Einnahmen/ Ausgaben)")}, kCash,
                    {QStringLiteral("cashTotalIncome"), QStringLiteral("cashTotalExpense")});

@@ -139,7 +139,7 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
     footer.afterPrint = [s](const BandContext &) { ++s->page; };
     report.pageFooters << footer;
 
-    const QList<ListColumn> columns{{QStringLiteral("Auftragsnummer"), mm(40)}, {QStringLiteral("Datum"), mm(30)},
+    const QList<ReportColumn> columns{{QStringLiteral("Auftragsnummer"), mm(40)}, {QStringLiteral("Datum"), mm(30)},
                                     {QStringLiteral("Patient"), mm(75)}, {QStringLiteral("Betrag"), 0, Qt::AlignRight}};
     const Qt::Alignment dateAlign = rightAlign ? Qt::AlignRight : Qt::AlignLeft;
     const auto paintAddress = [furniture, rows](BandCanvas &canvas, int row) {
@@ -164,7 +164,7 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
                       fonts::kBodyBold)
             .role = QStringLiteral("carried");
         QStringList heads;
-        for (const ListColumn &c : columns)
+        for (const ReportColumn &c : columns)
             heads << c.head;
         paintCells(canvas, mm(17), columns, heads, fonts::kHead);
         canvas.line(0, mm(17) + cellHeight(fonts::kHead), canvas.width(), mm(17) + cellHeight(fonts::kHead), mm(0.3));
@@ -196,7 +196,7 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
         canvas.textAt(0, mm(42), canvas.width(), QStringLiteral("Datum: ") + today, fonts::kBody, dateAlign);
         canvas.textAt(0, mm(48), canvas.width(), QString::fromUtf8(kNote), fonts::kSmall);
         QStringList heads;
-        for (const ListColumn &col : columns)
+        for (const ReportColumn &col : columns)
             heads << col.head;
         paintCells(canvas, mm(55), columns, heads, fonts::kHead);
         canvas.line(0, mm(55) + cellHeight(fonts::kHead), canvas.width(), mm(55) + cellHeight(fonts::kHead), mm(0.3));

@@ -35,7 +35,7 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
     const auto quantity = [masks](double v, const QString &unit) { return masks.quantity(v) + unit; };
     const QString period = QStringLiteral("Goldbuch: ") + context.settings.date(a.from) + QStringLiteral(" - ")
                            + context.settings.date(a.to);
-    const QList<ListColumn> columns{{QStringLiteral("Datum"), mm(20)},    {QStringLiteral("Lieferant/Kunde"), mm(48)},
+    const QList<ReportColumn> columns{{QStringLiteral("Datum"), mm(20)},    {QStringLiteral("Lieferant/Kunde"), mm(48)},
                                     {QStringLiteral("Rechnung"), mm(28)}, {QStringLiteral("Patient"), mm(34)},
                                     {QStringLiteral("Verbrauch"), mm(25), Qt::AlignRight},
                                     {QStringLiteral("Zugang"), 0, Qt::AlignRight}};
@@ -56,7 +56,7 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
                       QStringLiteral("Zwischensumme: ") + quantity(s->opening + s->running, r[10].toString()), fonts::kBody)
             .role = QStringLiteral("goldSubtotal");
         QStringList heads;
-        for (const ListColumn &c : columns)
+        for (const ReportColumn &c : columns)
             heads << c.head;
         paintCells(canvas, mm(13), columns, heads, fonts::kHead);
         canvas.line(0, mm(13) + cellHeight(fonts::kHead), canvas.width(), mm(13) + cellHeight(fonts::kHead), mm(0.3));
@@ -81,7 +81,7 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
         canvas.textAt(0, mm(15), canvas.width(), QStringLiteral("Übertrag: ") + quantity(s->opening, r[10].toString()), fonts::kBody)
             .role = QStringLiteral("goldOpening");
         QStringList heads;
-        for (const ListColumn &col : columns)
+        for (const ReportColumn &col : columns)
             heads << col.head;
         paintCells(canvas, mm(23), columns, heads, fonts::kHead);
         canvas.line(0, mm(23) + cellHeight(fonts::kHead), canvas.width(), mm(23) + cellHeight(fonts::kHead), mm(0.3));

@@ -55,7 +55,7 @@ ReportDocument layoutCustomerList(const ListContext &context)
     line.height = [](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelledHeight(11) + mm(2.5); };
     line.paint = [rows, masks, &context](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
-        const QList<ListColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(50)},
+        const QList<ReportColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(50)},
                                         {QString(), mm(40)}, {QString(), mm(35)}, {QString(), 0}};
         paintCells(canvas, 0, columns,
                    {r[0].toString(), r[1].toString(), (r[2].toString() + QLatin1Char(' ') + r[3].toString()).trimmed(),
@@ -95,7 +95,7 @@ ReportDocument layoutTechnicianList(const ListContext &context)
     line.height = [](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelledHeight(8) + mm(2.5); };
     line.paint = [rows, &context](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
-        const QList<ListColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(55)},
+        const QList<ReportColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(55)},
                                         {QString(), mm(45)}, {QString(), 0}};
         paintCells(canvas, 0, columns,
                    {r[0].toString(), r[1].toString(), (r[2].toString() + QLatin1Char(' ') + r[3].toString()).trimmed(),
@@ -128,7 +128,7 @@ ReportDocument layoutBundleList(const ListContext &context)
         "JOIN BEB B ON JP.BEBSATZNR = B.SATZNR LEFT JOIN MENGENEINHEITEN ME ON B.MENR = ME.NR "
         "ORDER BY G.BEZEICHNUNG, J.BEZEICHNUNG, J.NR, JP.POSNR"));
     const ReportMasks masks = context.settings.masks;
-    const QList<ListColumn> columns{{QStringLiteral("Nr."), mm(25)}, {QStringLiteral("Bezeichnung"), mm(115)},
+    const QList<ReportColumn> columns{{QStringLiteral("Nr."), mm(25)}, {QStringLiteral("Bezeichnung"), mm(115)},
                                     {QStringLiteral("Menge"), 0, Qt::AlignRight}};
     ListFrame frame(context);
     BandReport &report = frame.report;
@@ -171,7 +171,7 @@ ReportDocument layoutBundleJobSheet(const ListContext &context, int jumboNr)
                        "WHERE (J.NR = ?) ORDER BY J.NR, JP.POSNR"),
         {jumboNr});
     const ReportMasks masks = context.settings.masks;
-    const QList<ListColumn> columns{{QStringLiteral("Nr"), mm(16)},         {QStringLiteral("Bezeichnung"), mm(62)},
+    const QList<ReportColumn> columns{{QStringLiteral("Nr"), mm(16)},         {QStringLiteral("Bezeichnung"), mm(62)},
                                     {QStringLiteral("Menge"), mm(14), Qt::AlignRight}, {QStringLiteral("Techniker"), mm(20)},
                                     {QStringLiteral("Ausgeführt"), mm(20)}, {QStringLiteral("Datum"), mm(18)},
                                     {QStringLiteral("Bemerkung"), 0}};
@@ -214,7 +214,7 @@ namespace {
 // A list per catalogue group, each group on a new page; at the top of a page that goes on with the group
 // of the last line printed the column heads are repeated.
 struct GroupedPriceList {
-    QList<ListColumn> columns;
+    QList<ReportColumn> columns;
     QList<fb::Row> rows;
     std::function<QString(int row)> groupKey;
     std::function<QStringList(int row)> groupHeading;
@@ -262,7 +262,7 @@ struct GroupedPriceList {
         report.groups << group;
         Band line;
         const auto cellsOf = cells;
-        const QList<ListColumn> cols = columns;
+        const QList<ReportColumn> cols = columns;
         line.beforePrint = [place](const BandContext &c) {
             place->next = c.row;
             return true;

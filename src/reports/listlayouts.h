@@ -21,7 +21,7 @@ struct ListContext {
 };
 
 // A column of a list: its head, its width and how its cells align.
-struct ListColumn {
+struct ReportColumn {
     QString head;
     double width = 0;
     Qt::Alignment align = Qt::AlignLeft;
@@ -41,9 +41,9 @@ public:
 // A band with the lines of a heading: the first in the title font, the others in the body font.
 Band headingBand(const QStringList &lines);
 // The column heads with a rule under them.
-Band columnHeadsBand(const QList<ListColumn> &columns);
+Band columnHeadsBand(const QList<ReportColumn> &columns);
 // One line of cells; `roles` (optional) names the cells for tests.
-void paintCells(BandCanvas &canvas, double y, const QList<ListColumn> &columns, const QStringList &cells,
+void paintCells(BandCanvas &canvas, double y, const QList<ReportColumn> &columns, const QStringList &cells,
                 const FontSpec &font = fonts::kBody, const QStringList &roles = {});
 // The text shortened with "…" to fit the width (report units).
 QString elided(const QString &text, const FontSpec &font, double width);

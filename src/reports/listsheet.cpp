@@ -40,11 +40,11 @@ Band headingBand(const QStringList &lines)
     });
 }
 
-Band columnHeadsBand(const QList<ListColumn> &columns)
+Band columnHeadsBand(const QList<ReportColumn> &columns)
 {
     return Band::fixed(cellHeight(fonts::kHead) + mm(1.5), [columns](BandCanvas &canvas, const BandContext &) {
         QStringList heads;
-        for (const ListColumn &c : columns)
+        for (const ReportColumn &c : columns)
             heads << c.head;
         paintCells(canvas, 0, columns, heads, fonts::kHead, QStringList(columns.size(), QStringLiteral("columnHead")));
         const double y = cellHeight(fonts::kHead);
@@ -52,12 +52,12 @@ Band columnHeadsBand(const QList<ListColumn> &columns)
     });
 }
 
-void paintCells(BandCanvas &canvas, double y, const QList<ListColumn> &columns, const QStringList &cells,
+void paintCells(BandCanvas &canvas, double y, const QList<ReportColumn> &columns, const QStringList &cells,
                 const FontSpec &font, const QStringList &roles)
 {
     double x = 0;
     for (int i = 0; i < columns.size(); ++i) {
-        const ListColumn &column = columns.at(i);
+        const ReportColumn &column = columns.at(i);
         const double width = column.width > 0 ? column.width : canvas.width() - x;
         const QString cell = i < cells.size() ? cells.at(i) : QString();
         if (!cell.isEmpty()) {

@@ -38,7 +38,7 @@ ReportDocument layoutStockList(const ListContext &context, bool orderList)
     if (orderList)
         rows.removeIf([](const StockRow &r) { return stockStatus(r.stock, r.minimum).text != QLatin1String("Bestellen"); });
     const ReportMasks masks = context.settings.masks;
-    const QList<ListColumn> columns{
+    const QList<ReportColumn> columns{
         {QStringLiteral("Nr"), mm(18)},
         {QStringLiteral("Bezeichnung"), mm(50)},
         {QStringLiteral("Lieferant"), mm(30)},
@@ -91,7 +91,7 @@ ReportDocument layoutGoodsJournal(const ListContext &context, const ListArgument
     sql += QStringLiteral(" ORDER BY B.NR, W.DATUM");
     const QList<fb::Row> rows = context.data.db().query(sql, values);
     const ReportMasks masks = context.settings.masks;
-    const QList<ListColumn> columns{{QStringLiteral("Datum"), mm(30)}, {QStringLiteral("Text"), mm(110)},
+    const QList<ReportColumn> columns{{QStringLiteral("Datum"), mm(30)}, {QStringLiteral("Text"), mm(110)},
                                     {QStringLiteral("Menge"), 0, Qt::AlignRight}};
     ListFrame frame(context);
     BandReport &report = frame.report;
@@ -125,7 +125,7 @@ ReportDocument layoutMaterialList(const ListContext &context)
         QStringLiteral("SELECT NR, BEZEICHNUNG, LIEFERANT, EKPREIS, CHARGENNR, INHALTSSTOFFE, ZUSATZTEXT FROM BEB "
                        "WHERE (GRPNR = 1) ORDER BY NR"));
     const ReportMasks masks = context.settings.masks;
-    const QList<ListColumn> columns{
+    const QList<ReportColumn> columns{
         {QStringLiteral("Nr"), mm(16)},           {QStringLiteral("Bezeichnung"), mm(40)},
         {QStringLiteral("Lieferant"), mm(26)},    {QStringLiteral("EK-Preis"), mm(20), Qt::AlignRight},
         {QStringLiteral("Chargen-Nr"), mm(20)},   {QStringLiteral("Inhaltsstoffe"), mm(30)},

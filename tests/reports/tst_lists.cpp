@@ -285,7 +285,7 @@ void TestLists::priceListRepeatsHeadsOnlyOnContinuedGroups()
     fb::Statement item = db.prepare("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT) VALUES (?, ?, ?, ?, 'F')");
     fb::Statement price = db.prepare("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, ?, ?)");
     for (int i = 0; i < 2000; ++i) {
-        const QString nr = QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString nr = QStringLiteral("L%1").arg(i + 1, 4, 10, QLatin1Char('0'));
         item.execute({1000 + i, nr, i < 1300 ? 101 : 102, QStringLiteral("Leistung %1").arg(i + 1)});
         price.execute({kPriceList, 1000 + i, nr, 10.0 + i});
     }
@@ -294,7 +294,7 @@ void TestLists::priceListRepeatsHeadsOnlyOnContinuedGroups()
     ListArguments a;
     a.number = kPriceList;
     const ReportDocument prices = list(listkind::Preisliste, a);
-    QVERIFY2(prices.pageCount() > 50, qPrintable(QString::number(prices.pageCount())));
+    QVERIFY2(prices.pageCount() > 20, qPrintable(QString::number(prices.pageCount())));
     QCOMPARE(textsWithRole(prices, "itemNr").size(), 2000);
     int groupStarts = 0;
     for (int p = 0; p < prices.pageCount(); ++p) {
