@@ -19,13 +19,13 @@ struct CashRow {
 const QList<ReportColumn> &cashColumns()
 {
     static const QList<ReportColumn> columns{
-        {QStringLiteral("Einnahmen "), mm(23), Qt::AlignRight},
-        {QStringLiteral("Ausgaben "), mm(23), Qt::AlignRight},
-        {QStringLiteral("Bestand "), mm(25), Qt::AlignRight},
-        {QStringLiteral("Gegenkonto"), mm(20)},
-        {QStringLiteral(" Beleg-Nr"), mm(18)},
-        {QStringLiteral(" Datum"), mm(19)},
-        {QStringLiteral("USt "), mm(13), Qt::AlignRight},
+        {QStringLiteral("Einnahmen "), mm(21), Qt::AlignRight},
+        {QStringLiteral("Ausgaben "), mm(21), Qt::AlignRight},
+        {QStringLiteral("Bestand "), mm(23), Qt::AlignRight},
+        {QStringLiteral("Gegenkonto"), mm(22)},
+        {QStringLiteral(" Beleg-Nr"), mm(17)},
+        {QStringLiteral(" Datum"), mm(18)},
+        {QStringLiteral("USt "), mm(11), Qt::AlignRight},
         {QStringLiteral(" Text"), 0},
     };
     return columns;
@@ -117,13 +117,13 @@ ReportDocument layoutCashBook(const ListContext &context, const ListArguments &a
     end.height = [](const BandContext &) { return mm(48); };
     end.paint = [s, money](BandCanvas &canvas, const BandContext &) {
         const double w = canvas.width();
-        canvas.line(0, mm(0.5), mm(71), mm(0.5), mm(0.3));
+        canvas.line(0, mm(0.5), mm(65), mm(0.5), mm(0.3));
         const double step = cellHeight(kCash) + mm(1);
         const double opening = s->opening;
         const double income = s->income.value();
         const double expenses = s->expenses.value();
         const double closing = opening + income - expenses;
-        const QList<ReportColumn> two{{QString(), mm(23), Qt::AlignRight}, {QString(), mm(23), Qt::AlignRight},
+        const QList<ReportColumn> two{{QString(), mm(21), Qt::AlignRight}, {QString(), mm(21), Qt::AlignRight},
                                     {QString(), 0}};
         paintCells(canvas, mm(1.5), two, {money(income), money(expenses), QStringLiteral(" < Summen (Einnahmen/ Ausgaben)")}, kCash,
                    {QStringLiteral("cashTotalIncome"), QStringLiteral("cashTotalExpense")});

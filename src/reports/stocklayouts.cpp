@@ -40,11 +40,11 @@ ReportDocument layoutStockList(const ListContext &context, bool orderList)
     const ReportMasks masks = context.settings.masks;
     const QList<ReportColumn> columns{
         {QStringLiteral("Nr"), mm(18)},
-        {QStringLiteral("Bezeichnung"), mm(50)},
-        {QStringLiteral("Lieferant"), mm(30)},
+        {QStringLiteral("Bezeichnung"), mm(46)},
+        {QStringLiteral("Lieferant"), mm(28)},
         {QStringLiteral("EK-Preis"), mm(20), Qt::AlignRight},
-        {QStringLiteral("Akt. Bestand"), mm(22), Qt::AlignRight},
-        {QStringLiteral("Min-Bestand"), mm(20), Qt::AlignRight},
+        {QStringLiteral("Akt. Bestand"), mm(24), Qt::AlignRight},
+        {QStringLiteral("Min-Bestand"), mm(24), Qt::AlignRight},
         {orderList ? QStringLiteral("Bestell-Menge") : QStringLiteral("Status"), 0, orderList ? Qt::AlignRight : Qt::AlignLeft},
     };
     ListFrame frame(context);
