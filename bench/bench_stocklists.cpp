@@ -39,11 +39,11 @@ void seed(TdmAllData &data)
     fb::Database &db = data.db();
     db.execute("UPDATE LABORDATEN SET NAME = 'Zahnwerk Dentallabor GmbH', FUSSNOTE1OBEN = 'Zahnwerk Dentallabor GmbH'");
     db.execute("INSERT INTO MENGENEINHEITEN (NR, KRZ, BEZEICHNUNG) VALUES (901, 'g', 'Gramm')");
-    db.execute("INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR) VALUES (1, 'Kassenpreise', 1)");
-    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, PLGESETZLICH) VALUES (1, 'DRBEI', 'Hans Beispiel', 1)");
+    db.execute("INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR) VALUES (901, 'Kassenpreise', 1)");
+    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, PLGESETZLICH) VALUES (1, 'DRBEI', 'Hans Beispiel', 901)");
     fb::Statement item = db.prepare("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MATTYP, MENR, "
                                     "MINDESTBESTAND, EKPREIS) VALUES (?, ?, ?, ?, 'F', ?, 901, ?, ?)");
-    fb::Statement price = db.prepare("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (1, ?, ?, ?)");
+    fb::Statement price = db.prepare("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (901, ?, ?, ?)");
     for (int i = 0; i < kPriceItems; ++i) {
         const QString nr = QStringLiteral("L%1").arg(i, 4, 10, QLatin1Char('0'));
         item.execute({10000 + i, nr, 2 + i / 400, QStringLiteral("Leistung %1 mit einer längeren Bezeichnung").arg(i), QVariant(),
@@ -60,7 +60,7 @@ void seed(TdmAllData &data)
     // Invoices using the materials, so that the sums have rows to add.
     for (int d = 0; d < 2000; ++d) {
         const qint64 guid = data.GetBelegGUID();
-        data.insertNumberedDocument("INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, PATIENTENNAME, GUID) VALUES (1, 1, 'P', ?)", {guid});
+        data.insertNumberedDocument("INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, PATIENTENNAME, GUID) VALUES (1, 901, 'P', ?)", {guid});
         const QString nr = data.GetBelegNrFromGuid("RECHNUNG", guid);
         for (int p = 0; p < 10; ++p)
             db.execute("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, STATUS) "
@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
     TfrmQReps reports(data);
     std::printf("%-34s %6s %10s %10s\n", "work", "pages", "median ms", "best ms");
     ListArguments priceList;
-    priceList.number = 1;
+    priceList.number = 901;
     measure("price list of 2,000 items to PDF", [&] {
         const ReportDocument document = reports.makeReport(listkind::Preisliste, ReportArguments::forList(priceList));
         QByteArray out;

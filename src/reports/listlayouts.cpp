@@ -286,7 +286,7 @@ ReportDocument layoutCatalogueList(const ListContext &context)
 {
     GroupedPriceList list;
     list.rows = context.data.db().query(QStringLiteral(
-        "SELECT B.NR, B.BEZEICHNUNG, B.PREIS, B.GRPNR, B.ISTPRIVAT, G.BEZEICHNUNG FROM BEB B JOIN BEBGRP G ON B.GRPNR = G.NR "
+        "SELECT B.NR, B.BEZEICHNUNG, B.PREIS, B.GRPNR, B.ISTPRIVAT, G.BEZEICHNUNG FROM BEB B LEFT JOIN BEBGRP G ON B.GRPNR = G.NR "
         "WHERE (B.GRPNR <> 1) ORDER BY B.ISTPRIVAT, B.GRPNR, B.NR"));
     const QList<fb::Row> rows = list.rows;
     const ReportMasks masks = context.settings.masks;
@@ -313,7 +313,7 @@ ReportDocument layoutPriceList(const ListContext &context, const ListArguments &
     QString sql = QStringLiteral(
         "SELECT B.NR, B.BEZEICHNUNG, P.PREIS, B.GRPNR, B.ISTPRIVAT, BG.BEZEICHNUNG AS GRPBEZEICHNUNG, "
         "PL.BEZEICHNUNG AS PLBEZEICHNUNG FROM PREISE P JOIN BEB B ON P.BEBSATZNR = B.SATZNR "
-        "JOIN BEBGRP BG ON B.GRPNR = BG.NR JOIN PREISLST PL ON P.PREISLISTENNR = PL.NR WHERE (PL.NR = ?)");
+        "LEFT JOIN BEBGRP BG ON B.GRPNR = BG.NR JOIN PREISLST PL ON P.PREISLISTENNR = PL.NR WHERE (PL.NR = ?)");
     QVariantList values{a.number};
     const auto padded = [](const QString &nr) { return nr.trimmed().rightJustified(20, QLatin1Char('0')); };
     if (!a.numberFrom.trimmed().isEmpty()) {
