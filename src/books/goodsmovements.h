@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -24,6 +25,29 @@ struct GoodsMovement
     QString text;
 };
 
+// A material that has movements in the journal's filter.
+struct JournalMaterial
+{
+    int satzNr = 0;
+    QString nr;
+    QString bezeichnung;
+};
+
+// What the goods journal lists: materials whose number lies between the bounds (an empty bound is
+// open) and movements from the first day to the last day inclusive (a booking at 15:00 on the last day
+// counts).
+struct JournalFilter
+{
+    QString nrFrom;
+    QString nrTo;
+    QDate from;
+    QDate to;
+};
+
+// Movements are kept to the second: the journal finds a movement again by its material and the time
+// it has in the database.
+QDateTime toTheSecond(const QDateTime &moment);
+
 // The goods received into stock.
 class GoodsMovements
 {
@@ -38,6 +62,16 @@ public:
     // Books a receipt and commits. Only a quantity above 0 of an existing material is booked; anything
     // else (no material, a quantity of 0 or below) books nothing. True when it was booked.
     bool bookReceipt(const GoodsMovement &movement);
+
+    // The journal: materials (group 1) with movements in the filter, by number, and one material's
+    // movements in the filter's days, by time.
+    QList<JournalMaterial> journalMaterials(const JournalFilter &filter);
+    QList<GoodsMovement> journalMovements(int satzNr, const JournalFilter &filter);
+    // Deletes the movement (its material and its stored time) and commits; false when it was not there.
+    bool remove(const GoodsMovement &movement);
+    // Writes `changed` over the movement `before` (found by material and time) and commits; a quantity of
+    // 0 or no material is refused (false, nothing changed).
+    bool change(const GoodsMovement &before, const GoodsMovement &changed);
 
 private:
     TdmAllData &m_data;

@@ -4,6 +4,7 @@
 #include "common/trace.h"
 #include "data/datamodule.h"
 #include "reports/documentlayouts.h"
+#include "reports/listlayouts.h"
 
 #include <optional>
 
@@ -21,6 +22,7 @@ struct KindSpec {
     const char *copies;  // nullptr: one copy
     const char *title;
     std::optional<BT> documents;
+    bool list = false;  // a list or journal: no documents
 };
 
 const KindSpec kKinds[] = {
@@ -39,6 +41,21 @@ const KindSpec kKinds[] = {
     {41, "DruckerAngebote", "PrintCountAngebote", "ANGEBOT", BT::btAngebot},
     {42, "DruckerAuftraege", "PrintCountAuftraege", "AUFTRAG", BT::btAuftrag},
     {43, "DruckerKulanzen", "PrintCountKulanzen", "KULANZ", BT::btKulanz},
+    {6, "DruckerSammelrechnung", "PrintCountSammelrechnung", "Sammelaufstellung", std::nullopt, true},
+    {7, "DruckerStandard", nullptr, "Kundenliste", std::nullopt, true},
+    {8, "DruckerStandard", nullptr, "Technikerliste", std::nullopt, true},
+    {11, "DruckerStandard", nullptr, "Materialbestandsliste", std::nullopt, true},
+    {12, "DruckerStandard", nullptr, "Jumbos", std::nullopt, true},
+    {13, "DruckerLaufzettel", "PrintCountLaufzettel", "Technikerlaufzettel", std::nullopt, true},
+    {15, "DruckerStandard", nullptr, "BEB-Liste", std::nullopt, true},
+    {16, "DruckerStandard", nullptr, "Provisionsabrechnung", std::nullopt, true},
+    {18, "DruckerStandard", nullptr, "Brief", std::nullopt, true},
+    {25, "DruckerStandard", nullptr, "Materialliste", std::nullopt, true},
+    {28, "DruckerStandard", nullptr, "Preisliste", std::nullopt, true},
+    {29, "DruckerStandard", nullptr, "Kassenbuch", std::nullopt, true},
+    {30, "DruckerStandard", nullptr, "Materialbestellliste", std::nullopt, true},
+    {31, "DruckerStandard", nullptr, "Waren-Ein-/Ausgangs-Journal", std::nullopt, true},
+    {39, "DruckerStandard", nullptr, "Goldbuch", std::nullopt, true},
 };
 
 struct CompositeSpec {
@@ -132,6 +149,12 @@ bool TfrmQReps::isReportKind(int kind)
     return kindSpec(kind) != nullptr;
 }
 
+bool TfrmQReps::isListKind(int kind)
+{
+    const KindSpec *spec = kindSpec(kind);
+    return spec && spec->list;
+}
+
 bool TfrmQReps::isCompositeKind(int kind)
 {
     return compositeSpec(kind) != nullptr;
@@ -164,6 +187,10 @@ void TfrmQReps::checkArguments(bool composite, int kind, const ReportArguments &
         const KindSpec *spec = kindSpec(kind);
         if (!spec)
             throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
+        if (spec->list) {
+            velmo::checkListArguments(m_data, kind, arguments.list);
+            return;
+        }
         documents = spec->documents;
     }
     const DocumentSelection &selection = arguments.documents;
@@ -187,6 +214,10 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     DocumentReportReader &reader = r.reader;
     LayoutContext &context = r.context;
     const KindSpec *spec = kindSpec(kind);
+    if (spec && spec->list) {
+        const ListContext list{r.lab, r.settings, m_data, m_data.sessionGuid()};
+        return layoutListKind(list, kind, arguments.list);
+    }
     switch (kind) {
     case 3:
     case 14:
@@ -230,7 +261,8 @@ ReportDocument TfrmQReps::makeReport(int kind, const ReportArguments &arguments)
         throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
     Run r(m_data, settings());
     ReportDocument document = layout(kind, arguments, r);
-    document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindSpec(kind)->title);
+    if (!isListKind(kind) || document.title.isEmpty())
+        document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindSpec(kind)->title);
     return document;
 }
 

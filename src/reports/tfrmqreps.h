@@ -1,4 +1,5 @@
 #pragma once
+#include "data/listreports.h"
 #include "reports/printing.h"
 #include "reports/reportdata.h"
 #include "reports/reportsettings.h"
@@ -14,6 +15,7 @@ class TdmAllData;
 // kind 27 (job sheet) takes the one order in `documents`.
 struct ReportArguments {
     DocumentSelection documents;
+    ListArguments list;  // the lists and journals (kinds of data/listreports.h)
 
     static ReportArguments document(TBelegType type, const QString &number)
     {
@@ -27,6 +29,7 @@ struct ReportArguments {
     {
         return {DocumentSelection::inRange(type, range)};
     }
+    static ReportArguments forList(const ListArguments &list) { return {DocumentSelection(), list}; }
 };
 
 // What became of a run.
@@ -97,6 +100,8 @@ public:
 
     // The kinds this engine lays out, and the document kind each of them prints (any for 33, 34, 35).
     static bool isReportKind(int kind);
+    // The lists and journals among them (they take ReportArguments::list, no documents).
+    static bool isListKind(int kind);
     static bool isCompositeKind(int kind);
     // Throws ReportError (German) when the kind does not exist, does not print documents of the selection's
     // kind, or when a chosen number is not there.

@@ -7,6 +7,10 @@
 #include "data/fb/database.h"
 #include "exchange/xmlmailing.h"
 #include "reports/tfrmqreps.h"
+#include "books/goldbook.h"
+#include "data/listreports.h"
+
+#include <optional>
 
 #include <QDir>
 
@@ -32,7 +36,29 @@ const NamedKind kReportNames[] = {
     {"angebot", 3}, {"rechnung", 4}, {"konformitaet", 5}, {"kulanz", 14}, {"materialnachweis", 17},
     {"auftrag", 20}, {"garantie", 21}, {"laufzettel", 27}, {"kostennachweis", 33}, {"differenzblatt", 34},
     {"patientenanteil", 35}, {"kurzrechnung", 40}, {"kurzangebot", 41}, {"kurzauftrag", 42}, {"kurzkulanz", 43},
+    {"sammelaufstellung", 6}, {"kundenliste", 7}, {"technikerliste", 8}, {"bestandsliste", 11}, {"jumbos", 12},
+    {"jumbolaufzettel", 13}, {"bebliste", 15}, {"provision", 16}, {"brief", 18}, {"materialliste", 25},
+    {"preisliste", 28}, {"kassenbuch", 29}, {"bestellliste", 30}, {"journal", 31}, {"goldbuch", 39},
 };
+
+// A date of the command line: dd.MM.yyyy or yyyy-MM-dd.
+QDate dateOf(const QString &text)
+{
+    const QDate german = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    return german.isValid() ? german : QDate::fromString(text.trimmed(), Qt::ISODate);
+}
+
+QList<int> numbersOf(const QString &text, bool *ok)
+{
+    QList<int> numbers;
+    *ok = true;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool isNumber = false;
+        numbers << part.trimmed().toInt(&isNumber);
+        *ok = *ok && isNumber;
+    }
+    return numbers;
+}
 
 // A kind given by number or (reports only) by name; -1 when it is neither.
 int kindOf(const QString &given, bool composite)
@@ -304,16 +330,87 @@ int AdminCommands::showPaths()
     return 0;
 }
 
+// The lists and journals: the gold book gathers its rows first (and removes them afterwards).
+int AdminCommands::printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user)
+{
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        if (!user.isEmpty()) {
+            const QList<fb::Row> rows =
+                data.db().query(QStringLiteral("SELECT OPTIONEN FROM BENUTZER WHERE UPPER(KRZ) = UPPER(?)"), {user});
+            if (rows.isEmpty()) {
+                m_err << "Den Benutzer " << user << " gibt es nicht." << Qt::endl;
+                return 1;
+            }
+            if (!rows.first()[0].isNull())
+                velmo::run().options.setText(rows.first()[0].toString());
+        }
+        if (velmo::run().today.isNull())
+            velmo::run().today = QDate::currentDate();
+        TfrmQReps reports(data);
+        const OptionReader options = velmo::run().optionReader();
+        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
+                           options.readNumber(QStringLiteral("ReportBottomMargin")),
+                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        const ReportArguments arguments = ReportArguments::forList(list);
+        reports.checkArguments(false, kind, arguments);
+        std::optional<GoldBook> goldBook;
+        if (kind == listkind::Goldbuch) {
+            goldBook.emplace(data, data.sessionGuid());
+            goldBook->assemble(list.from, list.to);
+        }
+        try {
+            reports.writePdf(false, kind, arguments, file);
+        } catch (...) {
+            if (goldBook)
+                goldBook->clear();
+            throw;
+        }
+        if (goldBook)
+            goldBook->clear();
+        m_out << "PDF geschrieben: " << file << Qt::endl;
+        return 0;
+    } catch (const ReportError &e) {
+        printError(e.message());
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
 int AdminCommands::printPdf(const QStringList &arguments)
 {
     const QString usage = QStringLiteral(
-        "Aufruf: velmodental --print-pdf DATEI (--report ART | --composite ART) --documents NR[,NR...] [--user LOGIN]");
+        "Aufruf: velmodental --print-pdf DATEI (--report ART | --composite ART) --documents NR[,NR...] [--user LOGIN]\n"
+        "        velmodental --print-pdf DATEI --report LISTE [--from DATUM --to DATUM] [--price-list NR] "
+        "[--nr-from NR] [--nr-to NR] [--number NR] [--ids NR[,NR...]] [--page-break] [--user LOGIN]");
     QString file, report, composite, user;
     QStringList numbers;
+    ListArguments list;
+    bool listValuesOk = true;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == QLatin1String("--report") && hasValue)
+        if ((argument == QLatin1String("--from") || argument == QLatin1String("--to")) && hasValue) {
+            const QDate date = dateOf(arguments.at(++i));
+            listValuesOk = listValuesOk && date.isValid();
+            (argument == QLatin1String("--from") ? list.from : list.to) = date;
+        } else if ((argument == QLatin1String("--price-list") || argument == QLatin1String("--number")) && hasValue) {
+            bool ok = false;
+            list.number = arguments.at(++i).trimmed().toInt(&ok);
+            listValuesOk = listValuesOk && ok;
+        } else if (argument == QLatin1String("--nr-from") && hasValue)
+            list.numberFrom = arguments.at(++i);
+        else if (argument == QLatin1String("--nr-to") && hasValue)
+            list.numberTo = arguments.at(++i);
+        else if (argument == QLatin1String("--ids") && hasValue) {
+            bool ok = false;
+            list.ids += numbersOf(arguments.at(++i), &ok);
+            listValuesOk = listValuesOk && ok;
+        } else if (argument == QLatin1String("--page-break"))
+            list.pageBreak = true;
+        else if (argument == QLatin1String("--report") && hasValue)
             report = arguments.at(++i);
         else if (argument == QLatin1String("--composite") && hasValue)
             composite = arguments.at(++i);
@@ -331,16 +428,24 @@ int AdminCommands::printPdf(const QStringList &arguments)
     for (QString &number : numbers)
         number = number.trimmed();
     numbers.removeAll(QString());
-    if (file.isEmpty() || numbers.isEmpty() || report.isEmpty() == composite.isEmpty()) {
+    const bool isComposite = !composite.isEmpty();
+    const int kind = kindOf(isComposite ? composite : report, isComposite);
+    const bool isList = !isComposite && TfrmQReps::isListKind(kind);
+    if (file.isEmpty() || (numbers.isEmpty() && !isList) || report.isEmpty() == composite.isEmpty()) {
         m_err << usage << Qt::endl;
         return 1;
     }
-    const bool isComposite = !composite.isEmpty();
-    const int kind = kindOf(isComposite ? composite : report, isComposite);
     if (isComposite ? !TfrmQReps::isCompositeKind(kind) : !TfrmQReps::isReportKind(kind)) {
         m_err << (isComposite ? "Unbekannte Zusammenstellung: " : "Unbekannte Berichtsart: ")
               << (isComposite ? composite : report) << Qt::endl;
         return 1;
+    }
+    if (isList) {
+        if (!listValuesOk) {
+            m_err << "Ungültiges Datum oder ungültige Nummer." << Qt::endl << usage << Qt::endl;
+            return 1;
+        }
+        return printListPdf(file, kind, list, user);
     }
     TBelegType type = TBelegType::btRechnung;
     for (const QString &number : numbers) {

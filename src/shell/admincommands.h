@@ -1,4 +1,5 @@
 #pragma once
+#include "data/listreports.h"
 #include "common/paths.h"
 
 #include <QStringList>
@@ -55,6 +56,7 @@ private:
     int checkDb();
     int showPaths();
     int printPdf(const QStringList &arguments);
+    int printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user);
     int sendXml();
     void printError(const QString &message);
 

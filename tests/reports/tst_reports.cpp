@@ -744,6 +744,14 @@ void TestReports::commandLineWritesAPdf_data()
                                     << "Den Beleg R20000101999 gibt es nicht." << true;
     QTest::newRow("unknown kind") << QStringList{"--report", "98", "--documents", "%1"} << 1 << "Unbekannte Berichtsart: 98"
                                   << true;
+    QTest::newRow("cash book of a period") << QStringList{"--report", "kassenbuch", "--from", "01.03.2026", "--to", "2026-03-31"}
+                                           << 0 << QString() << true;
+    QTest::newRow("cash book without a period") << QStringList{"--report", "29"} << 1 << "Bitte geben Sie den Zeitraum an"
+                                                << true;
+    QTest::newRow("a date that is none") << QStringList{"--report", "29", "--from", "31.02.2026", "--to", "31.03.2026"}
+                                         << 1 << "Ungültiges Datum" << true;
+    QTest::newRow("price list that is not there") << QStringList{"--report", "preisliste", "--price-list", "4711"} << 1
+                                                  << "Die Preisliste 4711 gibt es nicht." << true;
     QTest::newRow("unwritable file") << QStringList{"--report", "4", "--documents", "%1", "--file-in-missing-folder"} << 1
                                      << "kann nicht geschrieben werden" << true;
 }
@@ -800,6 +808,10 @@ void TestReports::commandLineWritesAPdf()
         return;
     }
     const QString text = pdfPages(file).join('\n');
+    if (arguments.contains("--from")) {
+        QVERIFY2(text.contains("Kassenbuch") && text.contains("01.März.2026 bis 31.März.2026"), qPrintable(text));
+        return;
+    }
     QVERIFY(text.contains("Rechnung-Nr: " + first));
     QVERIFY(text.contains("Rechnung-Nr: " + second));
     QVERIFY(text.indexOf("Rechnung-Nr: " + first) < text.indexOf("Rechnung-Nr: " + second));

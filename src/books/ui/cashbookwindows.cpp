@@ -7,9 +7,10 @@
 
 namespace velmo {
 
-bool openCashBookEntry(QWidget *owner, TdmAllData &data, TEntryStatus mode, int satzNr)
+bool openCashBookEntry(QWidget *owner, TdmAllData &data, TEntryStatus mode, int satzNr, const QDate &from, const QDate &to)
 {
     TfrmKassenbuch window(data, mode, satzNr, owner);
+    window.setPrintPeriod(from, to);
     window.exec();
     try {
         data.CommitChanges();

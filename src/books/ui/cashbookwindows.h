@@ -1,6 +1,8 @@
 #pragma once
 #include "common/entrystatus.h"
 
+#include <QDate>
+
 class QWidget;
 
 namespace velmo {
@@ -11,7 +13,9 @@ class TdmAllData;
 
 // The entry window "Kassenbuch", modal: estNew for a new entry, estOpen on entry `satzNr`. Commits when it
 // closes. True when the window stored or deleted an entry (the list then needs a refresh).
-bool openCashBookEntry(QWidget *owner, TdmAllData &data, TEntryStatus mode, int satzNr = -1);
+// "Drucken" there offers the period `from` … `to` first.
+bool openCashBookEntry(QWidget *owner, TdmAllData &data, TEntryStatus mode, int satzNr = -1, const QDate &from = {},
+                       const QDate &to = {});
 
 // "Löschen" of the main window's cash-book page, after its question: deletes entry `satzNr`. A database
 // error is not shown there, only traced; the refreshed list then still shows the entry. True when the entry

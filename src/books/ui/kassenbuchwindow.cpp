@@ -1,4 +1,6 @@
 #include "books/ui/kassenbuchwindow.h"
+#include "books/ui/cashbookperiod.h"
+#include "common/dates.h"
 #include "common/ui/recordfields.h"
 #include "common/runvalues.h"
 #include "common/asktosave.h"
@@ -74,7 +76,6 @@ TfrmKassenbuch::TfrmKassenbuch(TdmAllData &data, TEntryStatus mode, int satzNr, 
     connect(m_quickEntry, &QToolButton::clicked, this, [] { playSound(Sound::Click); });
     setCommandEnabled(Open, false);
     setCommandEnabled(Find, false);
-    setCommandEnabled(Print, false);  // the printed cash book comes with the reports
     resize(sizeHint().expandedTo(QSize(480, 300)));  // room for the toolbar's captions
 
     reloadTextChoices();
@@ -272,6 +273,13 @@ bool TfrmKassenbuch::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return EditorWindow::eventFilter(watched, event);
+}
+
+void TfrmKassenbuch::printRecord()
+{
+    const MonthBounds month = monthBounds(QDate::currentDate());
+    printCashBook(this, m_printFrom.isValid() ? m_printFrom : month.firstOfMonth,
+                  m_printTo.isValid() ? m_printTo : month.firstOfNextMonth);
 }
 
 }

@@ -19,7 +19,8 @@ class TdmAllData;
 //
 // "Neu" empties the form for a new entry, keeping the date; "Löschen" deletes the entry on screen without
 // a question. While "Schnelleingabe" is down, Enter outside "Text" with an amount other than 0 stores the
-// entry and starts the next one. "Öffnen", "Suchen" and "Drucken" do nothing here.
+// entry and starts the next one. "Drucken" asks the period (preset with the one of the cash-book list)
+// and prints the cash book. "Öffnen" and "Suchen" do nothing here.
 class TfrmKassenbuch : public EditorWindow
 {
     Q_OBJECT
@@ -32,11 +33,18 @@ public:
     int AktSatzNr() const { return m_entry.satzNr; }
     // Whether the window stored or deleted an entry.
     bool changedTheCashBook() const { return m_changedTheCashBook; }
+    // The period "Drucken" offers first.
+    void setPrintPeriod(const QDate &from, const QDate &to)
+    {
+        m_printFrom = from;
+        m_printTo = to;
+    }
 
 protected:
     void newRecord() override;
     bool saveRecord() override;
     void deleteRecord() override;
+    void printRecord() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -53,6 +61,8 @@ private:
     CashBookEntry m_entry;
     bool m_showing = false;
     bool m_changedTheCashBook = false;
+    QDate m_printFrom;
+    QDate m_printTo;
 
     QDateEdit *m_datum = nullptr;
     QDoubleSpinBox *m_betrag = nullptr;

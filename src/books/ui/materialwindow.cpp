@@ -1,4 +1,6 @@
 #include "books/ui/materialwindow.h"
+#include "books/ui/goodsjournalwindow.h"
+#include "data/listreports.h"
 #include "books/goodsmovements.h"
 #include "books/ui/goodsdialog.h"
 #include "books/ui/numberfield.h"
@@ -96,6 +98,7 @@ TfrmMaterial::TfrmMaterial(TdmAllData &data, QWidget *parent)
     finishSetUp(pageControl, TEntryStatus::estNew);
     if (isReadOnly()) {
         m_goodsButton->setEnabled(false);
+        m_journalButton->setEnabled(false);
         m_partnersButton->setEnabled(false);
         m_vatButton->setEnabled(false);
         for (int page = 0; page < pageControl->count(); ++page)
@@ -107,15 +110,20 @@ TfrmMaterial::~TfrmMaterial() = default;
 
 void TfrmMaterial::makeToolBar()
 {
-    // The printed lists are not part of the program yet: the entries stay disabled.
+    // "Drucken" and "Liste" print the material list, the others the stock and the order list.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popDrucken"));
-    for (const char *entry : {"Liste", "Bestandsliste", "Bestellliste"})
-        menu->addAction(QString::fromUtf8(entry))->setEnabled(false);
+    const QList<QPair<const char *, int>> lists{{"Liste", listkind::MaterialListe},
+                                                 {"Bestandsliste", listkind::Bestandsliste},
+                                                 {"Bestellliste", listkind::Bestellliste}};
+    for (const auto &[entry, kind] : lists)
+        menu->addAction(QString::fromUtf8(entry), this, [kind] {
+            playSound(Sound::Click);
+            printList(kind);
+        });
     QToolButton *print = commandButton(Print);
     print->setMenu(menu);
     print->setPopupMode(QToolButton::MenuButtonPopup);
-    setCommandEnabled(Print, false);
 
     QStyle *s = style();
     m_goodsButton = addToolButton(QStringLiteral("tbtnBestand"), QStringLiteral("Bestand"),
@@ -128,7 +136,12 @@ void TfrmMaterial::makeToolBar()
     m_journalButton = addToolButton(QStringLiteral("tbtnJournal"), QStringLiteral("Journal"),
                                     s->standardIcon(QStyle::SP_FileDialogDetailedView));
     m_journalButton->setToolTip(QStringLiteral("Bestandjournal"));
-    m_journalButton->setEnabled(false);
+    connect(m_journalButton, &QToolButton::clicked, this, [this] {
+        playSound(Sound::Click);
+        TfrmWarenEinAusjournal journal(data(), this);
+        journal.exec();
+        showStock();
+    });
     m_vatButton = addToolButton(QStringLiteral("tbtnUSt"), QStringLiteral("USt"),
                                 s->standardIcon(QStyle::SP_FileDialogListView));
     m_vatButton->setToolTip(QStringLiteral("USt-Sätze"));
@@ -387,6 +400,11 @@ void TfrmMaterial::changeVatRates()
     // The shown material takes its new rate unless it is being edited.
     if (m_currentNr > 0 && !isModified())
         showStored(m_currentNr);
+}
+
+void TfrmMaterial::printRecord()
+{
+    printList(listkind::MaterialListe);
 }
 
 void TfrmMaterial::bookGoods()

@@ -24,9 +24,10 @@ class NumberField;
 //
 // Opens on a new material. "Bestand" books a goods receipt in the dialog "Material-Ein-/Ausgang".
 // Saving stores the material and prices it into every price list; deleting is refused while documents
-// use the material. Without the write right on MATERIAL the window only shows. The stock journal, the
-// VAT change and the printed lists are not part of the program yet: "Journal", "USt" and "Drucken"
-// stay disabled. Closing recounts the catalogue's combination counters.
+// use the material. Without the write right on MATERIAL the window only shows. "Journal" opens the goods
+// journal; "Drucken" prints the material list, its menu also the stock and the order list. The VAT
+// change is not part of the program yet: "USt" stays disabled. Closing recounts the catalogue's
+// combination counters.
 class TfrmMaterial : public RecordEditorWindow
 {
     Q_OBJECT
@@ -58,6 +59,7 @@ protected:
 
     bool saveRecord() override;
     void deleteRecord() override;
+    void printRecord() override;
 
 private:
     QWidget *makeHeadPage();

@@ -1,8 +1,9 @@
 #include "catalogue/ui/bebwindow.h"
-#include "catalogue/ui/vatchangedialog.h"
 #include "catalogue/pricelistgenerator.h"
 #include "catalogue/ui/kombiwindows.h"
 #include "catalogue/ui/pricewindows.h"
+#include "catalogue/ui/vatchangedialog.h"
+#include "data/listreports.h"
 #include "catalogue/bebcatalogue.h"
 #include "catalogue/bebdeletion.h"
 #include "catalogue/bebsortorder.h"
@@ -107,8 +108,7 @@ void TfrmBEBTabelle::setUpToolBar()
         changeVatRates();
     });
 
-    // The service list report is not part of the program yet.
-    for (Command command : {Open, Find, Print})
+    for (Command command : {Open, Find})
         setCommandEnabled(command, false);
     if (m_readOnly) {
         for (Command command : {New, Save, Delete})
@@ -488,6 +488,11 @@ bool TfrmBEBTabelle::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return EditorWindow::eventFilter(watched, event);
+}
+
+void TfrmBEBTabelle::printRecord()
+{
+    printList(listkind::BEBListe);
 }
 
 }

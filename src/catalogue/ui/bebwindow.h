@@ -47,6 +47,7 @@ protected:
     void newRecord() override;
     bool saveRecord() override;
     void deleteRecord() override;
+    void printRecord() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -1,4 +1,5 @@
 #include "catalogue/ui/jumboeditor.h"
+#include "data/listreports.h"
 #include "catalogue/jumbolinemodel.h"
 #include "catalogue/searches.h"
 #include "catalogue/ui/jumbogriddelegate.h"
@@ -36,8 +37,6 @@ TfrmJumbos::TfrmJumbos(TdmAllData &data, QWidget *parent)
     applyStandardSize(this);
     m_readOnly = !run().rightsOf(QStringLiteral("JUMBOS")).canWrite();
 
-    // Printing waits for the report form.
-    setCommandEnabled(Print, false);
     QToolButton *deleteAll = addToolButton(QStringLiteral("tbtnDeleteAll"), QStringLiteral("Alles löschen"), QIcon());
     deleteAll->setEnabled(false);
     if (auto *toolBar = qobject_cast<QToolBar *>(deleteAll->parentWidget()))  // a toolbar widget hides by its action
@@ -45,7 +44,13 @@ TfrmJumbos::TfrmJumbos(TdmAllData &data, QWidget *parent)
             if (toolBar->widgetForAction(action) == deleteAll)
                 action->setVisible(false);
     QToolButton *workSheet = addToolButton(QStringLiteral("tbtnLaufzettel"), QStringLiteral("Laufzettel"), QIcon());
-    workSheet->setEnabled(false);
+    connect(workSheet, &QToolButton::clicked, this, [this] {
+        playSound(Sound::Click);
+        if (m_nr > 0)
+            printList(listkind::LaufzettelJumbo, ListArguments{.number = m_nr});
+        else
+            showInformation(QStringLiteral("Bitte speichern Sie den Jumbo zuerst."));
+    });
 
     auto *content = new QWidget;
     new QVBoxLayout(content);
@@ -365,6 +370,11 @@ bool TfrmJumbos::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return EditorWindow::eventFilter(watched, event);
+}
+
+void TfrmJumbos::printRecord()
+{
+    printList(listkind::Jumbos);
 }
 
 }

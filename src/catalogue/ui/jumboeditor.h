@@ -18,7 +18,8 @@ class JumboLineModel;
 // edit marks it changed. A user whose right JUMBOS is not "11" only reads bundles.
 //
 // Closing with changes asks "Möchten Sie die Änderungen speichern?"; Ctrl+Q closes without asking and
-// stores nothing. "Drucken" and "Laufzettel" stay disabled until the report form exists.
+// stores nothing. "Drucken" prints the list of all bundles, "Laufzettel" the job sheet of the bundle on
+// screen (a new bundle is stored first).
 class TfrmJumbos : public EditorWindow
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ protected:
     bool saveRecord() override;
     void afterSave() override;
     void deleteRecord() override;
+    void printRecord() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

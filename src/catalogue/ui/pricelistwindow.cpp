@@ -1,4 +1,6 @@
 #include "catalogue/ui/pricelistwindow.h"
+#include "data/listreports.h"
+#include "catalogue/ui/numberrangedialog.h"
 #include "catalogue/pricetablemodels.h"
 #include "catalogue/ui/downloadwindow.h"
 #include "catalogue/ui/pricelistdialog.h"
@@ -69,14 +71,12 @@ TfrmPreislisten::TfrmPreislisten(TdmAllData &data, QWidget *parent)
     setWindowTitle(QStringLiteral("Preislisten"));
     m_readOnly = !run().rightsOf(QStringLiteral("PREISLISTEN")).canWrite();
 
-    // The price-list report is not printed yet.
     QToolButton *download = addToolButton(
         QStringLiteral("tbtnDownload"), QStringLiteral("Herunterladen"),
         QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)));
     connect(download, &QToolButton::clicked, this, &TfrmPreislisten::downloadPriceLists);
     setCommandEnabled(Open, false);
     setCommandEnabled(Find, false);
-    setCommandEnabled(Print, false);
     if (m_readOnly) {
         setCommandEnabled(New, false);
         setCommandEnabled(Save, false);
@@ -239,6 +239,23 @@ void TfrmPreislisten::deleteRecord()
         showError(QString::fromUtf8(e.what()));
     }
     reloadLists(nr);
+}
+
+// The price list chosen, from the first to the last catalogue number asked in the range dialog (empty
+// bounds: the whole list).
+void TfrmPreislisten::printRecord()
+{
+    const int nr = currentListNr();
+    if (nr <= 0)
+        return;
+    const std::optional<CatalogueNumberRange> range = askCatalogueNumberRange(this);
+    if (!range)
+        return;
+    ListArguments arguments;
+    arguments.number = nr;
+    arguments.numberFrom = range->from;
+    arguments.numberTo = range->to;
+    printList(listkind::Preisliste, arguments);
 }
 
 }

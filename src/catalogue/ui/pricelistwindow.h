@@ -37,6 +37,7 @@ protected:
     void newRecord() override;
     bool saveRecord() override;
     void deleteRecord() override;
+    void printRecord() override;
 
 private:
     void reloadLists(int selectNr);

@@ -1,4 +1,5 @@
 #include "letters/ui/lettereditor.h"
+#include "data/listreports.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/fieldlimits.h"
@@ -71,7 +72,6 @@ TfrmBriefe::TfrmBriefe(TdmAllData &data, bool openExisting, int aktBriefNr, QWid
         playSound(Sound::Click);
         openTextTemplates(this, m_data);
     });
-    setCommandEnabled(Print, false);   // until the letter report exists
     setContent(makeFields());
     applyStandardSize(this);
 
@@ -294,6 +294,18 @@ void TfrmBriefe::offerText(const QString &chosen)
 {
     if (const std::optional<QString> text = askCombinedText(m_text->toPlainText(), chosen))
         m_text->setPlainText(*text);
+}
+
+// A letter prints as it is stored: changes are saved first.
+void TfrmBriefe::printRecord()
+{
+    if (isModified() || m_record.nr <= 0) {
+        if (!saveRecord())
+            return;
+        setModified(false);
+    }
+    if (m_record.nr > 0)
+        printList(listkind::Briefe, ListArguments{.number = m_record.nr});
 }
 
 }

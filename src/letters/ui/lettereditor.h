@@ -43,6 +43,7 @@ protected:
     bool saveRecord() override;
     void findRecord() override { chooseLetter(); }
     void deleteRecord() override;
+    void printRecord() override;
 
 private:
     QWidget *makeFields();

@@ -1,4 +1,5 @@
 #include "masterdata/ui/customerwindow.h"
+#include "data/listreports.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/searchdefinitions.h"
@@ -59,7 +60,6 @@ TfrmKunden::TfrmKunden(TdmAllData &data, TEntryStatus mode, QWidget *parent)
     setObjectName(QStringLiteral("frmKunden"));
     setWindowTitle(QStringLiteral("Kunden"));
     makePrintMenu();
-    setCommandEnabled(Print, false);
 
     auto *pageControl = new QTabWidget(this);
     pageControl->setObjectName(QStringLiteral("pcKunden"));
@@ -225,10 +225,10 @@ QWidget *TfrmKunden::makeInfoPage()
 
 void TfrmKunden::makePrintMenu()
 {
-    // The reports and the revenue window are not part of the program yet: the entries stay disabled.
+    // The revenue reports and the revenue window are not part of the program yet: their entries stay disabled.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popDrucken"));
-    menu->addAction(QStringLiteral("Liste aller Kunden"))->setEnabled(false);
+    menu->addAction(QStringLiteral("Liste aller Kunden"), this, [this] { printRecord(); });
     QMenu *revenue = menu->addMenu(QStringLiteral("Kundenumsätze"));
     revenue->addAction(QStringLiteral("Diagramm"))->setEnabled(false);
     revenue->addAction(QStringLiteral("Bericht"))->setEnabled(false);
@@ -377,6 +377,11 @@ bool TfrmKunden::eventFilter(QObject *watched, QEvent *event)
             return false;
     }
     return RecordEditorWindow::eventFilter(watched, event);
+}
+
+void TfrmKunden::printRecord()
+{
+    printList(listkind::Kundenliste);
 }
 
 }

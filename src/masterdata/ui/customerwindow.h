@@ -53,6 +53,7 @@ private:
     QWidget *makeParameterPage();
     QWidget *makeInfoPage();
     void makePrintMenu();
+    void printRecord() override;
     void showRecord(const CustomerRecord &record);
     void showPhoto();
     void choosePhotoFile();

@@ -1,4 +1,8 @@
 #include "masterdata/ui/technicianwindow.h"
+#include "data/listreports.h"
+#include "common/messages.h"
+#include "common/dates.h"
+#include "common/runvalues.h"
 #include "common/runvalues.h"
 #include "common/searchdefinitions.h"
 #include "common/ui/recordfields.h"
@@ -60,7 +64,6 @@ TfrmTechniker::TfrmTechniker(TdmAllData &data, TEntryStatus mode, QWidget *paren
     setObjectName(QStringLiteral("frmTechniker"));
     setWindowTitle(QStringLiteral("Techniker"));
     makePrintMenu();
-    setCommandEnabled(Print, false);
 
     auto *pageControl = new QTabWidget(this);
     pageControl->setObjectName(QStringLiteral("pcTechniker"));
@@ -212,11 +215,12 @@ QWidget *TfrmTechniker::makeInfoPage()
 
 void TfrmTechniker::makePrintMenu()
 {
-    // The technician reports are not part of the program yet: the entries stay disabled.
+    // The technician's revenue is not part of the program yet: its entry stays disabled.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popDrucken"));
-    for (const char *entry : {"Technikerliste", "Technikerprovision", "Technikerumsatz"})
-        menu->addAction(QString::fromUtf8(entry))->setEnabled(false);
+    menu->addAction(QStringLiteral("Technikerliste"), this, [this] { printRecord(); });
+    menu->addAction(QStringLiteral("Technikerprovision"), this, [this] { printCommission(); });
+    menu->addAction(QStringLiteral("Technikerumsatz"))->setEnabled(false);
     QToolButton *print = commandButton(Print);
     print->setMenu(menu);
     print->setPopupMode(QToolButton::MenuButtonPopup);
@@ -314,6 +318,26 @@ void TfrmTechniker::storeShown()
     TechnicianRecord record = editedRecord();
     m_store.save(record);
     m_record.nr = record.nr;
+}
+
+void TfrmTechniker::printRecord()
+{
+    printList(listkind::Technikerliste);
+}
+
+// The commission of the technician on screen for the current month.
+void TfrmTechniker::printCommission()
+{
+    if (m_record.nr <= 0) {
+        showInformation(QStringLiteral("Bitte wählen Sie zuerst einen Techniker."));
+        return;
+    }
+    const MonthBounds month = monthBounds(run().today.isValid() ? run().today : QDate::currentDate());
+    ListArguments arguments;
+    arguments.number = m_record.nr;
+    arguments.from = month.firstOfMonth;
+    arguments.to = month.firstOfNextMonth.addDays(-1);
+    printList(listkind::TechnikerProvision, arguments);
 }
 
 }

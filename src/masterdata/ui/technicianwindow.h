@@ -48,6 +48,8 @@ private:
     QWidget *makeParameterPage();
     QWidget *makeInfoPage();
     void makePrintMenu();
+    void printRecord() override;
+    void printCommission();
     void showRecord(const TechnicianRecord &record);
 
     TechnicianStore m_store;

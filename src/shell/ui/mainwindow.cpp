@@ -1,6 +1,9 @@
 #include "shell/ui/mainwindow.h"
 #include "books/ui/cashbookwindows.h"
+#include "books/ui/cashbookperiod.h"
+#include "books/ui/collectiveinvoicewindow.h"
 #include "books/ui/complaintswindow.h"
+#include "books/ui/goldbookwindow.h"
 #include "books/ui/materialwindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
@@ -24,6 +27,8 @@
 #include "documents/documentconversions.h"
 #include "documents/documentprinting.h"
 #include "reports/documentreportform.h"
+#include "reports/listreportform.h"
+#include "data/listreports.h"
 #include "reports/tfrmqreps.h"
 #include "reports/ui/reportwindows.h"
 #include "documents/ui/belegwindows.h"
@@ -147,6 +152,7 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     m_reports = std::make_unique<TfrmQReps>(m_data);
     installReportWindows(*m_reports);
     setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
+    setListReports(std::make_shared<ReportFormLists>(*m_reports));
     setWindowTitle(QStringLiteral("Velmo Dental Abrechnungssystem"));
     resize(1024, 700);
     m_cashFrom = run().firstOfMonth.isValid() ? run().firstOfMonth : monthBounds(QDate::currentDate()).firstOfMonth;
@@ -258,6 +264,7 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
 TfrmMain::~TfrmMain()
 {
     setDocumentReports(nullptr);
+    setListReports(nullptr);
 }
 
 // ----- the command table -----
@@ -313,7 +320,12 @@ void TfrmMain::buildCommands()
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
     add(Print, [this] {
-        if (const ListPageWidget *list = currentList())
+        const ListPageWidget *list = currentList();
+        if (!list)
+            return;
+        if (list->page() == ListPage::Kassenbuch)
+            printCashBook(this, m_cashFrom, m_cashTo);
+        else
             printSelected(list->page(), printButtonReport(belegTypeOf(list->page()), PrintPlace::List));
     });
     add(QuotesOfTheMonth, [this] { printMonth(TBelegType::btAngebot); });
@@ -329,12 +341,29 @@ void TfrmMain::buildCommands()
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
-    for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
-                   CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
+    add(CollectiveInvoice, [this] {
+        openCollectiveInvoice(this, m_data, [](const CollectiveRun &collective, bool preview) {
+            ListArguments arguments;
+            arguments.from = collective.period.from;
+            arguments.to = collective.period.to;
+            arguments.ids = collective.customers;
+            return printListTo(listkind::Sammelrechnung, arguments, preview ? ListOutput::Preview : ListOutput::Printer)
+                .delivered;
+        });
+        showEdited(ListPage::Rechnungen);
+    });
+    add(CustomerList, [] { printList(listkind::Kundenliste); });
+    add(TechnicianList, [] { printList(listkind::Technikerliste); });
+    add(command::GoldBook, [this] {
+        TfrmGoldbuch window(m_data, m_data.sessionGuid(), this);
+        window.exec();
+    });
+    for (int id : {About, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
+                   CustomerBirthdays, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
-                   CollectiveInvoice, RevenueStatistics,
-                   GoldBook, Backup, Restore, Import})
+                   RevenueStatistics,
+                   Backup, Restore, Import})
         later(id);
 }
 
@@ -349,8 +378,8 @@ bool TfrmMain::isEnabled(int command, int page) const
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
         if (page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch))
             return false;
-    // Only documents print from their lists so far.
-    if (command == command::Print && !isDocumentPage(ListPage(page)))
+    // Documents and the cash book print from their lists.
+    if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch)
         return false;
     if (command == command::Find && !isDocumentPage(ListPage(page)))
         return false;
@@ -758,7 +787,7 @@ void TfrmMain::newRecord()
         showEdited(list->page());
         break;
     case ListPage::Kassenbuch:
-        openCashBookEntry(this, m_data, TEntryStatus::estNew);
+        openCashBookEntry(this, m_data, TEntryStatus::estNew, -1, m_cashFrom, m_cashTo);
         showEdited(list->page());
         break;
     default:
@@ -797,7 +826,7 @@ void TfrmMain::openRecord()
     case ListPage::Kunden: openCustomerEditor(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
     case ListPage::Techniker: openTechnicianEditor(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
     case ListPage::Briefe: openLetterEditor(this, m_data, true, key.toInt()); break;
-    case ListPage::Kassenbuch: openCashBookEntry(this, m_data, TEntryStatus::estOpen, key.toInt()); break;
+    case ListPage::Kassenbuch: openCashBookEntry(this, m_data, TEntryStatus::estOpen, key.toInt(), m_cashFrom, m_cashTo); break;
     default:
         afterEditing(list->page(), openDocumentEditor(this, m_data, belegTypeOf(list->page()), TEntryStatus::estOpen, key.toString()));
         return;
@@ -991,9 +1020,8 @@ void TfrmMain::undoLastCollectiveInvoice()
 
 void TfrmMain::askCashBookPeriod()
 {
-    const DateRangeResult period = AskDateRange(this, QStringLiteral("Zeitraum fürs Kassenbuch"));
-    if (period.modalResult == 1)
-        setCashBookPeriod(period.von, period.bis);
+    if (const std::optional<velmo::CashBookDates> period = velmo::askCashBookPeriod(this, m_cashFrom, m_cashTo))
+        setCashBookPeriod(period->from, period->to);
 }
 
 void TfrmMain::openUsers()

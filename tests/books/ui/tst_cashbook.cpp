@@ -109,7 +109,8 @@ void TestCashBookWindow::newEntryFromTheWindow()
         QDate datum;
         double betrag = -1;
         bool saveEnabled = true;
-        bool openFindPrintEnabled = true;
+        bool openFindEnabled = true;
+        bool printEnabled = false;
         bool saveEnabledAfterTyping = false;
         bool saveEnabledAfterSaving = true;
         int nrAfterFirstSave = -1;
@@ -123,8 +124,8 @@ void TestCashBookWindow::newEntryFromTheWindow()
         seen.datum = f.datum->date();
         seen.betrag = f.betrag->value();
         seen.saveEnabled = f.button("tbtnSave")->isEnabled();
-        seen.openFindPrintEnabled = f.button("tbtnOpen")->isEnabled() || f.button("tbtnFind")->isEnabled()
-                                    || f.button("tbtnPrint")->isEnabled();
+        seen.openFindEnabled = f.button("tbtnOpen")->isEnabled() || f.button("tbtnFind")->isEnabled();
+        seen.printEnabled = f.button("tbtnPrint")->isEnabled();
 
         f.datum->setDate(yesterday);
         retype(f.betrag, QStringLiteral("-1.234,5"));
@@ -150,7 +151,8 @@ void TestCashBookWindow::newEntryFromTheWindow()
     QCOMPARE(seen.datum, QDate::currentDate());
     QCOMPARE(seen.betrag, 0.0);
     QVERIFY(!seen.saveEnabled);
-    QVERIFY(!seen.openFindPrintEnabled);
+    QVERIFY(!seen.openFindEnabled);
+    QVERIFY(seen.printEnabled);  // the printed cash book
     QVERIFY(seen.saveEnabledAfterTyping);
     QVERIFY(!seen.saveEnabledAfterSaving);
     QVERIFY(seen.nrAfterFirstSave > 0);

@@ -198,7 +198,7 @@ void TestBebWindow::windowShowsTheServices()
     QCOMPARE(marks, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked}));
     QVERIFY(knKombiOfBel.isValid());
     QVERIFY(knKombiOfPrivate != knKombiOfBel);  // the private row shows its colour there
-    QCOMPARE(enabled, (QList<bool>{true, false, false, false, false, true, true, true, true, true, true}));
+    QCOMPARE(enabled, (QList<bool>{true, false, false, false, true, true, true, true, true, true, true}));
     QCOMPARE(prompts().texts(), QStringList());
 }
 

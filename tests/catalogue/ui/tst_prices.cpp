@@ -218,7 +218,7 @@ void TestPriceWindows::windowShowsTheListsAndThePricesOfTheCurrentOne()
     QCOMPARE(afterMove, (QStringList{"B1|Leistung B1|100,00" + euro, "BN|Leistung BN|30,00" + euro,
                                      "M1|Leistung M1|48,75" + euro, "MP1|Leistung MP1|7,80" + euro,
                                      "P1|Leistung P1|225,00" + euro}));
-    QCOMPARE(enabled, (QList<bool>{true, false, false, false, false, true, true, true, true}));
+    QCOMPARE(enabled, (QList<bool>{true, false, false, false, true, true, true, true, true}));
     QCOMPARE(prompts().texts(), QStringList());
 }
 

@@ -119,7 +119,7 @@ void TestLetterWindows::windowOpensOnLetterOrNew()
 
     QVERIFY(!window.isModified());
     QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
-    QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
+    QVERIFY(window.commandButton(EditorWindow::Print)->isEnabled());  // prints the letter (stored first)
     QVERIFY(child(&window, "tbtnTextvorlagen")->isEnabled());  // opens the text templates
     QCOMPARE(window.helpTopic(), QStringLiteral("velmodental.chm::/html/briefe.html"));
 }

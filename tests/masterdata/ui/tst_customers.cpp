@@ -86,7 +86,7 @@ void TestCustomerWindow::windowOpensAsTheEntryModeSays()
     QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
     QVERIFY(!window.isModified());
     QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
-    QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
+    QVERIFY(window.commandButton(EditorWindow::Print)->isEnabled());  // the customer list
 }
 
 void TestCustomerWindow::windowIsReadOnlyBelowWriteRight_data()

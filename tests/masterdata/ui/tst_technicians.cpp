@@ -71,7 +71,7 @@ void TestTechnicianWindow::windowIsReadOnlyBelowWriteRight()
     QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QStringLiteral("MM"));
     for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
         QCOMPARE(window.commandButton(command)->isEnabled(), writable);
-    QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
+    QVERIFY(window.commandButton(EditorWindow::Print)->isEnabled());  // the lists print whatever the right
     QCOMPARE(test::control<QDoubleSpinBox>(window, "Provisionsfaktor")->isReadOnly(), !writable);
     QCOMPARE(test::control<DateField>(window, "Eintrittsdatum")->isReadOnly(), !writable);
     QCOMPARE(test::control<ChoiceBox>(window, "Abteilung")->isEnabled(), writable);
