@@ -30,7 +30,7 @@
 #include "masterdata/customerstore.h"
 #include "masterdata/technicianstore.h"
 #include "masterdata/ui/masterdatawindows.h"
-#include "shell/backupcleanup.h"
+#include "maintenance/backupfiles.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
 #include "shell/login.h"
