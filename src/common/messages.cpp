@@ -52,6 +52,11 @@ std::shared_ptr<Prompter> &current()
 
 }
 
+QString databaseErrorText(const std::exception &e)
+{
+    return QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what()));
+}
+
 Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons, MessageButtons defaultButton)
 {
     return current()->showMessage(kind, text, buttons, defaultButton);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace velmo {
@@ -38,6 +39,9 @@ Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons
 inline void showInformation(const QString &text) { showMessage(MessageKind::Information, text, BtnOk); }
 inline void showWarning(const QString &text) { showMessage(MessageKind::Warning, text, BtnOk); }
 inline void showError(const QString &text) { showMessage(MessageKind::Error, text, BtnOk); }
+// "Ein Datenbankfehler ist aufgetreten." with the database's message.
+QString databaseErrorText(const std::exception &e);
+inline void showDatabaseError(const std::exception &e) { showError(databaseErrorText(e)); }
 inline Answer askConfirmation(const QString &text, MessageButtons buttons = BtnYes | BtnNo)
 {
     return showMessage(MessageKind::Confirmation, text, buttons);

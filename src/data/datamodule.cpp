@@ -111,7 +111,7 @@ void TdmAllData::dmAllDataCreate(const SplashStep &splash)
         if (splash)
             splash(7);
     } catch (const std::exception &e) {
-        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(messageOf(e)));
+        showDatabaseError(e);
         return;
     }
     try {

@@ -7,6 +7,7 @@
 #include "common/textutils.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
+#include "documents/documentconversions.h"
 #include "documents/positionstore.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@
 namespace velmo {
 
 namespace {
-
-QString databaseErrorText(const std::exception &e)
-{
-    return QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what()));
-}
 
 QString shortDate(const QDate &date)
 {
@@ -691,12 +687,36 @@ bool DocumentSession::convertToCreditNote(const TBelegHeader &edited, bool modif
     if ((modified || !isStored()) && save(edited) != SaveResult::Saved)
         return false;
     try {
-        DocumentOperations(m_data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")))
-            .Rechnung2Gutschrift(m_header.nr);
+        DocumentConversions(m_data).invoiceToCreditNote(m_header.nr);
     } catch (const std::exception &e) {
         showError(databaseErrorText(e));
     }
     open(m_header.nr);
+    return true;
+}
+
+bool DocumentSession::print(const ReportChoice &report, const TBelegHeader &edited, bool modified)
+{
+    if ((modified || !isStored()) && (m_readOnly || save(edited) != SaveResult::Saved))
+        return false;
+    if (!isStored())
+        return false;
+    if (report.asksBeforeReprint && m_header.gedrucktAm.isValid()) {
+        const QString question = QStringLiteral("Diese%1 wurde schon am %2 von %3 gedruckt.\r\rSind Sie sicher, daß Sie nochmal drucken wollen?")
+                                     .arg(m_kind.Caption, shortDate(m_header.gedrucktAm), userShortName(m_header.gedrucktVon));
+        if (showMessage(MessageKind::Information, question, BtnYes | BtnNo) != Answer::Yes)
+            return false;
+    }
+    if (!DocumentPrinting(m_data).print(report, DocumentSelection::one(m_kind.BelegType, m_header.nr)))
+        return false;
+    if (report.marksPrinted) {
+        if (!m_header.gedrucktAm.isValid()) {
+            m_header.gedrucktAm = run().today;
+            m_header.gedrucktVon = run().userNr;
+        }
+        // The mark is our own change: a later save must not take it for another workstation's.
+        m_header.version = m_store.versionOf(m_header.nr);
+    }
     return true;
 }
 

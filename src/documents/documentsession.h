@@ -4,6 +4,7 @@
 #include "common/progress.h"
 #include "data/identifiers.h"
 #include "documents/belegstore.h"
+#include "documents/documentprinting.h"
 #include "documents/position.h"
 #include "catalogue/jumbostore.h"
 #include "masterdata/choicelists.h"
@@ -196,6 +197,12 @@ public:
     // Turns the invoice into a credit note; a changed or new document is stored first. The converted
     // document is shown again afterwards.
     bool convertToCreditNote(const TBelegHeader &edited, bool modified);
+
+    // Prints the document in a report of the print menu. A changed or new document is stored first, so
+    // the printout shows the stored state; a printed document is printed again only when the user agrees
+    // (for the document's own reports, not for its papers). The document is marked printed when its own
+    // report was really printed. True when it was printed.
+    bool print(const ReportChoice &report, const TBelegHeader &edited, bool modified);
 
 private:
     void show(const TBelegHeader &header, const PositionList &positions);

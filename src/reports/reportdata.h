@@ -1,4 +1,5 @@
 #pragma once
+#include "data/documentselection.h"
 #include "data/identifiers.h"
 
 #include <QDate>
@@ -14,19 +15,6 @@ namespace velmo {
 namespace fb {
 class Database;
 }
-
-// The documents a report prints: chosen numbers of one kind, or every document of the kind numbered in
-// a range (a day, a month). Reports always run in number order.
-struct DocumentSelection {
-    TBelegType type = TBelegType::btRechnung;
-    QStringList numbers;
-    std::optional<NumberRange> range;
-
-    static DocumentSelection one(TBelegType type, const QString &number) { return {type, {number}, std::nullopt}; }
-    static DocumentSelection list(TBelegType type, const QStringList &numbers) { return {type, numbers, std::nullopt}; }
-    static DocumentSelection inRange(TBelegType type, const NumberRange &range) { return {type, {}, range}; }
-    QString tableName() const { return belegAttributes(type).TableName; }
-};
 
 // The laboratory's own data as the reports print it.
 struct ReportLabData {

@@ -1,10 +1,14 @@
 #include "shell/admincommands.h"
 #include "common/namevaluelist.h"
+#include "common/networksettings.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/dbconf.h"
 #include "data/fb/database.h"
+#include "exchange/xmlmailing.h"
 #include "reports/tfrmqreps.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -18,7 +22,6 @@ const QString kShow = QStringLiteral("--show-dbconf");
 const QString kCheck = QStringLiteral("--check-db");
 const QString kPaths = QStringLiteral("--show-paths");
 const QString kPrintPdf = QStringLiteral("--print-pdf");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf};
 
 // Report kinds by name for --report (the numbers work as well).
 struct NamedKind {
@@ -44,6 +47,8 @@ int kindOf(const QString &given, bool composite)
                 return named.kind;
     return -1;
 }
+const QString kSendXml = QStringLiteral("--send-xml");
+const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml};
 const QStringList kKeys{QStringLiteral("dbserver"), QStringLiteral("dbport"), QStringLiteral("dbfilename"),
                         QStringLiteral("dbuser"), QStringLiteral("dbpassword")};
 
@@ -112,6 +117,8 @@ int AdminCommands::run(const QStringList &arguments)
         return showDbConf();
     if (command == kPaths)
         return showPaths();
+    if (command == kSendXml)
+        return sendXml();
     return checkDb();
 }
 
@@ -227,6 +234,64 @@ int AdminCommands::checkDb()
         data.UpdateDBStructure();
         m_out << "OK " << data.databasePath() << Qt::endl;
         return 0;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+namespace {
+
+// The line a customer with files gets.
+QString outcomeLine(const XmlMailOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case XmlMailOutcome::Sent:
+        return QStringLiteral("%1: %2 Dateien an %3 gesendet, %4 in [%5] archiviert")
+            .arg(outcome.krz)
+            .arg(outcome.files)
+            .arg(outcome.email)
+            .arg(outcome.archived)
+            .arg(QDir::toNativeSeparators(outcome.archiveFolder));
+    case XmlMailOutcome::Failed:
+        return QStringLiteral("%1: Fehler beim Senden der Dateien an %2: %3").arg(outcome.krz, outcome.email, outcome.error);
+    case XmlMailOutcome::NoAddress:
+        return QStringLiteral("%1: Email-Adresse des Kunden fehlt").arg(outcome.krz);
+    case XmlMailOutcome::NothingToSend:
+        break;
+    }
+    return {};
+}
+
+}
+
+int AdminCommands::sendXml()
+{
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        const NetworkSettings network = NetworkSettings::read(m_paths.settingsFile(), m_cipherKey);
+        XmlMailing mailing(data, m_paths.xmlFolder, m_cipherKey, network.caFile);
+        const QList<XmlMailCustomer> customers = mailing.customers();
+        if (XmlMailing::fileCount(customers) == 0) {
+            m_out << kXmlMailNoFiles << Qt::endl;
+            return 0;
+        }
+        const XmlMailSettings settings = mailing.settings();
+        if (!settings.complete()) {
+            printError(kXmlMailSettingsIncomplete);
+            return 1;
+        }
+        XmlMailRun run(settings, customers);
+        // One line as soon as a customer is served: a nightly job's log shows how far it came.
+        QObject::connect(&run, &XmlMailRun::customerDone, [this, &run](int done, int) {
+            const QString line = outcomeLine(run.outcomes().value(done - 1));
+            if (!line.isEmpty())
+                m_out << QString(line).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                      << Qt::endl;
+        });
+        run.execute();
+        return run.allSent() ? 0 : 1;
     } catch (const std::exception &e) {
         printError(messageOf(e));
     }

@@ -20,6 +20,10 @@ namespace velmo {
 //   --print-pdf FILE --report KIND|--composite K --documents NR[,NR…] [--user LOGIN]
 //                                  writes the report of the documents as one PDF file; marks nothing as
 //                                  printed, needs no display (see README "Printing from the command line")
+//   --send-xml                     mails every waiting XML invoice file, one mail per customer as the
+//                                  window "Email XML-Dateien" does with every file checked; one line
+//                                  per customer with files; exit code 0 when every customer's mail went
+//                                  out, 1 otherwise
 class AdminCommands
 {
 public:
@@ -51,6 +55,7 @@ private:
     int checkDb();
     int showPaths();
     int printPdf(const QStringList &arguments);
+    int sendXml();
     void printError(const QString &message);
 
     AppPaths m_paths;

@@ -50,14 +50,6 @@ struct LaborDaten {
 // blank, and so does every empty footer text.
 void applyBlankRules(LaborDaten &data);
 
-// The SMTP password as stored: its enciphered form, or, from databases written before it was enciphered,
-// the plain password itself (a text that is not an enciphered one). Empty stays empty, and so does an
-// enciphered text that this installation's key cannot decipher: never the cipher text as a password.
-QString storedSecretToPlain(const QString &cipherKey, const QString &stored);
-QString plainSecretToStored(const QString &cipherKey, const QString &plain);
-// A stored secret in the enciphered form that the key cannot decipher (written with another key).
-bool isUnreadableSecret(const QString &cipherKey, const QString &stored);
-
 // Reads and writes the one row of LABORDATEN. The SMTP password is enciphered with the installation's
 // cipher key; one that cannot be read is written back unchanged unless a new one was typed.
 class LaborDatenStore

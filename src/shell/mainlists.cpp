@@ -143,32 +143,28 @@ QString emptyListNounForDelete(ListPage page)
     return QString();
 }
 
+TBelegType belegTypeOf(ListPage page)
+{
+    switch (page) {
+    case ListPage::Angebote: return TBelegType::btAngebot;
+    case ListPage::Auftraege: return TBelegType::btAuftrag;
+    case ListPage::Kulanzen: return TBelegType::btKulanz;
+    default: return TBelegType::btRechnung;
+    }
+}
+
+bool isDocumentPage(ListPage page)
+{
+    return page == ListPage::Angebote || page == ListPage::Auftraege || page == ListPage::Rechnungen
+           || page == ListPage::Kulanzen;
+}
+
 QList<PrintMenuItem> printMenuItems(ListPage page)
 {
-    const bool invoices = page == ListPage::Rechnungen;
-    QString only = QStringLiteral("Nur Rechnung");
-    QString shortForm = QStringLiteral("Nur Kurzrechnung");
-    if (page == ListPage::Angebote)
-        only = QStringLiteral("Nur Angebot");
-    else if (page == ListPage::Auftraege)
-        only = QStringLiteral("Nur Auftrag");
-    else if (page == ListPage::Kulanzen) {
-        only = QStringLiteral("Nur Kulanz");
-        shortForm = QStringLiteral("Nur Kurzkulanz");
-    }
-    return {
-        {QStringLiteral("Mit Konformitätserklärung und Materialnachweis"), invoices},
-        {QStringLiteral("Mit Konformitätserklärung, Materialnachweis und Kostennachweis"), invoices},
-        {QStringLiteral("Mit Kostennachweis"), true},
-        {only, true},
-        {shortForm, true},
-        {QStringLiteral("Nur Konformitätserklärung"), invoices},
-        {QStringLiteral("Nur Materialnachweis"), invoices},
-        {QStringLiteral("Nur Garantieerklärung"), invoices},
-        {QStringLiteral("Nur Kostennachweis"), true},
-        {QStringLiteral("Differenzblatt"), true},
-        {QStringLiteral("Patientenanteil"), true},
-    };
+    QList<PrintMenuItem> items;
+    for (const PrintMenuEntry &entry : printMenuEntries(belegTypeOf(page), PrintPlace::List))
+        items.append({entry.text, entry.enabled, entry.item});
+    return items;
 }
 
 int moduleButtonIndex(int row, int column)

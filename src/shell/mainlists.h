@@ -1,5 +1,6 @@
 #pragma once
 #include "data/listquery.h"
+#include "documents/documentprinting.h"
 
 #include <QDate>
 #include <QString>
@@ -26,10 +27,15 @@ ListQuery listQuery(ListPage page, const ListFilter &filter);
 QString emptyListNounForOpen(ListPage page);
 QString emptyListNounForDelete(ListPage page);
 
+// The document kind of a document page (invoices for any other page).
+TBelegType belegTypeOf(ListPage page);
+bool isDocumentPage(ListPage page);
+
 // The print menu of the document pages: its items as the page shows them.
 struct PrintMenuItem {
     QString text;
     bool enabledOnPage;  // some papers exist for invoices only
+    PrintItem item;
 };
 QList<PrintMenuItem> printMenuItems(ListPage page);
 

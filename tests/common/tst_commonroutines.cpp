@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/textutils.h"
 #include "common/trace.h"
+#include "common/versioninfo.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -55,6 +56,7 @@ private slots:
     void moveFilesIntoCreatesTheFolder();
     void askToSaveMapsTheAnswers_data();
     void askToSaveMapsTheAnswers();
+    void fileVersionIsField2() { QCOMPARE(versionField(2), QStringLiteral(VELMO_VERSION_TEXT)); }
 };
 
 void TestCommonRoutines::weekNumber_data()

@@ -4,7 +4,7 @@
 #include "documents/documentsearch.h"
 #include "documents/searchranges.h"
 #include "masterdata/searches.h"
-#include "searchfixture.h"
+#include "support/searchfixture.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>

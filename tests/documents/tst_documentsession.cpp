@@ -6,6 +6,7 @@
 #include "documents/documentsession.h"
 #include "documents/position.h"
 #include "documents/positionstore.h"
+#include "support/fixtures.h"
 #include "support/scriptedchooser.h"
 #include "support/testdatabase.h"
 
@@ -16,12 +17,7 @@ using velmo::test::ScriptedChooser;
 
 namespace {
 
-constexpr int kKunde = 1;
-constexpr int kKasse = 101;      // price list with every item
-constexpr int kPrivat = 102;     // price list without the alloy
-constexpr int kKrone = 10;       // "0010", service, 19 %, at most 2 per document
-constexpr int kLegierung = 11;   // "M1", material, 7 %
-constexpr int kVerblendung = 12; // "0020", private service, 19 %
+using namespace velmo::test::documents;
 constexpr int kSteg = 13;        // "0030", service; "00301" and "00302" start with its number
 constexpr int kSteg1 = 14;
 constexpr int kSteg2 = 15;
@@ -114,30 +110,14 @@ void TestDocumentSession::initTestCase()
     QVERIFY(paths().createMissingFolders());
     m_data = m_inst.connect();
     fb::Database &db = m_data->db();
-    const QString list = "INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, "
-                         "MATERIALPL, MATERIALFAKTOR) VALUES (?, ?, 1, 99999, 0, 99999, 0, 99999, 0)";
-    db.execute(list, {kKasse, QStringLiteral("Kasse")});
-    db.execute(list, {kPrivat, QStringLiteral("Privat")});
-    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR, PLGESETZLICH) VALUES (?, 'DRX', 'Dr. X', '12345', "
-               "'678', ?)", {kKunde, kKasse});
-    const QString beb = "INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ, ANZAHLINPOS) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)";
-    db.execute(beb, {kKrone, "0010", 2, QStringLiteral("Krone"), "F", 19, 2});
-    db.execute(beb, {kLegierung, "M1", 1, QStringLiteral("Legierung"), "F", 7, 0});
-    db.execute(beb, {kVerblendung, "0020", 2, QStringLiteral("Verblendung"), "T", 19, 0});
-    db.execute(beb, {kSteg, "0030", 2, QStringLiteral("Steg"), "F", 19, 0});
-    db.execute(beb, {kSteg1, "00301", 2, QStringLiteral("Steg 1"), "F", 19, 0});
-    db.execute(beb, {kSteg2, "00302", 2, QStringLiteral("Steg 2"), "F", 19, 0});
+    test::documents::insertPricedCatalogue(db);
+    test::insertCatalogueItem(db, {kSteg, QStringLiteral("0030"), 2, QStringLiteral("Steg"), QStringLiteral("F"), {}, 19, 0});
+    test::insertCatalogueItem(db, {kSteg1, QStringLiteral("00301"), 2, QStringLiteral("Steg 1"), QStringLiteral("F"), {}, 19, 0});
+    test::insertCatalogueItem(db, {kSteg2, QStringLiteral("00302"), 2, QStringLiteral("Steg 2"), QStringLiteral("F"), {}, 19, 0});
     const QString price = "INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, ?, ?)";
-    db.execute(price, {kKasse, kKrone, "0010", 12.345});
-    db.execute(price, {kKasse, kLegierung, "M1", 40.0});
-    db.execute(price, {kKasse, kVerblendung, "0020", 20.0});
     db.execute(price, {kKasse, kSteg, "0030", 1.0});
     db.execute(price, {kKasse, kSteg1, "00301", 2.0});
     db.execute(price, {kKasse, kSteg2, "00302", 3.0});
-    db.execute(price, {kPrivat, kKrone, "0010", 15.0});
-    db.execute(price, {kPrivat, kVerblendung, "0020", 25.0});
-    db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
     db.execute("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (7, 'CH', 'Chefin')");
     // Combination rules and a bundle.
     db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ, KOMBI) VALUES (?, '0040', 2, "
@@ -164,6 +144,7 @@ void TestDocumentSession::initTestCase()
 
 void TestDocumentSession::init()
 {
+    run().reset(QDate::currentDate());
     run().userNr = 7;
     for (const char *module : {"RECHNUNGEN", "ANGEBOTE", "AUFTRAEGE", "KULANZEN"})
         run().rights.setValue(QLatin1String(module), QStringLiteral("11"));
@@ -835,7 +816,7 @@ void TestDocumentSession::deletingAPrintedDocumentNamesItAsPrinted()
                                                       "Sie diesen gedruckten Beleg löschen wollen?").arg(nr)
                                      : QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
     QCOMPARE(prompter->texts(), QStringList{question});
-    QCOMPARE(prompter->shown().first().defaultButton, MessageButtons(printed ? BtnNo : 0));
+    QCOMPARE(prompter->shown().first().defaultButton, printed ? MessageButtons(BtnNo) : MessageButtons(0));
     QCOMPARE(count("SELECT COUNT(*) FROM RECHNUNG WHERE NR = ?", {nr}), left);
 }
 

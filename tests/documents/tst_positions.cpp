@@ -2,6 +2,7 @@
 #include "data/datamodule.h"
 #include "documents/position.h"
 #include "documents/positionstore.h"
+#include "support/fixtures.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>
@@ -10,11 +11,7 @@ using namespace velmo;
 
 namespace {
 
-constexpr int kKasse = 101;  // price list with every item
-constexpr int kPrivat = 102; // price list without the alloy
-constexpr int kKrone = 10;      // "0010", service, 19 %
-constexpr int kLegierung = 11;  // "M1", material, 7 %
-constexpr int kVerblendung = 12; // "0020", private service, 19 %
+using namespace velmo::test::documents;
 
 TPosition filled(int satzNr, double menge, double einzelpreis, int link, int grpNr = 2)
 {
@@ -79,23 +76,7 @@ private:
 void TestPositions::initTestCase()
 {
     m_data = test::freshInstallation(QStringLiteral("documents-positions")).connect();
-    fb::Database &db = m_data->db();
-    const QString list = "INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, "
-                         "MATERIALPL, MATERIALFAKTOR) VALUES (?, ?, 1, 99999, 0, 99999, 0, 99999, 0)";
-    db.execute(list, {kKasse, QStringLiteral("Kasse")});
-    db.execute(list, {kPrivat, QStringLiteral("Privat")});
-    const QString beb = "INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ, ANZAHLINPOS) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)";
-    db.execute(beb, {kKrone, "0010", 2, QStringLiteral("Krone"), "F", 19, 2});
-    db.execute(beb, {kLegierung, "M1", 1, QStringLiteral("Legierung"), "F", 7, 0});
-    db.execute(beb, {kVerblendung, "0020", 2, QStringLiteral("Verblendung"), "T", 19, 0});
-    const QString price = "INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, ?, ?)";
-    db.execute(price, {kKasse, kKrone, "0010", 12.345});
-    db.execute(price, {kKasse, kLegierung, "M1", 40.0});
-    db.execute(price, {kKasse, kVerblendung, "0020", 20.0});
-    db.execute(price, {kPrivat, kKrone, "0010", 15.0});
-    db.execute(price, {kPrivat, kVerblendung, "0020", 25.0});
-    db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
+    test::documents::insertPricedCatalogue(m_data->db());
     m_data->CommitChanges();
 }
 

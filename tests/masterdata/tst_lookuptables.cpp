@@ -2,37 +2,20 @@
 #include "common/runvalues.h"
 #include "masterdata/lookuptablemodel.h"
 #include "masterdata/lookuptables.h"
-#include "masterdata/ui/lookuptablewindow.h"
-#include "masterdata/ui/masterdatawindows.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QTableView>
-#include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace velmo;
 
 namespace {
 
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die Änderungen speichern?");
-
-const LookupTableDefinition &definitionOf(int command)
-{
-    const LookupTableDefinition *definition = lookupTableForCommand(command);
-    if (!definition)
-        qFatal("no lookup table for command %d", command);
-    return *definition;
-}
-
-enum Command { Abteilungen = 10001, Anreden = 10002, Arbeitsarten = 10003, Kassen = 10006, Zahnfarben = 10007,
-               Mengeneinheiten = 10008, Titel = 10009 };
+enum Command { Abteilungen = 10001 };
 
 }
 
-class TestLookupTables : public QObject
+class TestLookupTables : public QObject, private test::LookupTableFixture
 {
     Q_OBJECT
 
@@ -41,215 +24,26 @@ private slots:
     void init();
     void cleanup();
 
-    void commandOpensItsTable_data();
-    void commandOpensItsTable();
-    void otherCommandsOpenNothing();
-    void newRowGetsTheGeneratorNumberAndKeepsItWhenRenamed();
+    void commandsOfTheTables();
     void departmentsLeaveOutTheMaterialGroup();
-    void untouchedNewRowsAreNeverStored();
-    void enterMovesOnAndAppendsAtTheEnd();
-    void leavingAChangedRowStoresIt();
-    void closingAsksForAChangedRow();
-    void refusedCharacterKeepsTheRowOnScreen();
-    void onlyWritersMaintainTheTables();
-
-    void deleteCommandOnlyWhereTheTableHasARule_data();
-    void deleteCommandOnlyWhereTheTableHasARule();
-    void fundIsDeletedEvenWhenDocumentsUseIt();
-    void kindOfWorkInUseIsNotDeleted();
-    void departmentGoesWithItsCatalogueItemsAndPrices();
-    void departmentDeletionIsTheCatalogueDeletion_data();
-    void departmentDeletionIsTheCatalogueDeletion();
     void materialDepartmentIsNeverDeleted();
-
-private:
-    int count(const QString &sql, const QVariantList &params = {});
-    int generatorValue(const QString &generator);
-    int rowOf(const LookupTableModel &model, int nr);
-    void typeIntoCell(TfrmLookupTable &window, int row, int column, const QString &text);
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestLookupTables::initTestCase()
+void TestLookupTables::initTestCase() { install(QStringLiteral("masterdata-lookuptables")); }
+void TestLookupTables::init() { startLookupTableCase(); }
+void TestLookupTables::cleanup() { endCase(); }
+
+void TestLookupTables::commandsOfTheTables()
 {
-    m_inst = test::freshInstallation(QStringLiteral("masterdata-lookuptables"));
-    m_data = m_inst.connect();
-}
-
-void TestLookupTables::init()
-{
-    for (const char *sql : {"DELETE FROM POSITIONEN", "DELETE FROM RECHNUNG", "DELETE FROM ANGEBOT", "DELETE FROM KASSEN",
-                            "DELETE FROM PREISE", "DELETE FROM BEBKOMBI", "DELETE FROM BEBKNKOMBI",
-                            "DELETE FROM JPOSITIONEN", "DELETE FROM JUMBO", "DELETE FROM BEB",
-                            "DELETE FROM BEBGRP WHERE NR > 4"})
-        m_data->db().execute(QLatin1String(sql));
-    m_data->CommitChanges();
-    run().reset(QDate::currentDate());
-    run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("11"));
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestLookupTables::cleanup() { m_prompter.reset(); }
-
-int TestLookupTables::count(const QString &sql, const QVariantList &params)
-{
-    return m_data->db().scalar(sql, params).toInt();
-}
-
-int TestLookupTables::generatorValue(const QString &generator)
-{
-    // The generator names come from the definitions of the code.
-    return count(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator));
-}
-
-int TestLookupTables::rowOf(const LookupTableModel &model, int nr)
-{
-    for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.nrOf(row) == nr)
-            return row;
-    }
-    return -1;
-}
-
-// Opens the cell editor and types as a user would (ASCII only; QTest cannot type other characters).
-void TestLookupTables::typeIntoCell(TfrmLookupTable &window, int row, int column, const QString &text)
-{
-    QTableView *grid = window.grid();
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    grid->edit(grid->currentIndex());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-}
-
-void TestLookupTables::commandOpensItsTable_data()
-{
-    QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("windowName");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("gridName");
-    QTest::addColumn<QString>("rowsQuery");
-    QTest::addColumn<QStringList>("titles");
-    QTest::newRow("10001") << 10001 << "frmAbteilungen" << "Abteilungen" << "gridAbteilungen"
-                           << "SELECT BEZEICHNUNG FROM BEBGRP WHERE NR <> 1 ORDER BY NR" << QStringList{"Bezeichnung"};
-    QTest::newRow("10002") << 10002 << "frmAnreden" << "Anreden" << "gridAnreden"
-                           << "SELECT BEZEICHNUNG FROM ANREDEN ORDER BY NR" << QStringList{"Bezeichnung"};
-    QTest::newRow("10003") << 10003 << "frmArbeitsarten" << "Arbeitsarten" << "gridArbeitsarten"
-                           << "SELECT BEZEICHNUNG FROM ARBEITSART ORDER BY NR" << QStringList{"Bezeichnung"};
-    QTest::newRow("10006") << 10006 << "frmKassen" << "Kassen" << "gridKassen"
-                           << "SELECT NAME FROM KASSEN ORDER BY NR" << QStringList{"Name"};
-    QTest::newRow("10007") << 10007 << "frmZahnfarben" << "Zahnfarben" << "gridZahnfarben"
-                           << "SELECT BEZEICHNUNG FROM ZAHNFARBEN ORDER BY NR" << QStringList{"Bezeichnung"};
-    QTest::newRow("10008") << 10008 << "frmMengeneinheiten" << "Mengeneinheiten" << "gridMengeneinheiten"
-                           << "SELECT KRZ || '|' || BEZEICHNUNG FROM MENGENEINHEITEN ORDER BY NR"
-                           << QStringList{"Kürzel", "Bezeichnung"};
-    QTest::newRow("10009") << 10009 << "frmTitel" << "Titel" << "gridTitel"
-                           << "SELECT BEZEICHNUNG FROM TITEL ORDER BY NR" << QStringList{"Bezeichnung"};
-}
-
-void TestLookupTables::commandOpensItsTable()
-{
-    QFETCH(int, command);
-    QFETCH(QString, windowName);
-    QFETCH(QString, caption);
-    QFETCH(QString, gridName);
-    QFETCH(QString, rowsQuery);
-    QFETCH(QStringList, titles);
-    m_data->db().execute(QStringLiteral("INSERT INTO KASSEN (NR, NAME) VALUES (1, 'AOK')"));
-    m_data->CommitChanges();
-    QStringList expected;
-    for (const fb::Row &row : m_data->db().query(rowsQuery))
-        expected << row[0].toString();
-
-    QVERIFY(isLookupTableCommand(command));
-    QString shownName, shownCaption, shownHelp;
-    QStringList shownRows, shownTitles;
-    QTimer::singleShot(0, [&] {
-        auto *window = qobject_cast<TfrmLookupTable *>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        shownName = window->objectName();
-        shownCaption = window->windowTitle();
-        auto *grid = window->findChild<QTableView *>(gridName);
-        QVERIFY(grid);
-        const QAbstractItemModel *model = grid->model();
-        for (int column = 0; column < model->columnCount(); ++column)
-            shownTitles << model->headerData(column, Qt::Horizontal).toString();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column)
-                cells << model->index(row, column).data().toString();
-            shownRows << cells.join(QLatin1Char('|'));
-        }
-        window->runCommand(EditorWindow::Exit);
-    });
-    openLookupTable(nullptr, *m_data, command);
-    QCOMPARE(shownName, windowName);
-    QCOMPARE(shownCaption, caption);
-    QCOMPARE(shownTitles, titles);
-    QCOMPARE(shownRows, expected);
-    QVERIFY(!shownRows.isEmpty());
-    QCOMPARE(prompts().texts(), QStringList());
-}
-
-void TestLookupTables::otherCommandsOpenNothing()
-{
-    for (int command : {10000, 10004, 10005, 10010, 10014, 2001}) {
-        QVERIFY2(!isLookupTableCommand(command), qPrintable(QString::number(command)));
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            if (QWidget *window = QApplication::activeModalWidget()) {
-                opened = true;
-                window->close();
-            }
-        });
-        openLookupTable(nullptr, *m_data, command);
-        QCoreApplication::processEvents();
-        QVERIFY(!opened);
-    }
-}
-
-void TestLookupTables::newRowGetsTheGeneratorNumberAndKeepsItWhenRenamed()
-{
-    const LookupTableDefinition &shades = definitionOf(Zahnfarben);
-    const int before = generatorValue(shades.generator);
-    m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENZAHNFARBE1) VALUES ('R20240105001', ?)"),
-                         {before + 1});
-    m_data->CommitChanges();
-
-    TfrmLookupTable window(*m_data, shades);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int rows = window.model()->rowCount();
-    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(window.model()->rowCount(), rows + 1);
-    typeIntoCell(window, rows, 0, QStringLiteral("BL1"));
-    QVERIFY(window.commandButton(EditorWindow::Save)->isEnabled());
-    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(window.statusText(), QStringLiteral("Daten gespeichert."));
-    QCOMPARE(window.model()->nrOf(rows), before + 1);
-    QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
-
-    // Renamed with a quote and umlauts: same number, and the invoice that chose it shows the new name.
-    window.model()->setData(window.model()->index(rows, 0), QStringLiteral("Bleach 'Süß'"));
-    window.runCommand(EditorWindow::Save);
-    QCOMPARE(m_data->db()
-                 .scalar(QStringLiteral("SELECT Z.BEZEICHNUNG FROM RECHNUNG R JOIN ZAHNFARBEN Z "
-                                        "ON Z.NR = R.PATIENTENZAHNFARBE1 WHERE R.NR = 'R20240105001'"))
-                 .toString(),
-             QStringLiteral("Bleach 'Süß'"));
-    QCOMPARE(generatorValue(shades.generator), before + 1);
-    m_data->db().execute(QStringLiteral("DELETE FROM ZAHNFARBEN WHERE NR = ?"), {before + 1});
-    m_data->CommitChanges();
+    for (int command : {10001, 10002, 10003, 10006, 10007, 10008, 10009})
+        QVERIFY2(lookupTableForCommand(command), qPrintable(QString::number(command)));
+    for (int command : {10000, 10004, 10005, 10010, 10014, 2001})
+        QVERIFY2(!lookupTableForCommand(command), qPrintable(QString::number(command)));
 }
 
 void TestLookupTables::departmentsLeaveOutTheMaterialGroup()
 {
-    const LookupTableDefinition &departments = definitionOf(Abteilungen);
+    const LookupTableDefinition &departments = test::lookupTableOf(Abteilungen);
     LookupTableStore store(*m_data, departments);
     QList<int> numbers;
     for (const LookupRow &row : store.rows())
@@ -265,367 +59,12 @@ void TestLookupTables::departmentsLeaveOutTheMaterialGroup()
              1);
 }
 
-void TestLookupTables::untouchedNewRowsAreNeverStored()
-{
-    TfrmLookupTable window(*m_data, definitionOf(Titel));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int rows = window.model()->rowCount();
-    window.runCommand(EditorWindow::New);
-    window.runCommand(EditorWindow::New);
-    QCOMPARE(window.model()->rowCount(), rows + 1);
-    QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
-
-    // Typed and emptied again counts as untouched as well.
-    typeIntoCell(window, rows, 0, QStringLiteral("x"));
-    QVERIFY(window.isModified());
-    window.model()->setData(window.model()->index(rows, 0), QString());
-    QVERIFY(!window.isModified());
-    window.grid()->setCurrentIndex(window.model()->index(0, 0));
-    QCOMPARE(window.model()->rowCount(), rows);
-
-    window.runCommand(EditorWindow::New);
-    window.runCommand(EditorWindow::Exit);
-    QVERIFY(!window.isVisible());
-    QCOMPARE(prompts().texts(), QStringList());
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TITEL")), rows);
-}
-
-void TestLookupTables::enterMovesOnAndAppendsAtTheEnd()
-{
-    TfrmLookupTable window(*m_data, definitionOf(Mengeneinheiten));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTableView *grid = window.grid();
-    const int rows = window.model()->rowCount();
-    grid->setFocus();
-    grid->setCurrentIndex(window.model()->index(rows - 1, 0));
-
-    QTest::keyClick(grid, Qt::Key_Return);  // units: first to the second column
-    QCOMPARE(grid->currentIndex(), window.model()->index(rows - 1, 1));
-    QTest::keyClick(grid, Qt::Key_Return);  // past the last row: a new row
-    QCOMPARE(window.model()->rowCount(), rows + 1);
-    QCOMPARE(grid->currentIndex(), window.model()->index(rows, 0));
-
-    typeIntoCell(window, rows, 0, QStringLiteral("kg"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(grid->currentIndex(), window.model()->index(rows, 1));
-    typeIntoCell(window, rows, 1, QStringLiteral("Kilogramm"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // stores the row, appends the next
-    QCOMPARE(window.model()->rowCount(), rows + 2);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MENGENEINHEITEN WHERE KRZ = 'kg' AND BEZEICHNUNG = 'Kilogramm'")),
-             1);
-    QTest::keyClick(grid, Qt::Key_Return);  // on the untouched new row: still one new row
-    QCOMPARE(window.model()->rowCount(), rows + 2);
-
-    // Enter elsewhere in a middle row goes to the next row.
-    grid->setCurrentIndex(window.model()->index(0, 1));
-    QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(grid->currentIndex(), window.model()->index(1, 0));
-    QCOMPARE(window.model()->rowCount(), rows + 1);  // the untouched row was dropped on leaving it
-    m_data->db().execute(QStringLiteral("DELETE FROM MENGENEINHEITEN WHERE KRZ = 'kg'"));
-    m_data->CommitChanges();
-}
-
-void TestLookupTables::leavingAChangedRowStoresIt()
-{
-    TfrmLookupTable window(*m_data, definitionOf(Anreden));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int nr = window.model()->nrOf(0);
-    const QString old = window.model()->valuesOf(0).first();
-    typeIntoCell(window, 0, 0, QStringLiteral("Hr."));
-    QVERIFY(window.commandButton(EditorWindow::Save)->isEnabled());
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ANREDEN WHERE BEZEICHNUNG = 'Hr.'")), 0);
-
-    window.grid()->setCurrentIndex(window.model()->index(1, 0));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ANREDEN WHERE NR = ? AND BEZEICHNUNG = 'Hr.'"), {nr}), 1);
-    QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
-    QCOMPARE(window.statusText(), QString());
-    m_data->db().execute(QStringLiteral("UPDATE ANREDEN SET BEZEICHNUNG = ? WHERE NR = ?"), {old, nr});
-    m_data->CommitChanges();
-}
-
-void TestLookupTables::closingAsksForAChangedRow()
-{
-    TfrmLookupTable window(*m_data, definitionOf(Arbeitsarten));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    typeIntoCell(window, 0, 0, QStringLiteral("Neu"));
-
-    prompts().answerNext(Answer::Cancel);
-    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(window.isVisible());
-    prompts().answerNext(Answer::No);
-    window.runCommand(EditorWindow::Exit);
-    QVERIFY(!window.isVisible());
-    QCOMPARE(prompts().texts(), (QStringList{kSaveQuestion, kSaveQuestion}));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ARBEITSART WHERE BEZEICHNUNG = 'Neu'")), 0);
-
-    // "Neu" asks as well; "Nein" takes the change back before the new row comes.
-    TfrmLookupTable again(*m_data, definitionOf(Arbeitsarten));
-    const QString first = again.model()->valuesOf(0).first();
-    again.model()->setData(again.model()->index(0, 0), QStringLiteral("Geändert"));
-    prompts().answerNext(Answer::No);
-    again.runCommand(EditorWindow::New);
-    QCOMPARE(again.model()->valuesOf(0).first(), first);
-    QCOMPARE(again.grid()->currentIndex().row(), again.model()->rowCount() - 1);
-    QVERIFY(!again.isModified());
-}
-
-void TestLookupTables::refusedCharacterKeepsTheRowOnScreen()
-{
-    TfrmLookupTable window(*m_data, definitionOf(Kassen));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.runCommand(EditorWindow::New);
-    window.model()->setData(window.model()->index(0, 0), QStringLiteral("Kasse Dvořák"));
-    window.runCommand(EditorWindow::Save);
-    QCOMPARE(prompts().texts(),
-             QStringList{QStringLiteral("Das Zeichen \"ř\" kann im Feld \"NAME\" nicht gespeichert werden.")});
-    QVERIFY(window.isModified());
-    QCOMPARE(window.statusText(), QString());
-
-    window.runCommand(EditorWindow::New);  // stores first: refused again, no second new row
-    QCOMPARE(window.model()->rowCount(), 1);
-    QCOMPARE(window.model()->valuesOf(0), QStringList{"Kasse Dvořák"});
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KASSEN")), 0);
-}
-
-void TestLookupTables::onlyWritersMaintainTheTables()
-{
-    // Reading the master data ("10") shows the tables; changing them needs "11".
-    run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("10"));
-    TfrmLookupTable window(*m_data, definitionOf(Arbeitsarten));
-    for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
-        QVERIFY(!window.commandButton(command)->isEnabled());
-    QVERIFY(!(window.model()->flags(window.model()->index(0, 0)) & Qt::ItemIsEditable));
-    run().rights.setValue(QStringLiteral("STAMMDATEN"), QStringLiteral("11"));
-    TfrmLookupTable writable(*m_data, definitionOf(Arbeitsarten));
-    for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
-        QVERIFY(writable.commandButton(command)->isEnabled());
-    QVERIFY(writable.model()->flags(writable.model()->index(0, 0)) & Qt::ItemIsEditable);
-}
-
-void TestLookupTables::deleteCommandOnlyWhereTheTableHasARule_data()
-{
-    QTest::addColumn<int>("command");
-    QTest::addColumn<bool>("deletes");
-    QTest::newRow("Abteilungen") << int(Abteilungen) << true;
-    QTest::newRow("Anreden") << int(Anreden) << false;
-    QTest::newRow("Arbeitsarten") << int(Arbeitsarten) << true;
-    QTest::newRow("Kassen") << int(Kassen) << true;
-    QTest::newRow("Zahnfarben") << int(Zahnfarben) << false;
-    QTest::newRow("Mengeneinheiten") << int(Mengeneinheiten) << false;
-    QTest::newRow("Titel") << int(Titel) << false;
-}
-
-void TestLookupTables::deleteCommandOnlyWhereTheTableHasARule()
-{
-    QFETCH(int, command);
-    QFETCH(bool, deletes);
-    TfrmLookupTable window(*m_data, definitionOf(command));
-    QCOMPARE(window.commandButton(EditorWindow::Delete)->isEnabled(), deletes);
-    QCOMPARE(window.commandButton(EditorWindow::Delete)->text(), QStringLiteral("&Löschen"));
-    QVERIFY(!window.commandButton(EditorWindow::Open)->isEnabled());
-    QVERIFY(!window.commandButton(EditorWindow::Find)->isEnabled());
-    QVERIFY(window.commandButton(EditorWindow::Print)->isEnabled());
-
-    // No other way removes a row: the grid's Delete key leaves the table as it is.
-    const int rows = window.model()->rowCount();
-    window.grid()->setCurrentIndex(window.model()->index(0, 0));
-    QTest::keyClick(window.grid(), Qt::Key_Delete);
-    window.runCommand(EditorWindow::Exit);
-    QCOMPARE(window.model()->rowCount(), rows);
-}
-
-void TestLookupTables::fundIsDeletedEvenWhenDocumentsUseIt()
-{
-    m_data->db().execute(QStringLiteral("INSERT INTO KASSEN (NR, NAME) VALUES (5, 'AOK')"));
-    m_data->db().execute(QStringLiteral("INSERT INTO KASSEN (NR, NAME) VALUES (6, 'TK')"));
-    m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENKASSE) VALUES ('R20240105001', 5)"));
-    m_data->CommitChanges();
-    TfrmLookupTable window(*m_data, definitionOf(Kassen));
-    window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 5), 0));
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().texts(), QStringList());
-    QCOMPARE(window.statusText(), QStringLiteral("Kasse gelöscht."));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KASSEN")), 1);
-    QCOMPARE(rowOf(*window.model(), 5), -1);
-    QCOMPARE(count(QStringLiteral("SELECT PATIENTENKASSE FROM RECHNUNG")), 5);
-
-    window.runCommand(EditorWindow::Print);
-    QCOMPARE(window.statusText(), QString());
-}
-
-void TestLookupTables::kindOfWorkInUseIsNotDeleted()
-{
-    m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENARBEITSART) VALUES ('R20240105001', 2)"));
-    m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, PATIENTENARBEITSART) VALUES ('R20240105002', 2)"));
-    m_data->db().execute(QStringLiteral("INSERT INTO ANGEBOT (NR, PATIENTENARBEITSART) VALUES ('K20240105001', 2)"));
-    m_data->CommitChanges();
-    TfrmLookupTable window(*m_data, definitionOf(Arbeitsarten));
-    window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 2), 0));
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().texts(), QStringList{"Diese Arbeitsart wird schon in [ 3 ] Beleg(en) benutzt und kann daher "
-                                            "nicht gelöscht werden."});
-    QCOMPARE(prompts().shown().first().kind, MessageKind::Information);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ARBEITSART WHERE NR = 2")), 1);
-
-    prompts().clear();
-    LookupRow free{0, {QStringLiteral("Frei")}};
-    LookupTableStore(*m_data, definitionOf(Arbeitsarten)).save(free);
-    const int unused = free.nr;
-    window.model()->reload();
-    window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), unused), 0));
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().texts(), QStringList());
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ARBEITSART WHERE NR = ?"), {unused}), 0);
-    QCOMPARE(rowOf(*window.model(), unused), -1);
-}
-
-void TestLookupTables::departmentGoesWithItsCatalogueItemsAndPrices()
-{
-    m_data->db().execute(QStringLiteral("INSERT INTO PREISLST (NR, BEZEICHNUNG) VALUES (2, 'Privat')"));
-    const QVariantList items[] = {{101, "0120", 3}, {102, "0121", 3}, {201, "0201", 2}};
-    for (const QVariantList &item : items)
-        m_data->db().execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG) VALUES (?, ?, ?, 'x')"),
-                             item);
-    for (int list : {1, 2})
-        for (int item : {101, 102, 201})
-            m_data->db().execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, PREIS) VALUES (?, ?, 1)"),
-                                 {list, item});
-    m_data->CommitChanges();
-
-    TfrmLookupTable window(*m_data, definitionOf(Abteilungen));
-    window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 3), 0));
-    prompts().answerNext(Answer::No);
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().shown().first().kind, MessageKind::Information);
-    QCOMPARE(prompts().shown().first().buttons, MessageButtons(BtnYes | BtnNo));
-    QCOMPARE(prompts().texts().first(),
-             QStringLiteral("Wenn Sie diese Abteilung löschen, \rwerden auch alle BEB-Positionen gelöscht,\rdie dieser "
-                            "Abteilung zugeordnet sind.\r\rSind Sie sicher, daß Sie diese Abteilung löschen wollen?"));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BEB")), 3);
-
-    prompts().answerNext(Answer::Yes);
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(window.statusText(), QStringLiteral("Abteilung gelöscht."));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BEBGRP WHERE NR = 3")), 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BEB WHERE GRPNR = 3")), 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE")), 2);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE WHERE BEBSATZNR = 201")), 2);
-    m_data->db().execute(QStringLiteral("INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (3, 'Prothetik')"));
-    m_data->db().execute(QStringLiteral("DELETE FROM PREISLST WHERE NR = 2"));
-    m_data->CommitChanges();
-}
-
-void TestLookupTables::departmentDeletionIsTheCatalogueDeletion_data()
-{
-    QTest::addColumn<QString>("usedOnDocument");  // item number an invoice position uses, or empty
-    QTest::addColumn<bool>("failAtTheEnd");       // the database refuses to delete the department row
-    QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QStringList>("expected");  // table counts afterwards
-    const QString question = QStringLiteral(
-        "Wenn Sie diese Abteilung löschen, \rwerden auch alle BEB-Positionen gelöscht,\rdie dieser Abteilung "
-        "zugeordnet sind.\r\rSind Sie sicher, daß Sie diese Abteilung löschen wollen?");
-    const QStringList untouched{"BEB=3", "PREISE=3", "BEBKOMBI=3", "BEBKNKOMBI=1", "JPOSITIONEN=3", "JUMBO=2",
-                                "POSITIONEN=1", "RECHNUNG=2", "BEBGRP3=1"};
-    QTest::newRow("unused: items, prices, rules, bundle lines and emptied bundles go")
-        << "" << false << QStringList{question}
-        << QStringList{"BEB=1", "PREISE=1", "BEBKOMBI=1", "BEBKNKOMBI=0", "JPOSITIONEN=1", "JUMBO=1", "POSITIONEN=1",
-                       "RECHNUNG=1", "BEBGRP3=0"};
-    QTest::newRow("an item on a document: refused before the question")
-        << "0121" << false
-        << QStringList{QStringLiteral("Die Abteilung kann nicht gelöscht werden:\rIhre BEB-Positionen 0121 werden in "
-                                      "den Belegen benutzt.")}
-        << QStringList(untouched).replaceInStrings("POSITIONEN=1", "POSITIONEN=2");
-    QTest::newRow("failing at the end: nothing is deleted")
-        << "" << true << QStringList{question, QStringLiteral("Löschen abgelehnt")} << untouched;
-}
-
-// Department 3 holds the items 0120 and 0121, department 2 the item 0201. Rules: 0120 → 0121, 0121 → 0201,
-// 0201 → 0201, and a cost-statement rule of 0120. Bundle 1 has lines of 0120 and 0201, bundle 2 only one of
-// 0121. Invoice R…001 has a position of 0201, invoice R…002 none.
-void TestLookupTables::departmentDeletionIsTheCatalogueDeletion()
-{
-    QFETCH(QString, usedOnDocument);
-    QFETCH(bool, failAtTheEnd);
-    QFETCH(QStringList, messages);
-    QFETCH(QStringList, expected);
-    fb::Database &db = m_data->db();
-    const QVariantList items[] = {{101, "0120", 3}, {102, "0121", 3}, {201, "0201", 2}};
-    for (const QVariantList &item : items) {
-        db.execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT) VALUES (?, ?, ?, 'x', 'T')"),
-                   item);
-        db.execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, PREIS) VALUES (1, ?, 1)"), {item.first()});
-    }
-    for (const auto &[owner, partner] : {std::pair{101, 102}, {102, 201}, {201, 201}})
-        db.execute(QStringLiteral("INSERT INTO BEBKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (?, ?)"), {owner, partner});
-    db.execute(QStringLiteral("INSERT INTO BEBKNKOMBI (BEBSATZNR, KOMBISATZNR) VALUES (101, 201)"));
-    db.execute(QStringLiteral("INSERT INTO JUMBO (NR, BEZEICHNUNG) VALUES (1, 'Gemischt')"));
-    db.execute(QStringLiteral("INSERT INTO JUMBO (NR, BEZEICHNUNG) VALUES (2, 'Nur Abteilung 3')"));
-    for (const auto &[jumbo, posNr, item] : {std::tuple{1, 1, 101}, {1, 2, 201}, {2, 1, 102}})
-        db.execute(QStringLiteral("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR) VALUES (?, ?, ?)"),
-                   {jumbo, posNr, item});
-    db.execute(QStringLiteral("INSERT INTO RECHNUNG (NR) VALUES ('R20240105001')"));
-    db.execute(QStringLiteral("INSERT INTO RECHNUNG (NR) VALUES ('R20240105002')"));
-    db.execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, PREIS) "
-                              "VALUES ('R20240105001', 1, 201, 1, 1)"));
-    if (!usedOnDocument.isEmpty())
-        db.execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, PREIS) "
-                                  "SELECT 'R20240105001', 2, SATZNR, 1, 1 FROM BEB WHERE NR = ?"),
-                   {usedOnDocument});
-    if (failAtTheEnd) {
-        db.execute(QStringLiteral("CREATE EXCEPTION E_TEST_ABTEILUNG 'Löschen abgelehnt'"));
-        db.execute(QStringLiteral("CREATE TRIGGER BEBGRP_TEST_FAIL FOR BEBGRP BEFORE DELETE AS BEGIN "
-                                  "EXCEPTION E_TEST_ABTEILUNG; END"));
-    }
-    m_data->CommitChanges();
-    auto dropTrigger = qScopeGuard([&] {
-        if (!failAtTheEnd)
-            return;
-        m_data->db().execute(QStringLiteral("DROP TRIGGER BEBGRP_TEST_FAIL"));
-        m_data->db().execute(QStringLiteral("DROP EXCEPTION E_TEST_ABTEILUNG"));
-        m_data->CommitChanges();
-    });
-
-    TfrmLookupTable window(*m_data, definitionOf(Abteilungen));
-    const int rows = window.model()->rowCount();
-    window.grid()->setCurrentIndex(window.model()->index(rowOf(*window.model(), 3), 0));
-    prompts().answerNext(Answer::Yes);
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().texts().size(), messages.size());
-    for (int i = 0; i < messages.size(); ++i)
-        QVERIFY2(prompts().texts().at(i).contains(messages.at(i)), qPrintable(prompts().texts().at(i)));
-    if (messages.size() > 1 || !usedOnDocument.isEmpty())
-        QCOMPARE(prompts().shown().last().kind, MessageKind::Error);
-
-    // What another workstation sees.
-    m_data->CommitChanges();
-    TdmAllData other(m_inst.paths, m_inst.cipherKey);
-    other.connect();
-    QStringList counts;
-    for (const char *table : {"BEB", "PREISE", "BEBKOMBI", "BEBKNKOMBI", "JPOSITIONEN", "JUMBO", "POSITIONEN", "RECHNUNG"})
-        counts << QStringLiteral("%1=%2").arg(QLatin1String(table),
-                                             other.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toString());
-    counts << QStringLiteral("BEBGRP3=") + other.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BEBGRP WHERE NR = 3")).toString();
-    QCOMPARE(counts, expected);
-    const bool deleted = expected.last() == QLatin1String("BEBGRP3=0");
-    QCOMPARE(window.model()->rowCount(), deleted ? rows - 1 : rows);
-    QCOMPARE(window.statusText(), deleted ? QStringLiteral("Abteilung gelöscht.") : QString());
-    if (deleted) {
-        m_data->db().execute(QStringLiteral("INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (3, 'Prothetik')"));
-        m_data->CommitChanges();
-    }
-}
-
 void TestLookupTables::materialDepartmentIsNeverDeleted()
 {
     // The window never lists group 1; the store refuses it should a caller ask all the same.
     m_data->db().execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG) VALUES (1, 'G1', 1, 'Gold')"));
     m_data->CommitChanges();
-    LookupTableStore store(*m_data, definitionOf(Abteilungen));
+    LookupTableStore store(*m_data, test::lookupTableOf(Abteilungen));
     const DeleteRefusal refusal = store.deleteRefusal(1);
     QCOMPARE(refusal.kind, MessageKind::Error);
     QCOMPARE(refusal.text, QStringLiteral("Die Abteilung \"Material\" können Sie nicht löschen."));
@@ -634,5 +73,5 @@ void TestLookupTables::materialDepartmentIsNeverDeleted()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BEBGRP WHERE NR = 1")), 1);
 }
 
-QTEST_MAIN(TestLookupTables)
+QTEST_GUILESS_MAIN(TestLookupTables)
 #include "tst_lookuptables.moc"

@@ -1,38 +1,31 @@
 #include "common/defaults.h"
+#include "common/errorreport.h"
 #include "common/messages.h"
 #include "common/passwordhash.h"
+#include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/textcipher.h"
+#include "common/textutils.h"
+#include "common/trace.h"
 #include "data/datamodule.h"
 #include "data/fb/scriptrunner.h"
 #include "shell/admincommands.h"
 #include "maintenance/backupfiles.h"
 #include "shell/login.h"
-#include "common/errorreport.h"
-#include "common/paths.h"
-#include "common/textutils.h"
-#include "common/trace.h"
-#include "common/ui/progresswindow.h"
 #include "shell/programload.h"
-#include "shell/ui/loginwindow.h"
-#include "shell/ui/mainwindow.h"
-#include "support/dialoganswer.h"
+#include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmo;
+using velmo::test::installationWithUsers;
 
 class TestStartUp : public QObject
 {
@@ -40,10 +33,11 @@ class TestStartUp : public QObject
 
 private slots:
     void initTestCase() { test::prepareEmbeddedEngineForTests(); }
+    void init() { run().reset(QDate::currentDate()); }
+
     void login_data();
     void login();
     void encipheredPasswordsAreReplacedByTheirHashAtLogin();
-    void loginWindowShowsTheSameMessageForEveryFailure();
     void storedNullOptionsAndRightsFallBackToDefaults();
     void serviceAccountOnlyWithAPassword();
     void firstUserGetsEveryRight();
@@ -54,34 +48,11 @@ private slots:
     void checkDbMakesWhatIsMissingOrRefuses_data();
     void checkDbMakesWhatIsMissingOrRefuses();
     void theProgramSpeaksGermanWhateverTheDesktopLocale();
-    void theLoginComesBeforeTheMainWindow_data();
-    void theLoginComesBeforeTheMainWindow();
-    void anErrorInTheProgressWindowsActionIsReported_data();
-    void anErrorInTheProgressWindowsActionIsReported();
     void signalsEndTheProgramLikeClosingIt_data();
     void signalsEndTheProgramLikeClosingIt();
     void secondStartEndsAndBringsTheFirstForward();
     void aKilledFirstStartLeavesNoHalfDatabase();
 };
-
-namespace {
-
-std::unique_ptr<TdmAllData> withUsers(const QString &name, const QString &key)
-{
-    auto data = test::freshInstallation(name).connect();
-    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN) VALUES (1, 'anna', 'Anna Alt', ?, ?, ?)",
-                       {encipherText(key, "Geheim1"), fullRightsText(), "MwSt=19"});
-    // Stored by an older version with blanks after the password; no rights and options stored.
-    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (2, 'bernd', 'Bernd Bau', ?)",
-                       {encipherText(key, "pass  ")});
-    // Stored by this version: a hash.
-    data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT) VALUES (3, ?, 'Zoë Zahn', ?)",
-                       {QStringLiteral("Zoë"), userPasswordHash("Zahn3")});
-    data->CommitChanges();
-    return data;
-}
-
-}
 
 void TestStartUp::login_data()
 {
@@ -111,7 +82,7 @@ void TestStartUp::login()
     QFETCH(QString, password);
     QFETCH(int, nr);
     const QString key = QStringLiteral("test-key-for-the-login-0123456789-0123456789-0123456789-01234");
-    auto data = withUsers("login", key);
+    auto data = installationWithUsers("login", key);
     Login login(*data, key, QString());
     std::optional<LoggedInUser> result;
     try {
@@ -125,7 +96,7 @@ void TestStartUp::login()
 void TestStartUp::encipheredPasswordsAreReplacedByTheirHashAtLogin()
 {
     const QString key = QStringLiteral("key-for-the-migration-0123456789-0123456789-0123456789-0123456");
-    auto data = withUsers("migration", key);
+    auto data = installationWithUsers("migration", key);
     auto stored = [&](int nr) { return data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = ?", {nr}).toString(); };
     const QString enciphered = stored(1);
     Login login(*data, key, QString());
@@ -145,38 +116,10 @@ void TestStartUp::encipheredPasswordsAreReplacedByTheirHashAtLogin()
     QVERIFY(login.check("bernd", "pass"));
 }
 
-void TestStartUp::loginWindowShowsTheSameMessageForEveryFailure()
-{
-    const QString key = QStringLiteral("another-key-for-the-login-window-0123456789-0123456789-012345");
-    auto data = withUsers("loginwindow", key);
-    Login login(*data, key, QString());
-    TfrmIdentifikation window(login, false);
-    ScopedScriptedPrompter prompter;
-    auto *name = window.findChild<QLineEdit *>("efUserName");
-    auto *password = window.findChild<QLineEdit *>("efPassword");
-    auto *ok = window.findChild<QPushButton *>("btnOk");
-    const QStringList names{"carl", "anna", QStringLiteral("Zoë"), QStringLiteral("€")};
-    QStringList expected;
-    for (const QString &user : names) {
-        name->setText(user);
-        password->setText("x");
-        ok->click();
-        expected << QStringLiteral("Benutzer \"%1\" ist unbekannt oder das eingegebene Paßwort ist falsch!").arg(user);
-    }
-    QCOMPARE(prompter->texts(), expected);
-    QVERIFY(!window.BenutzerOK());
-    name->setText("anna");
-    password->setText("Geheim1");
-    ok->click();
-    QVERIFY(window.BenutzerOK());
-    QCOMPARE(run().userNr, 1);
-    QCOMPARE(run().readNumber("MwSt"), 19);
-}
-
 void TestStartUp::storedNullOptionsAndRightsFallBackToDefaults()
 {
     const QString key = QStringLiteral("key-0123456789-0123456789-0123456789-0123456789-0123456789-0");
-    auto data = withUsers("nulloptions", key);
+    auto data = installationWithUsers("nulloptions", key);
     const std::optional<LoggedInUser> bernd = Login(*data, key, QString()).check("bernd", "pass");
     QVERIFY(bernd);
     applyLogin(*bernd);
@@ -189,7 +132,7 @@ void TestStartUp::storedNullOptionsAndRightsFallBackToDefaults()
 void TestStartUp::serviceAccountOnlyWithAPassword()
 {
     const QString key = QStringLiteral("key-0123456789-0123456789-0123456789-0123456789-0123456789-1");
-    auto data = withUsers("service", key);
+    auto data = installationWithUsers("service", key);
     QVERIFY(!Login(*data, key, QString()).check("superuser", ""));
     const QString hash = hashPassword("Wartung!");
     QVERIFY(!Login(*data, key, hash).check("superuser", "falsch"));
@@ -380,24 +323,6 @@ void TestStartUp::checkDbMakesWhatIsMissingOrRefuses()
     QVERIFY2(text.contains(inst.databaseFile()), qPrintable(text));
 }
 
-namespace {
-
-// Counts how often a widget is shown.
-class ShowCounter : public QObject
-{
-public:
-    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++count;
-        return false;
-    }
-};
-
-}
-
 void TestStartUp::theProgramSpeaksGermanWhateverTheDesktopLocale()
 {
     // A desktop under C.UTF-8.
@@ -415,107 +340,6 @@ void TestStartUp::theProgramSpeaksGermanWhateverTheDesktopLocale()
     traceFlush();
     TraceLog::instance().setFile(previousLog);
     paths() = before;
-}
-
-void TestStartUp::theLoginComesBeforeTheMainWindow_data()
-{
-    QTest::addColumn<bool>("withUser");   // the login; else the first user's dialog
-    QTest::addColumn<QString>("answer");  // "cancel", or a password typed before OK
-    QTest::addColumn<bool>("loggedIn");
-    QTest::newRow("Cancel at the login") << true << "cancel" << false;
-    QTest::newRow("a wrong password, then Cancel") << true << "falsch" << false;
-    QTest::newRow("the right password") << true << "pw" << true;
-    QTest::newRow("Cancel at the first user's dialog") << false << "cancel" << false;
-    QTest::newRow("the first user") << false << "Start1" << true;
-}
-
-void TestStartUp::theLoginComesBeforeTheMainWindow()
-{
-    QFETCH(bool, withUser);
-    QFETCH(QString, answer);
-    QFETCH(bool, loggedIn);
-    auto data = test::freshInstallation("loginfirst").connect();
-    run().reset(QDate::currentDate());
-    if (withUser) {
-        data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE) VALUES (1, 'chef', 'Chefin', ?, ?)",
-                           {userPasswordHash("pw"), fullRightsText()});
-        data->CommitChanges();
-    }
-    ScopedScriptedPrompter prompter;
-    TfrmMain window(*data, QString());
-    ShowCounter mainShown(&window);
-    const QString newDatabase = withUser ? QString() : test::freshWorkFolder("loginfirst-new") + "/db/velmodental6.fdb";
-    QString labelShown;
-    test::AnswerWhenShown login(withUser ? "frmIdentifikation" : "frmErsterBenutzer", [&](QDialog *dialog) {
-        // The main window is not there behind the dialog.
-        QVERIFY(!window.isVisible());
-        if (auto *label = dialog->findChild<QLabel *>("lblNeueDatenbank"); label && !label->isHidden())
-            labelShown = label->text();
-        if (answer == "cancel") {
-            dialog->reject();
-            return;
-        }
-        const QStringList fields = withUser ? QStringList{"efUserName", "efPassword"}
-                                            : QStringList{"Krz", "Name", "Passwort1", "Passwort2"};
-        const QStringList values = withUser ? QStringList{"chef", answer} : QStringList{"chef", "Chefin", answer, answer};
-        for (int i = 0; i < fields.size(); ++i)
-            dialog->findChild<QLineEdit *>(fields.at(i))->setText(values.at(i));
-        dialog->findChild<QPushButton *>("btnOk")->click();
-        if (dialog->isVisible())
-            dialog->reject();  // a wrong password: the user gives up
-    });
-
-    QCOMPARE(window.runLogin(newDatabase), loggedIn);
-    QCOMPARE(login.shown(), 1);
-    QCOMPARE(window.loggedIn(), loggedIn);
-    QCOMPARE(mainShown.count, 0);
-    QVERIFY(!window.isVisible());
-    if (answer == "falsch")
-        QCOMPARE(prompter->texts(), QStringList{Login::failureMessage("chef")});
-    if (loggedIn)
-        QCOMPARE(run().userKrz, QStringLiteral("chef"));
-    // A database made by this start is named in the first user's dialog.
-    if (!withUser) {
-        QVERIFY2(labelShown.contains(newDatabase), qPrintable(labelShown));
-        QVERIFY(labelShown.contains("neue, leere Datenbank"));
-    }
-}
-
-void TestStartUp::anErrorInTheProgressWindowsActionIsReported_data()
-{
-    QTest::addColumn<QString>("thrown");  // the text of a std::exception; empty: something else
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("a std::exception") << QStringLiteral("Zoë kann nicht gelöscht werden (€)")
-                                      << QStringLiteral("Zoë kann nicht gelöscht werden (€)");
-    QTest::newRow("something else") << QString() << QStringLiteral("Unbekannter Fehler");
-}
-
-void TestStartUp::anErrorInTheProgressWindowsActionIsReported()
-{
-    QFETCH(QString, thrown);
-    QFETCH(QString, shown);
-    ScopedScriptedPrompter prompter;
-    int steps = 0;
-    bool completed = true;
-    try {
-        completed = runWithProgress(nullptr, QStringLiteral("Alte Sicherungsdateien werden gelöscht..."), [&](Progress &p) {
-            p.setMaximum(3);
-            p.step();
-            ++steps;
-            if (thrown.isEmpty())
-                throw 42;
-            throw std::runtime_error(thrown.toStdString());
-        });
-    } catch (...) {
-        QFAIL("the error crossed the event loop");
-    }
-    QVERIFY(!completed);
-    QCOMPARE(steps, 1);
-    QCOMPARE(prompter->texts(), QStringList{unexpectedErrorMessage(shown)});
-    QCOMPARE(prompter->shown().first().kind, MessageKind::Error);
-    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
-    // A good action completes.
-    QVERIFY(runWithProgress(nullptr, QStringLiteral("Status"), [](Progress &p) { p.step(); }));
 }
 
 namespace {
@@ -698,5 +522,5 @@ void TestStartUp::aKilledFirstStartLeavesNoHalfDatabase()
     QVERIFY2(output.contains("OK " + database) && !output.contains("Ergänzt"), qPrintable(output));
 }
 
-QTEST_MAIN(TestStartUp)
+QTEST_GUILESS_MAIN(TestStartUp)
 #include "tst_startup.moc"

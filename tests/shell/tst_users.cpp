@@ -3,30 +3,19 @@
 #include "common/runvalues.h"
 #include "common/passwordhash.h"
 #include "common/textcipher.h"
-#include "common/ui/simplesearch.h"
 #include "shell/login.h"
 #include "shell/userrights.h"
 #include "shell/userstore.h"
 #include "shell/uservalidation.h"
-#include "shell/ui/userrightsmodel.h"
-#include "shell/ui/userswindow.h"
-#include "support/dialoganswer.h"
 #include "support/testdatabase.h"
+#include "support/subsystemfixtures.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
-#include <QToolButton>
 #include <QtTest>
 
 using namespace velmo;
 
 namespace {
 
-const QString kSaveQuestion = QStringLiteral("Möchten Sie die Änderungen speichern?");
-const QString kDeleteQuestion = QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
 const QString kNotYourself = QStringLiteral("Sie können sich nicht selbst löschen.");
 const QString kLastAdministrator = QStringLiteral("Der letzte Benutzer mit Schreibrecht auf \"BENUTZER\" kann "
                                                   "nicht gelöscht werden, sonst könnte niemand mehr Benutzer verwalten.");
@@ -35,7 +24,7 @@ int rowOf(const QString &module) { return int(UserRights::modules().indexOf(modu
 
 }
 
-class TestUsers : public QObject
+class TestUsers : public QObject, private test::UserFixture
 {
     Q_OBJECT
 
@@ -59,68 +48,11 @@ private slots:
     void savingWithoutANewPasswordKeepsTheStoredOne();
     void deleteRefusals_data();
     void deleteRefusals();
-
-    void windowIsReadOnlyBelowWriteRight_data();
-    void windowIsReadOnlyBelowWriteRight();
-    void gridTogglesByClickAndSpaceBar();
-    void windowValidatesAndFocusesTheField();
-    void changingOnlyThePasswordStoresItAndCloses();
-    void newUserFromTheWindow();
-    void closingAsksToSaveChanges();
-    void keysMoveBetweenControlsAndPages();
-    void deleteFromTheWindow();
-    void findShowsTheChosenUser();
-
-private:
-    int addUser(const QString &krz, const QString &usersRight, const QString &password = QStringLiteral("pw"));
-    QString column(int nr, const QString &name);
-    bool passwordIs(const QString &krz, const QString &password)
-    {
-        return Login(*m_data, m_inst.cipherKey, QString()).check(krz, password).has_value();
-    }
-    UserStore store() { return UserStore(*m_data); }
-    ScriptedPrompter &prompts() { return **m_prompter; }
-
-    test::TestInstallation m_inst;
-    std::unique_ptr<TdmAllData> m_data;
-    std::unique_ptr<ScopedScriptedPrompter> m_prompter;
 };
 
-void TestUsers::initTestCase()
-{
-    m_inst = test::freshInstallation(QStringLiteral("users"));
-    m_data = m_inst.connect();
-}
-
-void TestUsers::init()
-{
-    m_data->db().execute(QStringLiteral("DELETE FROM BENUTZER"));
-    m_data->CommitChanges();
-    run().cipherKey = m_inst.cipherKey;
-    run().reset(QDate::currentDate());
-    m_prompter = std::make_unique<ScopedScriptedPrompter>();
-}
-
-void TestUsers::cleanup() { m_prompter.reset(); }
-
-// A user with read rights on BENUTZER ("10") or write rights ("11"), nothing on the other modules.
-int TestUsers::addUser(const QString &krz, const QString &usersRight, const QString &password)
-{
-    UserRecord user;
-    user.krz = krz;
-    user.name = krz + QStringLiteral(" Muster");
-    user.newPassword = password;
-    user.rights = UserRights::fromText(QStringLiteral("BENUTZER=") + usersRight);
-    store().save(user);
-    return user.nr;
-}
-
-QString TestUsers::column(int nr, const QString &name)
-{
-    // Column names come from this file's constants only.
-    return m_data->db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM BENUTZER WHERE NR = ?"), {nr})
-        .toString();
-}
+void TestUsers::initTestCase() { install(QStringLiteral("users")); }
+void TestUsers::init() { startUserCase(); }
+void TestUsers::cleanup() { endCase(); }
 
 void TestUsers::toggleKeepsReadAndWriteConsistent_data()
 {
@@ -355,282 +287,5 @@ void TestUsers::deleteRefusals()
     }
 }
 
-void TestUsers::windowIsReadOnlyBelowWriteRight_data()
-{
-    QTest::addColumn<QString>("usersRight");
-    QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read only") << "10" << true;
-    QTest::newRow("read and write") << "11" << false;
-}
-
-void TestUsers::windowIsReadOnlyBelowWriteRight()
-{
-    QFETCH(QString, usersRight);
-    QFETCH(bool, readOnly);
-    addUser(QStringLiteral("anna"), QStringLiteral("11"));
-    const int me = addUser(QStringLiteral("bert"), usersRight, QStringLiteral("MeinPw"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), usersRight);
-
-    TfrmBenutzer window(*m_data);
-    QCOMPARE(window.findChild<QLineEdit *>("Krz")->text(), QStringLiteral("bert"));
-    QCOMPARE(window.findChild<QLineEdit *>("Nr")->text(), QString::number(me));
-    auto *password1 = window.findChild<QLineEdit *>("Passwort1");
-    auto *password2 = window.findChild<QLineEdit *>("Passwort2");
-    // The stored password is never loaded, not even for a user who may change it.
-    QCOMPARE(password1->text(), QString());
-    QCOMPARE(password2->text(), QString());
-    QCOMPARE(window.record().newPassword, QString());
-    QCOMPARE(password1->echoMode(), QLineEdit::Password);
-    QCOMPARE(password2->echoMode(), QLineEdit::Password);
-    QCOMPARE(window.findChild<QToolButton *>("tbtnNew")->isEnabled(), !readOnly);
-    QCOMPARE(window.findChild<QToolButton *>("tbtnDelete")->isEnabled(), !readOnly);
-    QCOMPARE(window.findChild<QToolButton *>("tbtnOpen")->isEnabled(), true);
-    QCOMPARE(password1->isEnabled(), !readOnly);
-    QCOMPARE(password2->isEnabled(), !readOnly);
-    QCOMPARE(window.findChild<QTableView *>("gridUserRights")->isEnabled(), !readOnly);
-    QCOMPARE(window.findChild<QLineEdit *>("Krz")->isReadOnly(), readOnly);
-
-    // Save stays disabled even when a key that would change something reaches the window.
-    auto *save = window.findChild<QToolButton *>("tbtnSave");
-    QVERIFY(!save->isEnabled());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::keyClicks(window.findChild<QLineEdit *>("Name"), QStringLiteral("x"));
-    QCOMPARE(save->isEnabled(), !readOnly);
-}
-
-void TestUsers::gridTogglesByClickAndSpaceBar()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer window(*m_data);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QTabWidget *>("pcBenutzer")->setCurrentIndex(1);
-    auto *grid = window.findChild<QTableView *>("gridUserRights");
-    auto *model = qobject_cast<UserRightsModel *>(grid->model());
-    QCOMPARE(model->rowCount(), 13);
-    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Schreiben"));
-    auto *save = window.findChild<QToolButton *>("tbtnSave");
-    QVERIFY(!save->isEnabled());
-
-    const int kunden = rowOf(QStringLiteral("KUNDEN"));
-    const QModelIndex write = model->index(kunden, UserRightsModel::WriteColumn);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(write).center());
-    QCOMPARE(model->rights().value(QStringLiteral("KUNDEN")), QStringLiteral("11"));
-    QVERIFY(save->isEnabled());
-
-    const QModelIndex module = model->index(kunden, UserRightsModel::ModuleColumn);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(module).center());
-    QCOMPARE(model->rights().value(QStringLiteral("KUNDEN")), QStringLiteral("11"));
-
-    grid->setFocus();
-    grid->setCurrentIndex(model->index(kunden, UserRightsModel::ReadColumn));
-    QTest::keyClick(grid, Qt::Key_Space);
-    QCOMPARE(model->rights().value(QStringLiteral("KUNDEN")), QStringLiteral("00"));
-}
-
-void TestUsers::windowValidatesAndFocusesTheField()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"), QStringLiteral("Geheim"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer window(*m_data);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::keyClicks(window.findChild<QLineEdit *>("Passwort1"), QStringLiteral("Geheim"));
-    QTest::keyClicks(window.findChild<QLineEdit *>("Passwort2"), QStringLiteral("Gehei"));
-    auto *pages = window.findChild<QTabWidget *>("pcBenutzer");
-    pages->setCurrentIndex(1);
-
-    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(prompts().texts(), QStringList{"Paßwort und Paßwortbestätigung stimmen nicht überein!"});
-    QCOMPARE(prompts().shown().first().kind, MessageKind::Information);
-    QCOMPARE(pages->currentIndex(), 0);
-    QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("Passwort1"));
-    QVERIFY(window.isModified());
-    QVERIFY(passwordIs(QStringLiteral("chef"), QStringLiteral("Geheim")));
-}
-
-void TestUsers::changingOnlyThePasswordStoresItAndCloses()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"), QStringLiteral("alt"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer window(*m_data);
-    QSignalSpy refreshed(&window, &TfrmBenutzer::refreshUserRights);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (const char *name : {"Passwort1", "Passwort2"}) {
-        auto *edit = window.findChild<QLineEdit *>(name);
-        edit->clear();
-        QTest::keyClicks(edit, QStringLiteral("Neu2024"));
-    }
-    window.findChild<QToolButton *>("tbtnSave")->click();
-
-    QCOMPARE(prompts().texts(), QStringList());
-    QVERIFY(passwordIs(QStringLiteral("chef"), QStringLiteral("Neu2024")));
-    QVERIFY(!passwordIs(QStringLiteral("chef"), QStringLiteral("alt")));
-    QCOMPARE(refreshed.count(), 1);
-    QVERIFY(!window.isVisible()); // CloseOnSave is on by default
-    QCOMPARE(window.result(), int(QDialog::Accepted));
-}
-
-void TestUsers::newUserFromTheWindow()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"), QStringLiteral("meins"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    run().options.setValue(QStringLiteral("CloseOnSave"), QStringLiteral("0"));
-    TfrmBenutzer window(*m_data);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *pages = window.findChild<QTabWidget *>("pcBenutzer");
-    pages->setCurrentIndex(1);
-
-    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(pages->currentIndex(), 0);
-    for (const char *name : {"Nr", "Krz", "Name", "Passwort1", "Passwort2"})
-        QCOMPARE(window.findChild<QLineEdit *>(name)->text(), QString());
-    auto *model = qobject_cast<UserRightsModel *>(window.findChild<QTableView *>("gridUserRights")->model());
-    QVERIFY(model->rights() == UserRights::defaults());
-
-    const QStringList typed{"neu", "Neuer Benutzer", "Start1", "Start1"};
-    const QStringList names{"Krz", "Name", "Passwort1", "Passwort2"};
-    for (int i = 0; i < names.size(); ++i)
-        QTest::keyClicks(window.findChild<QLineEdit *>(names[i]), typed[i]);
-    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-
-    QCOMPARE(prompts().texts(), QStringList());
-    QVERIFY(window.isVisible());
-    const int nr = window.record().nr;
-    QVERIFY(nr > me);
-    QCOMPARE(window.findChild<QLineEdit *>("Nr")->text(), QString::number(nr));
-    QCOMPARE(column(nr, QStringLiteral("RECHTE")), defaultRightsText() + QStringLiteral("\r\n"));
-    QVERIFY(passwordIs(QStringLiteral("neu"), QStringLiteral("Start1")));
-    QCOMPARE(window.findChild<QLineEdit *>("Passwort1")->text(), QString());
-    QVERIFY(!window.findChild<QToolButton *>("tbtnSave")->isEnabled());
-}
-
-void TestUsers::closingAsksToSaveChanges()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer window(*m_data);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); // nothing changed: closes without asking
-    QVERIFY(!window.isVisible());
-    QCOMPARE(prompts().texts(), QStringList());
-
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *name = window.findChild<QLineEdit *>("Name");
-    QTest::keyClicks(name, QStringLiteral(" neu"));
-    prompts().answerNext(Answer::Cancel);
-    QTest::keyClick(name, Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(window.isVisible());
-    prompts().answerNext(Answer::No);
-    window.findChild<QToolButton *>("tbtnExit")->click();
-    QVERIFY(!window.isVisible());
-    QCOMPARE(prompts().texts(), (QStringList{kSaveQuestion, kSaveQuestion}));
-    QCOMPARE(column(me, QStringLiteral("NAME")), QStringLiteral("chef Muster"));
-}
-
-void TestUsers::keysMoveBetweenControlsAndPages()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer window(*m_data);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto *krz = window.findChild<QLineEdit *>("Krz");
-    krz->setFocus();
-    QTest::keyClick(krz, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), window.findChild<QLineEdit *>("Name"));
-
-    auto *pages = window.findChild<QTabWidget *>("pcBenutzer");
-    QCOMPARE(window.helpTopic(), QStringLiteral("velmodental.chm::/html/system_benutzer_name.html"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-    QCOMPARE(pages->currentIndex(), 1);
-    QCOMPARE(window.helpTopic(), QStringLiteral("velmodental.chm::/html/system_benutzer_rechte.html"));
-    QTest::keyClick(&window, Qt::Key_PageUp, Qt::ControlModifier);
-    QCOMPARE(pages->currentIndex(), 0);
-    QTest::keyClick(&window, Qt::Key_PageDown, Qt::ControlModifier);
-    QCOMPARE(pages->currentIndex(), 1);
-
-    // In the grid Enter stays where it is; the page keys still switch pages.
-    auto *grid = window.findChild<QTableView *>("gridUserRights");
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), grid);
-    QTest::keyClick(grid, Qt::Key_PageUp);
-    QCOMPARE(pages->currentIndex(), 0);
-}
-
-void TestUsers::deleteFromTheWindow()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"));
-    addUser(QStringLiteral("vertretung"), QStringLiteral("11"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer own(*m_data);
-    QCOMPARE(own.record().nr, me);
-    own.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().texts(), QStringList{kNotYourself});
-    QVERIFY(store().load(me));
-
-    // The service account has no row: the window opens on the first user.
-    run().userNr = 0;
-    prompts().clear();
-    TfrmBenutzer window(*m_data);
-    QCOMPARE(window.record().nr, me);
-    prompts().answerNext(Answer::No);
-    window.runCommand(EditorWindow::Delete);
-    QCOMPARE(prompts().texts(), QStringList{kDeleteQuestion});
-    QCOMPARE(prompts().shown().first().buttons, MessageButtons(BtnYes | BtnNo | BtnCancel));
-    QVERIFY(store().load(me));
-
-    prompts().answerNext(Answer::Yes);
-    window.runCommand(EditorWindow::Delete);
-    QVERIFY(!store().load(me));
-    QCOMPARE(window.record().nr, 0);
-    QCOMPARE(window.findChild<QLineEdit *>("Krz")->text(), QString());
-    QCOMPARE(window.findChild<QLineEdit *>("Nr")->text(), QString());
-}
-
-void TestUsers::findShowsTheChosenUser()
-{
-    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"));
-    const int zora = addUser(QStringLiteral("zora"), QStringLiteral("10"), QStringLiteral("zpw"));
-    run().userNr = me;
-    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
-    TfrmBenutzer window(*m_data);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    bool searched = false;
-    test::AnswerWhenShown answer("TfrmSimpleSuche", [&](QDialog *dialog) {
-        auto *search = qobject_cast<TfrmSimpleSuche *>(dialog);
-        QVERIFY(search);
-        auto *grid = search->findChild<QTableView *>("gridSuche");
-        QCOMPARE(grid->model()->rowCount(), 2);
-        grid->setCurrentIndex(grid->model()->index(1, 1)); // ordered by login name: chef, zora
-        search->findChild<QPushButton *>("btnOk")->click();
-        searched = true;
-    });
-    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(searched);
-    QCOMPARE(window.record().nr, zora);
-    QCOMPARE(window.findChild<QLineEdit *>("Krz")->text(), QStringLiteral("zora"));
-    QCOMPARE(window.findChild<QLineEdit *>("Passwort2")->text(), QString());
-    QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("Krz"));
-}
-
-QTEST_MAIN(TestUsers)
+QTEST_GUILESS_MAIN(TestUsers)
 #include "tst_users.moc"

@@ -1,13 +1,28 @@
 #include "support/dialoganswer.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QEvent>
+#include <QPointer>
 
 namespace velmo::test {
 
-AnswerWhenShown::AnswerWhenShown(const QString &dialog, std::function<void(QDialog *)> answer)
-    : m_dialog(dialog), m_answer(std::move(answer))
+namespace {
+
+QString classNameOf(const QObject *object)
+{
+    return QString::fromLatin1(object->metaObject()->className()).section(QStringLiteral("::"), -1);
+}
+
+}
+
+AnswerWhenShown::AnswerWhenShown(const QString &dialog, Answer answer)
+    : AnswerWhenShown(
+          [dialog](QDialog *d) { return dialog.isEmpty() || d->objectName() == dialog || classNameOf(d) == dialog; },
+          std::move(answer))
+{
+}
+
+AnswerWhenShown::AnswerWhenShown(Match match, Answer answer) : m_match(std::move(match)), m_answer(std::move(answer))
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -22,13 +37,18 @@ bool AnswerWhenShown::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Show)
         return false;
     auto *dialog = qobject_cast<QDialog *>(watched);
-    if (!dialog)
-        return false;
-    const QString className = QString::fromLatin1(dialog->metaObject()->className()).section(QStringLiteral("::"), -1);
-    if (!m_dialog.isEmpty() && dialog->objectName() != m_dialog && className != m_dialog)
+    if (!dialog || !m_match(dialog))
         return false;
     ++m_shown;
-    QMetaObject::invokeMethod(dialog, [this, dialog] { m_answer(dialog); }, Qt::QueuedConnection);
+    QPointer<QDialog> shown(dialog);
+    QMetaObject::invokeMethod(
+        dialog,
+        [this, shown] {
+            m_answer(shown);
+            if (shown && shown->isVisible())
+                shown->reject();
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

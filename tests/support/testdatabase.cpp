@@ -12,15 +12,6 @@ namespace velmo::test {
 
 namespace {
 
-QString workRoot()
-{
-    QString root = qEnvironmentVariable("VELMO_TEST_WORKDIR");
-    if (root.isEmpty())
-        root = QDir::tempPath() + QStringLiteral("/velmo-tests");
-    QDir().mkpath(root);
-    return root;
-}
-
 // The template is built by the first test process that needs it; the others wait on the lock.
 // Its folder is named by a hash of the schema and of the character set new databases get, so a changed
 // schema or character set never reuses an old template.

@@ -1,5 +1,6 @@
 #include "catalogue/ui/pricelistwindow.h"
 #include "catalogue/pricetablemodels.h"
+#include "catalogue/ui/downloadwindow.h"
 #include "catalogue/ui/pricelistdialog.h"
 #include "catalogue/ui/pricewindows.h"
 #include "common/messages.h"
@@ -68,10 +69,11 @@ TfrmPreislisten::TfrmPreislisten(TdmAllData &data, QWidget *parent)
     setWindowTitle(QStringLiteral("Preislisten"));
     m_readOnly = !run().rightsOf(QStringLiteral("PREISLISTEN")).canWrite();
 
-    // Price files are not downloaded yet, the price-list report not printed yet.
-    addToolButton(QStringLiteral("tbtnDownload"), QStringLiteral("Herunterladen"),
-                  QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)))
-        ->setEnabled(false);
+    // The price-list report is not printed yet.
+    QToolButton *download = addToolButton(
+        QStringLiteral("tbtnDownload"), QStringLiteral("Herunterladen"),
+        QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)));
+    connect(download, &QToolButton::clicked, this, &TfrmPreislisten::downloadPriceLists);
     setCommandEnabled(Open, false);
     setCommandEnabled(Find, false);
     setCommandEnabled(Print, false);
@@ -79,6 +81,7 @@ TfrmPreislisten::TfrmPreislisten(TdmAllData &data, QWidget *parent)
         setCommandEnabled(New, false);
         setCommandEnabled(Save, false);
         setCommandEnabled(Delete, false);
+        download->setEnabled(false);
     }
 
     m_listModel = new PriceListTableModel(this);
@@ -203,6 +206,16 @@ void TfrmPreislisten::newRecord()
     createPriceListWithProgress(this, m_data, input.settings);
     m_data.CommitChanges();
     reloadLists(0);
+}
+
+void TfrmPreislisten::downloadPriceLists()
+{
+    if (!writeEditedPrice())
+        return;
+    playSound(Sound::Click);
+    openPriceListDownload(this, m_data);
+    m_data.CommitChanges();
+    reloadLists(currentListNr());
 }
 
 bool TfrmPreislisten::saveRecord()

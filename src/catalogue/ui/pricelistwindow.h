@@ -16,9 +16,9 @@ class TdmAllData;
 // its row, with "Speichern", or with "Ja" to the question on closing.
 //
 // "Neu" asks the settings of a new list and creates it with its prices; "Löschen" deletes the current
-// list unless a customer uses it. "Drucken" (the price-list report) and "Herunterladen" (price files)
-// stay disabled until those parts exist; "Öffnen" and "Suchen" have no function here. Without the right
-// "11" on PREISLISTEN the window is read only.
+// list unless a customer uses it; "Herunterladen" opens the price-file download, whose new lists are
+// shown afterwards. "Drucken" (the price-list report) stays disabled until that part exists; "Öffnen" and
+// "Suchen" have no function here. Without the right "11" on PREISLISTEN the window is read only.
 class TfrmPreislisten : public EditorWindow
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ protected:
 
 private:
     void reloadLists(int selectNr);
+    void downloadPriceLists();
     void showPricesOfCurrentList();
     // Writes an edited price before the grid moves on; false (the error shown) when that failed.
     bool writeEditedPrice();

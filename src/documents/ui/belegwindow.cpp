@@ -175,8 +175,7 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBelege"));
     setWindowTitle(m_kind.Caption);
-    // Printing comes with the report engine.
-    setCommandEnabled(Print, false);
+    makePrintMenu();
     const QIcon none;
     m_convertButton = addToolButton(QStringLiteral("tbtnConvert"), QStringLiteral("Gutschrift"), none);
     m_convertButton->setToolTip(QStringLiteral("In Gutschrift konvertieren"));
@@ -961,6 +960,37 @@ void TfrmBelege::chooseVoucherNumber()
     m_scheinNr->setText(m_session->voucherNumber(chosen.datum));
     m_scheinDatum = chosen.datum;
     headerChanged();
+}
+
+void TfrmBelege::makePrintMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("popPrint"));
+    for (const PrintMenuEntry &entry : printMenuEntries(m_kind.BelegType, PrintPlace::Editor)) {
+        QAction *action = menu->addAction(entry.text, this, [this, item = entry.item] {
+            playSound(Sound::Click);
+            if (const auto report = reportFor(m_kind.BelegType, item, PrintPlace::Editor))
+                printDocument(*report, item == PrintItem::OnlyShortForm);
+        });
+        action->setEnabled(entry.enabled);
+    }
+    commandButton(Print)->setMenu(menu);
+    commandButton(Print)->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TfrmBelege::printRecord() { printDocument(printButtonReport(m_kind.BelegType, PrintPlace::Editor), true); }
+
+void TfrmBelege::printDocument(const ReportChoice &report, bool newAfterwards)
+{
+    if (!m_session->isReadOnly() && (isModified() || !m_session->isStored())) {
+        if (!saveRecord())
+            return;
+        setModified(false);
+    }
+    const bool printed = m_session->print(report, editedHeader(), false);
+    showStamps();
+    if (printed && newAfterwards && run().readSwitch(QStringLiteral("NewAfterSave")))
+        startNew();
 }
 
 void TfrmBelege::convertToCreditNote()

@@ -5,6 +5,7 @@
 #include "documents/belegstore.h"
 #include "documents/documentsession.h"
 #include "documents/position.h"
+#include "documents/documentprinting.h"
 #include "documents/ui/documentlist.h"
 
 #include <functional>
@@ -70,6 +71,7 @@ protected:
     void afterSave() override;
     void findRecord() override;
     void deleteRecord() override;
+    void printRecord() override;
     void reject() override;
     void closeWithoutAsking() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -116,6 +118,10 @@ private:
     void movePosition(int delta);
     void chooseVoucherNumber();
     void convertToCreditNote();
+    void makePrintMenu();
+    // Stores a changed document first, then prints; `newAfterwards`: with NewAfterSave a new document
+    // follows the print.
+    void printDocument(const ReportChoice &report, bool newAfterwards);
 
     // Before another document replaces this one: discards an empty document, otherwise asks.
     bool changeCheck(bool forNew);

@@ -4,6 +4,7 @@
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
+#include "catalogue/ui/proxywindow.h"
 #include "common/colours.h"
 #include "common/dates.h"
 #include "common/entrystatus.h"
@@ -19,12 +20,18 @@
 #include "data/fb/eventlistener.h"
 #include "documents/belegstore.h"
 #include "documents/documentsession.h"
+#include "documents/documentconversions.h"
+#include "documents/documentprinting.h"
+#include "reports/documentreportform.h"
+#include "reports/tfrmqreps.h"
+#include "reports/ui/reportwindows.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
 #include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
 #include "documents/ui/workdescriptionwindow.h"
+#include "exchange/ui/xmlmailwindow.h"
 #include "letters/letterstore.h"
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
@@ -119,21 +126,8 @@ const ListPageDefinition *definitionOf(ListPage page)
     return nullptr;
 }
 
-TBelegType belegTypeOf(ListPage page)
-{
-    switch (page) {
-    case ListPage::Angebote: return TBelegType::btAngebot;
-    case ListPage::Auftraege: return TBelegType::btAuftrag;
-    case ListPage::Kulanzen: return TBelegType::btKulanz;
-    default: return TBelegType::btRechnung;
-    }
-}
-
-bool isDocumentPage(ListPage page)
-{
-    return page == ListPage::Angebote || page == ListPage::Auftraege || page == ListPage::Rechnungen
-           || page == ListPage::Kulanzen;
-}
+// The job sheet that goes with an order into the laboratory.
+constexpr int kJobSheetReport = 27;
 
 // Credit notes stand out in a colour of their own, never one that looks like a selection.
 const QColor kCreditNoteColour(0xF6, 0xD5, 0xD5);
@@ -149,6 +143,9 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
 {
     trace(QStringLiteral("> frmMain.FormCreate()"));
     setObjectName(QStringLiteral("frmMain"));
+    m_reports = std::make_unique<TfrmQReps>(m_data);
+    installReportWindows(*m_reports);
+    setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
     setWindowTitle(QStringLiteral("Velmo Dental Abrechnungssystem"));
     resize(1024, 700);
     m_cashFrom = run().firstOfMonth.isValid() ? run().firstOfMonth : monthBounds(QDate::currentDate()).firstOfMonth;
@@ -247,7 +244,7 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
     try {
         m_data.CommitChanges();
     } catch (const std::exception &e) {
-        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+        showDatabaseError(e);
     }
     ListPageWidget *list = m_lists.value(page);
     list->reloadKeepingPlace();
@@ -257,7 +254,10 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
         loadCashBookFooter();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    setDocumentReports(nullptr);
+}
 
 // ----- the command table -----
 
@@ -307,12 +307,29 @@ void TfrmMain::buildCommands()
     add(Users, [this] { openUsers(); });
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
-    for (int id : {Print, About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
+    add(Print, [this] {
+        if (const ListPageWidget *list = currentList())
+            printSelected(list->page(), printButtonReport(belegTypeOf(list->page()), PrintPlace::List));
+    });
+    add(QuotesOfTheMonth, [this] { printMonth(TBelegType::btAngebot); });
+    add(OrdersOfTheMonth, [this] { printMonth(TBelegType::btAuftrag); });
+    add(InvoicesOfTheMonth, [this] { printMonth(TBelegType::btRechnung); });
+    add(TodaysInvoices, [this] {
+        printRange(TBelegType::btRechnung, dayNumberRange(QLatin1Char('R'), run().today),
+                   printButtonReport(TBelegType::btRechnung, PrintPlace::List));
+    });
+    add(ShortInvoice, [this] {
+        printSelected(ListPage::Rechnungen, *reportFor(TBelegType::btRechnung, PrintItem::OnlyShortForm, PrintPlace::List));
+    });
+    add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
+    add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
+    add(Proxy, [this] { openProxySettings(this, m_data); });
+    for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
-                   CommissionForPeriod, TechnicianBirthdays, QuotesOfTheMonth, OrdersOfTheMonth, JobTicket,
-                   CollectiveInvoice, TodaysInvoices, InvoicesOfTheMonth, ShortInvoice, Complaints, RevenueStatistics,
-                   SendXmlFiles, GoldBook, Backup, Restore, Proxy, Import})
+                   CommissionForPeriod, TechnicianBirthdays,
+                   CollectiveInvoice, Complaints, RevenueStatistics,
+                   GoldBook, Backup, Restore, Import})
         later(id);
 }
 
@@ -327,6 +344,9 @@ bool TfrmMain::isEnabled(int command, int page) const
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
         if (page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch))
             return false;
+    // Only documents print from their lists so far.
+    if (command == command::Print && !isDocumentPage(ListPage(page)))
+        return false;
     if (command == command::Find && !isDocumentPage(ListPage(page)))
         return false;
     return rightsAllow(commandRight(command), run().rightsReader(), page);
@@ -448,10 +468,14 @@ void TfrmMain::buildPrintMenu()
         const ListPageWidget *list = currentList();
         if (!list)
             return;
-        for (const PrintMenuItem &item : printMenuItems(list->page())) {
-            QAction *a = m_printMenu->addAction(item.text);
-            // The papers are printed by the report engine; until it exists the items stay disabled.
-            a->setEnabled(item.enabledOnPage && isEnabled(command::Print, int(list->page())));
+        const ListPage page = list->page();
+        for (const PrintMenuItem &item : printMenuItems(page)) {
+            QAction *a = m_printMenu->addAction(item.text, this, [this, page, choice = item.item] {
+                playSound(Sound::Click);
+                if (const auto report = reportFor(belegTypeOf(page), choice, PrintPlace::List))
+                    printSelected(page, *report);
+            });
+            a->setEnabled(item.enabledOnPage && isEnabled(command::Print, int(page)));
         }
     });
     for (ListPage page : {ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen})
@@ -649,7 +673,7 @@ void TfrmMain::refresh()
     try {
         m_data.Commit_Open();
     } catch (const std::exception &e) {
-        showError(QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what())));
+        showDatabaseError(e);
     }
     for (ListPageWidget *list : m_lists) {
         list->model()->reload();
@@ -836,6 +860,37 @@ void TfrmMain::deleteRecords()
     showEdited(list->page());
 }
 
+// ----- printing -----
+
+// The selected documents of a page; they are marked printed and the list shows the marks.
+void TfrmMain::printSelected(ListPage page, const ReportChoice &report)
+{
+    QStringList numbers;
+    if (currentList() && currentList()->page() == page)
+        for (const QVariant &key : currentList()->selectedKeys())
+            numbers << key.toString();
+    if (numbers.isEmpty()) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(page)));
+        return;
+    }
+    if (DocumentPrinting(m_data).print(report, DocumentSelection::list(belegTypeOf(page), numbers)))
+        showEdited(page);
+}
+
+// Every document of the kind numbered in this month.
+void TfrmMain::printMonth(TBelegType type)
+{
+    printRange(type, monthNumberRange(belegAttributes(type).prefix, run().today), printButtonReport(type, PrintPlace::List));
+}
+
+void TfrmMain::printRange(TBelegType type, const NumberRange &range, const ReportChoice &report)
+{
+    if (DocumentPrinting(m_data).print(report, DocumentSelection::inRange(type, range)))
+        for (ListPageWidget *list : m_lists)
+            if (isDocumentPage(list->page()) && belegTypeOf(list->page()) == type)
+                showEdited(list->page());
+}
+
 void TfrmMain::afterConversion(ListPage page, const QString &number)
 {
     if (ListPageWidget *source = currentList(); source && source->page() != page)
@@ -851,11 +906,11 @@ void TfrmMain::convertQuote(int command)
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Angebote)));
         return;
     }
-    DocumentOperations ops(m_data, run().userNr, false);
+    DocumentConversions conversions(m_data);
     if (command == command::QuoteToOrder)
-        afterConversion(ListPage::Auftraege, ops.Angebot2Auftrag(quote));
+        afterConversion(ListPage::Auftraege, conversions.quoteToOrder(quote));
     else
-        afterConversion(ListPage::Rechnungen, ops.Angebot2Rechnung(quote));
+        afterConversion(ListPage::Rechnungen, conversions.quoteToInvoice(quote));
 }
 
 void TfrmMain::convertOrder()
@@ -865,7 +920,7 @@ void TfrmMain::convertOrder()
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Auftraege)));
         return;
     }
-    afterConversion(ListPage::Rechnungen, DocumentOperations(m_data, run().userNr, false).Auftrag2Rechnung(order));
+    afterConversion(ListPage::Rechnungen, DocumentConversions(m_data).orderToInvoice(order));
 }
 
 void TfrmMain::invoiceToCreditNote(bool chooseOldInvoice)
@@ -883,11 +938,10 @@ void TfrmMain::invoiceToCreditNote(bool chooseOldInvoice)
             return;
         }
     }
-    DocumentOperations ops(m_data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")));
-    if (invoice.isEmpty() || (!chooseOldInvoice && ops.isCreditNote(invoice)))
+    DocumentConversions conversions(m_data);
+    if (invoice.isEmpty() || (!chooseOldInvoice && conversions.isCreditNote(invoice)))
         return;
-    const QString created = ops.Rechnung2Gutschrift(invoice);
-    afterConversion(ListPage::Rechnungen, created.isEmpty() ? invoice : created);
+    afterConversion(ListPage::Rechnungen, conversions.invoiceToCreditNote(invoice));
 }
 
 void TfrmMain::creditNoteToInvoice()
@@ -897,9 +951,9 @@ void TfrmMain::creditNoteToInvoice()
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Rechnungen)));
         return;
     }
-    DocumentOperations ops(m_data, run().userNr, false);
-    if (ops.isCreditNote(creditNote))
-        afterConversion(ListPage::Rechnungen, ops.Gutschrift2Rechnung(creditNote));
+    DocumentConversions conversions(m_data);
+    if (conversions.isCreditNote(creditNote))
+        afterConversion(ListPage::Rechnungen, conversions.creditNoteToInvoice(creditNote));
 }
 
 void TfrmMain::invoiceToNewInvoice()
@@ -909,7 +963,7 @@ void TfrmMain::invoiceToNewInvoice()
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Rechnungen)));
         return;
     }
-    afterConversion(ListPage::Rechnungen, DocumentOperations(m_data, run().userNr, false).Rechnung2Rechnung(invoice));
+    afterConversion(ListPage::Rechnungen, DocumentConversions(m_data).invoiceToNewInvoice(invoice));
 }
 
 void TfrmMain::showInvoiceView(bool onlyOutsideCollectiveInvoices)

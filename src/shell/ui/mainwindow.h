@@ -26,6 +26,7 @@ class CashBookFooter;
 class ListPageWidget;
 class ModulePanel;
 class TdmAllData;
+class TfrmQReps;
 
 // The command centre of the program: the start page with the module buttons, one list page per
 // module, the master-data and system pages. The login runs before it is shown; its first activation
@@ -122,6 +123,9 @@ private:
     void openOptions();
     void openLaboratory();
     void afterConversion(ListPage page, const QString &number);
+    void printSelected(ListPage page, const ReportChoice &report);
+    void printMonth(TBelegType type);
+    void printRange(TBelegType type, const NumberRange &range, const ReportChoice &report);
     void listenForChanges();
     void reloadChangedLists();
     // After an editor closed: its list reads the data again and selects the record.
@@ -154,6 +158,8 @@ private:
     QLabel *m_user;
     QTimer *m_clock;
     std::unique_ptr<fb::EventListener> m_changes;
+    // Every report of this run comes from this form.
+    std::unique_ptr<TfrmQReps> m_reports;
     QSet<ListPage> m_changedLists;
     QTimer *m_changeDelay;
 };

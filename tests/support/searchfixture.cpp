@@ -1,6 +1,4 @@
-#pragma once
-// Customers, technicians and documents the search tests look for.
-#include "data/datamodule.h"
+#include "support/searchfixture.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,13 +7,7 @@
 
 namespace velmo::test {
 
-// Customers ALPHA, BETA, GAMMA. Invoices (newest number first):
-//   R20110601001  BETA   "Zander"   patient-share position and a complained position (not the same one)
-//   R20110503001  GAMMA  "Müller"   ordinary position, complaint flag NULL
-//   R20110305002  BETA   "Schmidt"  printed on a collective invoice; complained position
-//   R20110305001  ALPHA  "Schaf"    ordinary and patient-share position
-// one quote, order and goodwill case of 5 March 2011, technicians MAIER, MUELLER, SCHULZE.
-inline void insertSearchFixture(TdmAllData &data)
+void insertSearchFixture(TdmAllData &data)
 {
     auto &db = data.db();
     const QVariantList customers[] = {{1, "ALPHA", "Dr. Alpha"}, {2, "BETA", "Dr. Beta"}, {3, "GAMMA", "Dr. Gamma"}};

@@ -1,4 +1,4 @@
-#include "reportfixture.h"
+#include "../reportfixture.h"
 #include "reports/ui/reportwindows.h"
 #include "support/dialoganswer.h"
 

@@ -11,6 +11,7 @@
 #include "documents/ui/workdescriptionviews.h"
 #include "common/ui/recordfields.h"
 #include "common/gridsettings.h"
+#include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,9 +36,8 @@ using namespace velmo;
 
 namespace {
 
-constexpr int kKunde = 1;
-constexpr int kListe = 101;
-constexpr int kKrone = 10;  // "0010", service, 19 %, 12.345 in the list
+using test::documents::kKunde;
+constexpr int kListe = test::documents::kKasse;
 
 // An editor of the grid has the keyboard.
 bool isEditing(QTableView *grid)
@@ -76,15 +75,12 @@ private slots:
     void aNewInvoiceIsEnteredPricedAndStored();
     void anUnknownNumberIsRefusedWithItsMessage();
     void aDocumentIsTypedFromTheKeyboard();
-    void ctrlQClosesWithoutTheSaveQuestion();
     void aBundleIsInsertedFromThePanel();
     void aWorkDescriptionGoesIntoTheShortText();
     void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
     void theHeaderPageNeedsCustomerAndPriceList();
-    void newAsksBeforeAChangedDocumentIsReplaced_data();
-    void newAsksBeforeAChangedDocumentIsReplaced();
     void readOnlyDocuments_data();
     void readOnlyDocuments();
     void closingAStoredDocumentWithoutPositionsDeletesIt();
@@ -104,30 +100,22 @@ void TestBelegWindow::initTestCase()
     paths() = inst.paths;
     QVERIFY(paths().createMissingFolders());
     m_data = inst.connect();
+    test::documents::insertPricedCatalogue(m_data->db());
     fb::Database &db = m_data->db();
-    db.execute("INSERT INTO PREISLST (NR, BEZEICHNUNG, FAKTOR, BEL2PL, BEL2FAKTOR, PRIVATPL, PRIVATFAKTOR, MATERIALPL, "
-               "MATERIALFAKTOR) VALUES (?, 'Kasse', 1, 99999, 0, 99999, 0, 99999, 0)", {kListe});
-    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR, PLGESETZLICH) VALUES (?, 'DRX', 'Dr. X', '12345', "
-               "'678', ?)", {kKunde, kListe});
-    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (?, '0010', 2, "
-               "'Krone', 'F', 19)", {kKrone});
-    db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, ?, '0010', 12.345)",
-               {kListe, kKrone});
-    db.execute("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) VALUES (11, 'M1', 1, "
-               "'Legierung', 'F', 7)");
-    db.execute("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PREIS) VALUES (?, 11, 'M1', 40)", {kListe});
-    db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME) VALUES (3, 'TK', 'Techniker')");
     db.execute("INSERT INTO JUMBOGRP (NR, BEZEICHNUNG) VALUES (1, 'Kronen')");
     db.execute("INSERT INTO JUMBO (NR, GRPNR, BEZEICHNUNG) VALUES (1, 1, 'Krone mit Legierung')");
-    db.execute("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (1, 1, ?, 2)", {kKrone});
-    db.execute("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (1, 2, 11, 1)");
+    db.execute("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (1, 1, ?, 2)", {test::documents::kKrone});
+    db.execute("INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (1, 2, ?, 1)", {test::documents::kLegierung});
     m_data->CommitChanges();
 }
 
 void TestBelegWindow::init()
 {
+    run().reset(QDate::currentDate());
     run().rights.setValue(QStringLiteral("RECHNUNGEN"), QStringLiteral("11"));
-    run().writeSwitch(QStringLiteral("NewAfterSave"), false);
+    // Enter visits every field of a position, and a position goes without a question, unless a test says so.
+    for (const char *option : {"NewAfterSave", "JumpLookUpFields", "ConfirmPosDelete"})
+        run().writeSwitch(QLatin1String(option), false);
     m_data->db().execute("DELETE FROM POSITIONEN");
     m_data->db().execute("DELETE FROM RECHNUNG");
     m_data->CommitChanges();
@@ -135,21 +123,7 @@ void TestBelegWindow::init()
 
 QString TestBelegWindow::storeInvoice(const QString &patient)
 {
-    TBelegHeader header;
-    header.kundenNr = kKunde;
-    header.preislistenNr = kListe;
-    header.patientenName = patient;
-    PositionList list;
-    TPosition p;
-    p.nr = QStringLiteral("0010");
-    p.bebSatzNr = kKrone;
-    p.menge = 2;
-    p.einzelpreis = 12.345;
-    p.preis = 24.69;
-    p.mwstSatz = 19;
-    list.positions() << p;
-    BelegStore(*m_data, TBelegType::btRechnung, 1).save(header, list);
-    return header.nr;
+    return test::documents::insertInvoice(*m_data, patient);
 }
 
 void TestBelegWindow::aNewInvoiceIsEnteredPricedAndStored()
@@ -171,7 +145,6 @@ void TestBelegWindow::aNewInvoiceIsEnteredPricedAndStored()
     saveShot(window, QStringLiteral("invoice-new"));
     window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
     saveShot(window, QStringLiteral("invoice-positions"));
-    QVERIFY(!window.findChild<QToolButton *>(QStringLiteral("tbtnPrint"))->isEnabled());
 
     window.runCommand(EditorWindow::Save);
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
@@ -260,23 +233,6 @@ void TestBelegWindow::aDocumentIsTypedFromTheKeyboard()
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
     QVERIFY(window.isStored());
     QCOMPARE(m_data->db().scalar("SELECT NETTOSUMME FROM RECHNUNG WHERE NR = ?", {window.currentNr()}).toDouble(), 98.54);
-    run().writeSwitch(QStringLiteral("AutoFillTechnician"), false);
-}
-
-void TestBelegWindow::ctrlQClosesWithoutTheSaveQuestion()
-{
-    const QString nr = storeInvoice(QStringLiteral("Müller"));
-    ScopedScriptedPrompter prompter;
-    TfrmBelege window(*m_data, TBelegType::btRechnung);
-    QVERIFY(window.openDocument(nr));
-    window.show();
-    window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));
-    QVERIFY(window.isModified());
-    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(prompter->texts().isEmpty());
-    QVERIFY(!window.isVisible());
-    QCOMPARE(m_data->db().scalar("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).toString(),
-             QStringLiteral("Müller"));
 }
 
 void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
@@ -319,36 +275,6 @@ void TestBelegWindow::theHeaderPageNeedsCustomerAndPriceList()
     window.findChild<ChoiceBox *>(QStringLiteral("Preisliste"))->setValue(kListe);
     pages->setCurrentIndex(TfrmBelege::PagePositionen);
     QCOMPARE(pages->currentIndex(), int(TfrmBelege::PagePositionen));
-}
-
-void TestBelegWindow::newAsksBeforeAChangedDocumentIsReplaced_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<int>("invoices");     // stored afterwards
-    QTest::addColumn<bool>("replaced");    // an empty new document is shown
-    QTest::newRow("Ja stores") << int(Answer::Yes) << 1 << true;
-    QTest::newRow("Nein drops") << int(Answer::No) << 0 << true;
-    QTest::newRow("Abbrechen stays") << int(Answer::Cancel) << 0 << false;
-}
-
-void TestBelegWindow::newAsksBeforeAChangedDocumentIsReplaced()
-{
-    QFETCH(int, answer);
-    QFETCH(int, invoices);
-    QFETCH(bool, replaced);
-    ScopedScriptedPrompter prompter;
-    prompter->answerNext(Answer(answer));
-    TfrmBelege window(*m_data, TBelegType::btRechnung);
-    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
-    QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("gridPos"))->model();
-    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
-    window.runCommand(EditorWindow::New);
-    QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Möchten Sie die Änderungen speichern?")});
-    QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM RECHNUNG").first()[0].toInt(), invoices);
-    QCOMPARE(window.positions().isEmpty(), replaced);
-    QCOMPARE(window.isModified(), !replaced);
-    // The customer and price list stay for the next document.
-    QCOMPARE(window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->value().toInt(), kKunde);
 }
 
 void TestBelegWindow::readOnlyDocuments_data()
@@ -457,7 +383,6 @@ void TestBelegWindow::deletingAllPositionsAsksWhenConfigured()
     QVERIFY(window.positions().isEmpty());
     QCOMPARE(prompter->texts(), QStringList(2, QStringLiteral("Sind Sie sicher, daß Sie alle Positionen löschen wollen?")));
     QVERIFY(window.isModified());
-    run().writeSwitch(QStringLiteral("ConfirmPosDelete"), false);
 }
 
 void TestBelegWindow::columnWidthsAreKeptWhenConfigured()
@@ -474,7 +399,6 @@ void TestBelegWindow::columnWidthsAreKeptWhenConfigured()
         grid->setColumnWidth(PositionTableModel::Nr, 133);
         window.runCommand(EditorWindow::Exit);
     }
-    run().writeSwitch(QStringLiteral("SaveColumnSize"), false);
     const QList<int> stored = GridSettings(paths().gridSettingsFile()).columnWidths(GridSettings::kDocumentEditorSection);
     QCOMPARE(stored.size(), int(PositionTableModel::BEBSatzNr));
     QCOMPARE(stored.at(PositionTableModel::Nr), 133);

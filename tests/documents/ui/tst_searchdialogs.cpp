@@ -10,7 +10,8 @@
 #include "documents/ui/rangedialogs.h"
 #include "documents/ui/textdialogs.h"
 #include "masterdata/searches.h"
-#include "searchfixture.h"
+#include "support/dialoganswer.h"
+#include "support/searchfixture.h"
 #include "support/testdatabase.h"
 
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTimer>
 #include "data/listmodel.h"
 #include <QtTest>
 
@@ -38,14 +38,12 @@ namespace {
 
 const QDate fixtureToday(2011, 6, 15);
 
-// Runs `act` on the modal dialog of class D once its event loop runs and the window is active
+// Runs `act` on each modal dialog of class D that is shown while the answer lives, once the dialog is active
 // (laid out, taking focus and keys).
 template <class D>
-void whenShown(std::function<void(D *)> act)
+[[nodiscard]] std::unique_ptr<test::AnswerWhenShown> whenShown(std::function<void(D *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-        QVERIFY2(dialog, "the expected dialog is not shown");
+    return test::AnswerWhenShown::of<D>([act](D *dialog) {
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         act(dialog);
@@ -123,8 +121,6 @@ private slots:
 private:
     std::unique_ptr<TdmAllData> m_data;
     std::unique_ptr<ScopedScriptedPrompter> m_prompter;
-    QTimer m_watchdog;
-    bool m_watchdogFired = false;
 };
 
 void TestSearchDialogs::initTestCase()
@@ -135,30 +131,18 @@ void TestSearchDialogs::initTestCase()
     for (const QVariantList &t : templates)
         m_data->db().execute(QStringLiteral("INSERT INTO TEXTVORLAGEN (NR, BEZEICHNUNG, TEXT) VALUES (?, ?, ?)"), t);
     m_data->CommitChanges();
-
-    // A dialog a test failed to close would block every later test.
-    m_watchdog.setSingleShot(true);
-    m_watchdog.setInterval(20000);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        m_watchdogFired = true;
-        while (QWidget *w = QApplication::activeModalWidget())
-            w->close();
-    });
 }
 
 void TestSearchDialogs::init()
 {
     run().reset(fixtureToday);
     m_prompter = std::make_unique<ScopedScriptedPrompter>();
-    m_watchdogFired = false;
-    m_watchdog.start();
 }
 
 void TestSearchDialogs::cleanup()
 {
-    m_watchdog.stop();
     m_prompter.reset();
-    QVERIFY2(!m_watchdogFired, "a dialog stayed open");
+    QVERIFY2(!QApplication::activeModalWidget(), "a dialog stayed open");
 }
 
 void TestSearchDialogs::simpleSearch_data()
@@ -185,7 +169,7 @@ void TestSearchDialogs::simpleSearch()
     QFETCH(int, modalResult);
     QFETCH(qint64, value);
 
-    whenShown<TfrmSimpleSuche>([=](TfrmSimpleSuche *dialog) {
+    auto answer = whenShown<TfrmSimpleSuche>([=](TfrmSimpleSuche *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Suchen"));
         auto *grid = child<QTableView>(dialog, "gridSuche");
         QCOMPARE(grid->model()->rowCount(), rows);
@@ -207,7 +191,7 @@ void TestSearchDialogs::simpleSearch()
 
 void TestSearchDialogs::simpleSearchGridFollowsTheDefinition()
 {
-    whenShown<TfrmSimpleSuche>([](TfrmSimpleSuche *dialog) {
+    auto answer = whenShown<TfrmSimpleSuche>([](TfrmSimpleSuche *dialog) {
         auto *grid = child<QTableView>(dialog, "gridSuche");
         QCOMPARE(grid->model()->rowCount(), 2);
         QVERIFY(grid->isColumnHidden(0));
@@ -252,7 +236,7 @@ void TestSearchDialogs::documentList()
     QFETCH(QString, caption);
     QFETCH(QString, firstNr);
 
-    whenShown<TfrmSuchBelege>([=](TfrmSuchBelege *dialog) {
+    auto answer = whenShown<TfrmSuchBelege>([=](TfrmSuchBelege *dialog) {
         QCOMPARE(QString::fromLatin1(dialog->metaObject()->className()), className);
         QCOMPARE(dialog->windowTitle(), caption);
         auto *grid = child<QTableView>(dialog, "gridBelege");
@@ -269,7 +253,7 @@ void TestSearchDialogs::documentList()
 
 void TestSearchDialogs::invoiceListShowsAmountsRightAligned()
 {
-    whenShown<TfrmSuchRechnungen>([](TfrmSuchRechnungen *dialog) {
+    auto answer = whenShown<TfrmSuchRechnungen>([](TfrmSuchRechnungen *dialog) {
         auto *grid = child<QTableView>(dialog, "gridBelege");
         const QAbstractItemModel *model = grid->model();
         QCOMPARE(model->rowCount(), 1);
@@ -287,16 +271,9 @@ void TestSearchDialogs::invoiceListShowsAmountsRightAligned()
 
 void TestSearchDialogs::emptyListIsNotShown()
 {
-    bool shown = false;
-    QTimer::singleShot(0, [&shown] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            shown = true;
-            w->close();
-        }
-    });
+    test::AnswerWhenShown anyDialog(QString(), [](QDialog *dialog) { dialog->reject(); });
     const BelegSelection result = SelectBeleg(nullptr, *m_data, TBelegType::btRechnung, QStringLiteral("R1999"));
-    QCoreApplication::processEvents();
-    QVERIFY(!shown);
+    QCOMPARE(anyDialog.shown(), 0);
     QCOMPARE(result.modalResult, 2);
     QVERIFY(result.nr.isEmpty());
     QCOMPARE((*m_prompter)->texts(), QStringList{QString::fromUtf8("Es wurden keine Datensätze gefunden.")});
@@ -333,7 +310,7 @@ void TestSearchDialogs::extendedSearchStartState()
     QFETCH(TBelegType, kind);
     QFETCH(bool, propertiesEnabled);
 
-    whenShown<TfrmEnhSelRechnung>([=](TfrmEnhSelRechnung *dialog) {
+    auto answer = whenShown<TfrmEnhSelRechnung>([=](TfrmEnhSelRechnung *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Erweiterte Suche"));
         QCOMPARE(child<QDateEdit>(dialog, "DatumVon")->date(), QDate(2011, 1, 1));
         QCOMPARE(child<QDateEdit>(dialog, "DatumBis")->date(), QDate(2011, 6, 30));
@@ -370,11 +347,11 @@ void TestSearchDialogs::extendedSearchChoosesFromTheList()
     QFETCH(QString, kundeVon);
     QFETCH(QStringList, listed);
 
-    whenShown<TfrmEnhSelRechnung>([=](TfrmEnhSelRechnung *dialog) {
+    auto answer = whenShown<TfrmEnhSelRechnung>([=](TfrmEnhSelRechnung *dialog) {
         child<QLineEdit>(dialog, "BelegNr")->setText(belegNr);
         child<QLineEdit>(dialog, "KundeVon")->setText(kundeVon);
         child<QCheckBox>(dialog, "cbSammelrechnungGedruckt")->setCheckState(Qt::Checked);
-        whenShown<TfrmSuchRechnungen>([=](TfrmSuchRechnungen *list) {
+        const auto listAnswer = whenShown<TfrmSuchRechnungen>([=](TfrmSuchRechnungen *list) {
             const QAbstractItemModel *model = child<QTableView>(list, "gridBelege")->model();
             QStringList numbers;
             for (int r = 0; r < model->rowCount(); ++r)
@@ -398,7 +375,7 @@ void TestSearchDialogs::extendedSearchChoosesFromTheList()
 
 void TestSearchDialogs::extendedSearchStaysOpenWhenNothingFound()
 {
-    whenShown<TfrmEnhSelRechnung>([this](TfrmEnhSelRechnung *dialog) {
+    auto answer = whenShown<TfrmEnhSelRechnung>([this](TfrmEnhSelRechnung *dialog) {
         child<QLineEdit>(dialog, "KundeVon")->setText(QStringLiteral("ZZZ"));
         click(dialog, "btnSuche");
         QCOMPARE((*m_prompter)->texts(), QStringList{QString::fromUtf8("Es wurden keine Datensätze gefunden.")});
@@ -447,7 +424,7 @@ void TestSearchDialogs::weekFieldSetsDates()
 
 void TestSearchDialogs::weekFieldKeys()
 {
-    whenShown<TfrmEnhSelRechnung>([](TfrmEnhSelRechnung *dialog) {
+    auto answer = whenShown<TfrmEnhSelRechnung>([](TfrmEnhSelRechnung *dialog) {
         auto *kwVon = child<QLineEdit>(dialog, "KWVon");
         kwVon->setFocus();
         kwVon->clear();
@@ -477,7 +454,7 @@ void TestSearchDialogs::closeKeys_data()
 void TestSearchDialogs::closeKeys()
 {
     QFETCH(int, key);
-    whenShown<TfrmEnhSelRechnung>([key](TfrmEnhSelRechnung *dialog) {
+    auto answer = whenShown<TfrmEnhSelRechnung>([key](TfrmEnhSelRechnung *dialog) {
         auto *kunde = child<QLineEdit>(dialog, "KundeVon");
         kunde->setFocus();
         kunde->setText(QStringLiteral("ABC"));
@@ -493,7 +470,7 @@ void TestSearchDialogs::closeKeys()
 
 void TestSearchDialogs::textRangeRefusesOkWhileVonGreaterBis()
 {
-    whenShown<TfrmStringVonBis>([this](TfrmStringVonBis *dialog) {
+    auto answer = whenShown<TfrmStringVonBis>([this](TfrmStringVonBis *dialog) {
         child<QLineEdit>(dialog, "edtVon")->setText(QStringLiteral("b"));
         child<QLineEdit>(dialog, "edtBis")->setText(QStringLiteral("a"));
         click(dialog, "btnOk");
@@ -507,7 +484,7 @@ void TestSearchDialogs::textRangeRefusesOkWhileVonGreaterBis()
     QCOMPARE(result.von, QStringLiteral("b"));
     QCOMPARE(result.bis, QStringLiteral("ba"));
 
-    whenShown<TfrmStringVonBis>([](TfrmStringVonBis *dialog) {
+    answer = whenShown<TfrmStringVonBis>([](TfrmStringVonBis *dialog) {
         child<QLineEdit>(dialog, "edtVon")->setText(QStringLiteral("x"));
         click(dialog, "btnCancel");
     });
@@ -519,7 +496,7 @@ void TestSearchDialogs::textRangeRefusesOkWhileVonGreaterBis()
 void TestSearchDialogs::dateRanges()
 {
     // Both open on the current month; the revenue dialog starts with empty short names.
-    whenShown<TfrmDatumVonBis>([](TfrmDatumVonBis *dialog) {
+    auto answer = whenShown<TfrmDatumVonBis>([](TfrmDatumVonBis *dialog) {
         QCOMPARE(dialog->windowTitle(), QString::fromUtf8("Zeitraum fürs Kassenbuch"));
         QCOMPARE(child<QDateEdit>(dialog, "DatumVon")->date(), QDate(2011, 6, 1));
         QCOMPARE(child<QDateEdit>(dialog, "DatumBis")->date(), QDate(2011, 6, 30));
@@ -531,12 +508,12 @@ void TestSearchDialogs::dateRanges()
     QCOMPARE(range.von, QDate(2011, 5, 2));
     QCOMPARE(range.bis, QDate(2011, 6, 30));
 
-    whenShown<TfrmDatumVonBis>([](TfrmDatumVonBis *dialog) { click(dialog, "btnCancel"); });
+    answer = whenShown<TfrmDatumVonBis>([](TfrmDatumVonBis *dialog) { click(dialog, "btnCancel"); });
     const DateRangeResult cancelled = AskDateRange(nullptr, QStringLiteral("x"));
     QCOMPARE(cancelled.modalResult, 2);
     QVERIFY(cancelled.von.isNull() && cancelled.bis.isNull());
 
-    whenShown<TfrmKrzDatumVonBis>([](TfrmKrzDatumVonBis *dialog) {
+    answer = whenShown<TfrmKrzDatumVonBis>([](TfrmKrzDatumVonBis *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Kundenumsatz"));
         QVERIFY(child<QLineEdit>(dialog, "KrzVon")->text().isEmpty());
         QVERIFY(child<QLineEdit>(dialog, "KrzBis")->text().isEmpty());
@@ -552,7 +529,7 @@ void TestSearchDialogs::dateRanges()
     QCOMPARE(krz.von, QDate(2011, 6, 1));
     QCOMPARE(krz.bis, QDate(2011, 6, 30));
 
-    whenShown<TfrmKrzDatumVonBis>([](TfrmKrzDatumVonBis *dialog) {
+    answer = whenShown<TfrmKrzDatumVonBis>([](TfrmKrzDatumVonBis *dialog) {
         child<QLineEdit>(dialog, "KrzVon")->setText(QStringLiteral("ALPHA"));
         click(dialog, "btnCancel");
     });
@@ -574,7 +551,7 @@ void TestSearchDialogs::dateRangeFloatReadsBackEverything()
     QFETCH(QString, button);
     QFETCH(int, modalResult);
 
-    whenShown<TfrmDatumVonBisFloat>([button](TfrmDatumVonBisFloat *dialog) {
+    auto answer = whenShown<TfrmDatumVonBisFloat>([button](TfrmDatumVonBisFloat *dialog) {
         QCOMPARE(child<QLabel>(dialog, "lblTitel")->text(), QStringLiteral("Belege ab 1.1.2007"));
         QCOMPARE(child<QDateEdit>(dialog, "DatumVon")->date(), QDate(2007, 1, 1));
         QCOMPARE(child<QDoubleSpinBox>(dialog, "FloatWert1")->value(), 19.0);
@@ -594,7 +571,7 @@ void TestSearchDialogs::dateRangeFloatReadsBackEverything()
 
 void TestSearchDialogs::scheinNr()
 {
-    whenShown<TfrmRechScheinNrEingabe>([](TfrmRechScheinNrEingabe *dialog) {
+    auto answer = whenShown<TfrmRechScheinNrEingabe>([](TfrmRechScheinNrEingabe *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Scheinnummer"));
         QCOMPARE(child<QDateEdit>(dialog, "Datum")->date(), fixtureToday);
         QVERIFY(child<QSpinBox>(dialog, "LaufendeNr")->isHidden());
@@ -608,7 +585,7 @@ void TestSearchDialogs::scheinNr()
     QCOMPARE(result.datum, QDate(2011, 3, 7));
     QCOMPARE(result.laufendeNr, QStringLiteral("007"));
 
-    whenShown<TfrmRechScheinNrEingabe>([](TfrmRechScheinNrEingabe *dialog) { click(dialog, "btnCancel"); });
+    answer = whenShown<TfrmRechScheinNrEingabe>([](TfrmRechScheinNrEingabe *dialog) { click(dialog, "btnCancel"); });
     const ScheinNrResult cancelled = AskScheinNr(nullptr, QPoint(20, 30));
     QCOMPARE(cancelled.modalResult, 2);
     QVERIFY(cancelled.datum.isNull());
@@ -628,7 +605,7 @@ void TestSearchDialogs::memoText()
     QFETCH(QString, button);
     QFETCH(int, modalResult);
 
-    whenShown<TfrmMemoText>([button](TfrmMemoText *dialog) {
+    auto answer = whenShown<TfrmMemoText>([button](TfrmMemoText *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("AB-Text ändern"));
         auto *memo = child<QPlainTextEdit>(dialog, "memText");
         QCOMPARE(memo->toPlainText(), QStringLiteral("Krone\nVollguss"));

@@ -13,6 +13,7 @@
 #include "shell/ui/listpage.h"
 #include "shell/ui/mainwindow.h"
 #include "support/dialoganswer.h"
+#include "support/fixtures.h"
 #include "support/testdatabase.h"
 
 #include <QAbstractSpinBox>
@@ -26,44 +27,9 @@
 
 using namespace velmo;
 
+using velmo::test::laboratoryWithLists;
+
 namespace {
-
-QString insertDocument(TdmAllData &data, const QString &table, const QDate &created, int customer = 1)
-{
-    const qint64 guid = data.GetBelegGUID();
-    data.insertNumberedDocument(QStringLiteral("INSERT INTO %1 (KUNDENNR, NETTOSUMME, GUID) VALUES (?, 10, ?)").arg(table),
-                                {customer, guid});
-    // A document of an earlier day: the database dates a new one itself.
-    data.db().execute(QStringLiteral("UPDATE %1 SET ANGELEGTAM = ? WHERE GUID = ?").arg(table), {created, guid});
-    return data.GetBelegNrFromGuid(table, guid);
-}
-
-// A laboratory with a few customers, documents and cash-book entries, and a logged-in user.
-std::unique_ptr<TdmAllData> laboratory(const QString &name)
-{
-    auto data = test::freshInstallation(name).connect();
-    fb::Database &db = data->db();
-    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR) VALUES (1, 'ABEL', 'Dr. Abel', '123', '456')");
-    db.execute("INSERT INTO KUNDEN (NR, KRZ, NAME, KZVNR, ZANR) VALUES (2, 'BERG', 'Dr. Berg', '789', '')");
-    const QDate today = QDate::currentDate();
-    insertDocument(*data, "ANGEBOT", today.addDays(-61));
-    insertDocument(*data, "ANGEBOT", today.addDays(-10));
-    for (int i = 0; i < 4; ++i)
-        insertDocument(*data, "RECHNUNG", today);
-    const QDate first = monthBounds(today).firstOfMonth;
-    db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (1, ?, 50, 'vorher')", {first.addDays(-3)});
-    db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (2, ?, 100, 'Bar')", {first});
-    db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (3, ?, -30, 'Porto')", {first.addDays(1)});
-    data->CommitChanges();
-    run().reset(today);
-    LoggedInUser user;
-    user.nr = 1;
-    user.krz = "chef";
-    user.name = "Chefin";
-    user.rights = fullRightsText();
-    applyLogin(user);
-    return data;
-}
 
 QStringList column(ListModel *model, int column)
 {
@@ -82,12 +48,11 @@ class TestMainWindow : public QObject
 
 private slots:
     void initTestCase() { test::prepareEmbeddedEngineForTests(); }
-    void moduleButtonIndex_data();
-    void moduleButtonIndex();
+    void init() { run().reset(QDate::currentDate()); }
+
     void recentDaysHideOldQuotes_data();
     void recentDaysHideOldQuotes();
     void cashBookFooterShowsThePeriodsFigures();
-    void todaysNumberRangeSelectsOnlyToday();
     void aReadOnlyUserChangesNothing_data();
     void aReadOnlyUserChangesNothing();
     void commandsFollowTheRights();
@@ -95,16 +60,11 @@ private slots:
     void deleteRemovesTheSelectedInvoices();
     void quoteToOrderShowsTheNewOrder();
     void customersWithoutNumbersAreColoured();
-    void documentsOfADeletedCustomerStayListed();
-    void anEmptyListShowsItsHeadingsAndKeepsItsFormats();
-    void listsFollowChangesOfAnotherWorkstation();
-    void bigListsOpenWithTheFirstRowsOnly();
     void editorsOpenFromTheListPages_data();
     void editorsOpenFromTheListPages();
     void systemWindowsOpenFromTheirCommands_data();
     void systemWindowsOpenFromTheirCommands();
-    void printMenuAdaptsToThePage_data();
-    void printMenuAdaptsToThePage();
+    void listsFollowChangesOfAnotherWorkstation();
     void screenshots();
 };
 
@@ -134,7 +94,7 @@ void TestMainWindow::editorsOpenFromTheListPages()
     QFETCH(int, page);
     QFETCH(int, command);
     QFETCH(QString, window);
-    auto data = laboratory("editors");
+    auto data = laboratoryWithLists("editors");
     TfrmMain main(*data, QString());
     main.openLists();
     main.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(page);
@@ -162,7 +122,7 @@ void TestMainWindow::systemWindowsOpenFromTheirCommands()
 {
     QFETCH(int, command);
     QFETCH(QString, window);
-    auto data = laboratory("systemwindows");
+    auto data = laboratoryWithLists("systemwindows");
     data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, RECHTE) VALUES (1, 'chef', 'Chefin', ?)", {fullRightsText()});
     data->CommitChanges();
     TfrmMain main(*data, QString());
@@ -178,52 +138,6 @@ void TestMainWindow::systemWindowsOpenFromTheirCommands()
     QCOMPARE(opened, window);
 }
 
-void TestMainWindow::printMenuAdaptsToThePage_data()
-{
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("fourth");
-    QTest::addColumn<QString>("fifth");
-    QTest::addColumn<bool>("conformity");
-    QTest::newRow("quotes") << int(ListPage::Angebote) << "Nur Angebot" << "Nur Kurzrechnung" << false;
-    QTest::newRow("orders") << int(ListPage::Auftraege) << "Nur Auftrag" << "Nur Kurzrechnung" << false;
-    QTest::newRow("invoices") << int(ListPage::Rechnungen) << "Nur Rechnung" << "Nur Kurzrechnung" << true;
-    QTest::newRow("goodwill") << int(ListPage::Kulanzen) << "Nur Kulanz" << "Nur Kurzkulanz" << false;
-}
-
-void TestMainWindow::printMenuAdaptsToThePage()
-{
-    QFETCH(int, page);
-    QFETCH(QString, fourth);
-    QFETCH(QString, fifth);
-    QFETCH(bool, conformity);
-    const QList<PrintMenuItem> items = printMenuItems(ListPage(page));
-    QCOMPARE(items.size(), 11);
-    QCOMPARE(items.at(3).text, fourth);
-    QCOMPARE(items.at(4).text, fifth);
-    QCOMPARE(items.at(0).enabledOnPage, conformity);
-    QCOMPARE(items.at(5).text, QStringLiteral("Nur Konformitätserklärung"));
-    QCOMPARE(items.at(5).enabledOnPage, conformity);
-    QVERIFY(items.at(2).enabledOnPage);
-}
-
-void TestMainWindow::moduleButtonIndex_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("index");
-    QTest::newRow("first") << 1 << 1 << 0;
-    QTest::newRow("row 2, column 3") << 2 << 3 << 7;
-    QTest::newRow("last of row 3") << 3 << 5 << 14;
-}
-
-void TestMainWindow::moduleButtonIndex()
-{
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(int, index);
-    QCOMPARE(velmo::moduleButtonIndex(row, column), index);
-}
-
 void TestMainWindow::recentDaysHideOldQuotes_data()
 {
     QTest::addColumn<QString>("days");
@@ -236,7 +150,7 @@ void TestMainWindow::recentDaysHideOldQuotes()
 {
     QFETCH(QString, days);
     QFETCH(int, listed);
-    auto data = laboratory("recent");
+    auto data = laboratoryWithLists("recent");
     run().options.setValue("AAKTage", days);
     TfrmMain window(*data, QString());
     window.openLists();
@@ -247,7 +161,7 @@ void TestMainWindow::recentDaysHideOldQuotes()
 
 void TestMainWindow::cashBookFooterShowsThePeriodsFigures()
 {
-    auto data = laboratory("cashbook");
+    auto data = laboratoryWithLists("cashbook");
     TfrmMain window(*data, QString());
     window.openLists();
     auto text = [&](const char *name) { return window.findChild<QLabel *>(name)->text(); };
@@ -256,17 +170,6 @@ void TestMainWindow::cashBookFooterShowsThePeriodsFigures()
     QCOMPARE(text("lblKassenbuchAusgaben"), QString::fromUtf8("30,00\u00a0€"));
     QCOMPARE(text("lblKassenbuchBestand"), QString::fromUtf8("120,00\u00a0€"));
     QCOMPARE(column(window.listPage(ListPage::Kassenbuch)->model(), 7), (QStringList{"Bar", "Porto"}));
-}
-
-void TestMainWindow::todaysNumberRangeSelectsOnlyToday()
-{
-    auto data = laboratory("today");
-    data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)",
-                       {"R" + QDate::currentDate().addDays(-1).toString("yyyyMMdd") + "001"});
-    data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)",
-                       {"R" + QDate::currentDate().toString("yyyyMMdd") + "1000"});
-    const NumberRange today = dayNumberRange('R', QDate::currentDate());
-    QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE NR >= ? AND NR <= ?", {today.from, today.to}).toInt(), 5);
 }
 
 void TestMainWindow::aReadOnlyUserChangesNothing_data()
@@ -301,7 +204,7 @@ void TestMainWindow::aReadOnlyUserChangesNothing()
 {
     QFETCH(int, page);
     QFETCH(int, command);
-    auto data = laboratory("readonly");
+    auto data = laboratoryWithLists("readonly");
     data->db().execute("UPDATE RECHNUNG SET GEDRUCKTAM = CURRENT_DATE, SRGEDRUCKTAMUM = CURRENT_TIMESTAMP");
     data->CommitChanges();
     run().rights.setText(defaultRightsText());
@@ -328,7 +231,7 @@ void TestMainWindow::aReadOnlyUserChangesNothing()
 
 void TestMainWindow::commandsFollowTheRights()
 {
-    auto data = laboratory("rights");
+    auto data = laboratoryWithLists("rights");
     run().rights.setValue("RECHNUNGEN", "10");
     run().rights.setValue("TECHNIKER", "00");
     TfrmMain window(*data, QString());
@@ -357,7 +260,7 @@ void TestMainWindow::commandsFollowTheRights()
 
 void TestMainWindow::lookupTablesAndCashBookAreOnlyShownWithoutTheWriteRight()
 {
-    auto data = laboratory("readonlywindows");
+    auto data = laboratoryWithLists("readonlywindows");
     run().rights.setText(defaultRightsText());
     TfrmLookupTable shades(*data, *lookupTableForCommand(command::ToothShades));
     for (const char *button : {"tbtnNew", "tbtnSave", "tbtnDelete"})
@@ -370,7 +273,7 @@ void TestMainWindow::lookupTablesAndCashBookAreOnlyShownWithoutTheWriteRight()
 
 void TestMainWindow::deleteRemovesTheSelectedInvoices()
 {
-    auto data = laboratory("delete");
+    auto data = laboratoryWithLists("delete");
     TfrmMain window(*data, QString());
     window.openLists();
     window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(5);
@@ -391,7 +294,7 @@ void TestMainWindow::deleteRemovesTheSelectedInvoices()
 
 void TestMainWindow::quoteToOrderShowsTheNewOrder()
 {
-    auto data = laboratory("convert");
+    auto data = laboratoryWithLists("convert");
     run().options.setValue("AAKTage", "0");
     TfrmMain window(*data, QString());
     window.openLists();
@@ -407,7 +310,7 @@ void TestMainWindow::quoteToOrderShowsTheNewOrder()
 
 void TestMainWindow::customersWithoutNumbersAreColoured()
 {
-    auto data = laboratory("colours");
+    auto data = laboratoryWithLists("colours");
     TfrmMain window(*data, QString());
     window.openLists();
     ListModel *customers = window.listPage(ListPage::Kunden)->model();
@@ -418,54 +321,6 @@ void TestMainWindow::customersWithoutNumbersAreColoured()
     QVERIFY(!customers->data(customers->index(1, 4), Qt::BackgroundRole).isValid());
 }
 
-void TestMainWindow::documentsOfADeletedCustomerStayListed()
-{
-    auto data = laboratory("deletedcustomer");
-    insertDocument(*data, "RECHNUNG", QDate::currentDate(), 2);
-    data->db().execute("DELETE FROM KUNDEN WHERE NR = 2");
-    ListModel model(*data);
-    model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
-    model.fetchAll();
-    QCOMPARE(model.rowCount(), 5);
-}
-
-void TestMainWindow::anEmptyListShowsItsHeadingsAndKeepsItsFormats()
-{
-    auto data = test::freshInstallation("emptylists").connect();
-    ListModel model(*data);
-    model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
-    QCOMPARE(model.rowCount(), 0);
-    QStringList headings;
-    for (int column = 0; column < model.columnCount(); ++column)
-        headings << model.headerData(column, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{"Nr", "Auftrag", "Kürzel", "Kunde", "Patient", "Gedruckt am", "Sammelrechnung",
-                                    "Gutschrift am", "Netto"}));
-    // The amount keeps its currency once rows arrive.
-    data->db().execute("INSERT INTO RECHNUNG (NR, GUID, NETTOSUMME) VALUES ('R20260101001', 1, 92.35)");
-    model.reload();
-    QCOMPARE(model.data(model.index(0, 8)).toString(), QString::fromUtf8("92,35 €"));
-    // The empty invoice page as the laboratory sees it on its first day.
-    if (const QString folder = qEnvironmentVariable("VELMO_SCREENSHOTS"); !folder.isEmpty()) {
-        data->db().execute("DELETE FROM RECHNUNG");
-        data->CommitChanges();
-        run().reset(QDate::currentDate());
-        run().rights.setText(fullRightsText());
-        TfrmMain window(*data, QString());
-        window.resize(1200, 700);
-        window.openLists();
-        window.findChild<QStackedWidget *>("pcModules")->setCurrentIndex(int(ListPage::Rechnungen));
-        window.grab().save(folder + QStringLiteral("/empty-invoice-list.png"));
-    }
-    // Every list page has a heading for every column.
-    for (ListPage page : {ListPage::Kunden, ListPage::Techniker, ListPage::Angebote, ListPage::Auftraege,
-                          ListPage::Kulanzen, ListPage::Briefe, ListPage::Kassenbuch}) {
-        model.setQuery(listQuery(page, ListFilter{}));
-        QVERIFY(model.columnCount() > 0);
-        for (int column = 0; column < model.columnCount(); ++column)
-            QVERIFY(!model.headerData(column, Qt::Horizontal).toString().isEmpty());
-    }
-}
-
 // Another workstation (a connection of its own) stores an invoice and changes a customer: the lists show
 // it without any action here, and the selected row stays selected.
 void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
@@ -474,7 +329,7 @@ void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
     auto data = inst.connect();
     data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'ABEL', 'Dr. Abel')");
     data->CommitChanges();
-    const QString first = insertDocument(*data, "RECHNUNG", QDate::currentDate());
+    const QString first = test::insertDocument(*data, "RECHNUNG", QDate::currentDate());
     data->CommitChanges();
     TfrmMain window(*data, QString());
     window.openLists();
@@ -484,7 +339,7 @@ void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
     QTRY_VERIFY_WITH_TIMEOUT(window.followsChanges(), 10000);
 
     auto other = inst.connect();
-    const QString second = insertDocument(*other, "RECHNUNG", QDate::currentDate());
+    const QString second = test::insertDocument(*other, "RECHNUNG", QDate::currentDate());
     other->CommitChanges();
     QTRY_COMPARE_WITH_TIMEOUT(invoices->model()->rowCount(), 2, 10000);
     QCOMPARE(invoices->model()->key(0).toString(), second);
@@ -496,27 +351,9 @@ void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
     QTRY_COMPARE_WITH_TIMEOUT(invoices->model()->rowValues(0).value(name).toString(), QStringLiteral("Dr. Abel-Berg"), 10000);
 }
 
-void TestMainWindow::bigListsOpenWithTheFirstRowsOnly()
-{
-    auto data = laboratory("biglist");
-    for (int i = 0; i < 600; ++i)
-        data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)", {QStringLiteral("R20000101%1").arg(i, 4, 10, QChar('0'))});
-    data->CommitChanges();
-    ListModel model(*data);
-    model.setQuery(listQuery(ListPage::Rechnungen, ListFilter{}));
-    QCOMPARE(model.rowCount(), ListModel::kBatchSize);
-    QVERIFY(model.canFetchMore({}));
-    // Sorting asks the database: the first row is then the smallest number.
-    model.sort(0, Qt::AscendingOrder);
-    QCOMPARE(model.key(0).toString(), QStringLiteral("R200001010000"));
-    QCOMPARE(model.findKey(QStringLiteral("R200001010599")), 599);
-    model.fetchAll();
-    QCOMPARE(model.rowCount(), 604);
-}
-
 void TestMainWindow::screenshots()
 {
-    auto data = laboratory("screens");
+    auto data = laboratoryWithLists("screens");
     TfrmMain window(*data, QString());
     window.resize(1200, 800);
     window.openLists();
@@ -538,6 +375,13 @@ void TestMainWindow::screenshots()
     QVERIFY(invoices->isEnabled());
     invoices->click();
     QCOMPARE(pages->currentIndex(), 5);
+    // The empty invoice page as the laboratory sees it on its first day.
+    if (!folder.isEmpty()) {
+        data->db().execute("DELETE FROM RECHNUNG");
+        data->CommitChanges();
+        window.openLists();
+        window.grab().save(folder + QStringLiteral("/empty-invoice-list.png"));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

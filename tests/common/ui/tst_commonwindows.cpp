@@ -1,9 +1,9 @@
 #include "common/ui/sounds.h"
 #include "common/ui/clearcontrols.h"
-#include "common/versioninfo.h"
 #include "common/ui/progresswindow.h"
 #include "common/ui/stringinput.h"
 #include "common/ui/windowutils.h"
+#include "support/dialoganswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 using namespace velmo;
@@ -30,7 +29,6 @@ private slots:
     void progressWindowRunsItsActionAndCloses();
     void soundsAreValidWaveFiles();
     void clearControlsEmptiesAllButTheExcluded();
-    void fileVersionIsField2() { QCOMPARE(versionField(2), QStringLiteral(VELMO_VERSION_TEXT)); }
 };
 
 void TestCommonWindows::clearControlsEmptiesAllButTheExcluded()
@@ -90,14 +88,13 @@ void TestCommonWindows::standardSize()
 
 void TestCommonWindows::numberInputReturnsTheNumber()
 {
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TfrmStringInput *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+    auto answer = test::AnswerWhenShown::of<TfrmStringInput>([](TfrmStringInput *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>("edtInput");
         edit->setText("42");
         dialog->findChild<QPushButton *>("btnOk")->click();
     });
     const NumberInputResult result = inputNumber(nullptr, "Anzahl", "Wie viele?", 1);
+    QCOMPARE(answer->shown(), 1);
     QVERIFY(result.accepted);
     QCOMPARE(result.number, 42);
 }

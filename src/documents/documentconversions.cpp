@@ -1,0 +1,54 @@
+#include "documents/documentconversions.h"
+
+#include "common/runvalues.h"
+#include "data/documentoperations.h"
+#include "documents/documentprinting.h"
+
+namespace velmo {
+
+namespace {
+
+DocumentOperations operationsOf(TdmAllData &data)
+{
+    return DocumentOperations(data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")));
+}
+
+}
+
+DocumentConversions::DocumentConversions(TdmAllData &data) : m_data(data) {}
+
+QString DocumentConversions::withXml(const QString &invoiceNr)
+{
+    if (!invoiceNr.isEmpty())
+        rewriteInvoiceXml(m_data, {invoiceNr});
+    return invoiceNr;
+}
+
+QString DocumentConversions::quoteToOrder(const QString &quoteNr) { return operationsOf(m_data).Angebot2Auftrag(quoteNr); }
+
+QString DocumentConversions::quoteToInvoice(const QString &quoteNr) { return withXml(operationsOf(m_data).Angebot2Rechnung(quoteNr)); }
+
+QString DocumentConversions::orderToInvoice(const QString &orderNr) { return withXml(operationsOf(m_data).Auftrag2Rechnung(orderNr)); }
+
+QString DocumentConversions::invoiceToCreditNote(const QString &invoiceNr)
+{
+    const QString created = operationsOf(m_data).Rechnung2Gutschrift(invoiceNr);
+    withXml(invoiceNr);
+    if (created.isEmpty())
+        return invoiceNr;
+    return withXml(created);
+}
+
+QString DocumentConversions::creditNoteToInvoice(const QString &creditNoteNr)
+{
+    return withXml(operationsOf(m_data).Gutschrift2Rechnung(creditNoteNr));
+}
+
+QString DocumentConversions::invoiceToNewInvoice(const QString &invoiceNr)
+{
+    return withXml(operationsOf(m_data).Rechnung2Rechnung(invoiceNr));
+}
+
+bool DocumentConversions::isCreditNote(const QString &invoiceNr) { return operationsOf(m_data).isCreditNote(invoiceNr); }
+
+}

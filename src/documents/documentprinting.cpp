@@ -1,0 +1,159 @@
+#include "documents/documentprinting.h"
+
+#include "common/messages.h"
+#include "common/runvalues.h"
+#include "data/datamodule.h"
+#include "data/documentoperations.h"
+#include "data/fb/database.h"
+#include "data/fb/row.h"
+#include "exchange/xmlinvoiceexport.h"
+
+namespace velmo {
+
+namespace {
+
+std::shared_ptr<DocumentReports> &installedReports()
+{
+    static std::shared_ptr<DocumentReports> reports;
+    return reports;
+}
+
+// By kind: invoice, quote, order, goodwill case.
+int byKind(TBelegType type, int invoice, int quote, int order, int goodwill)
+{
+    switch (type) {
+    case TBelegType::btRechnung: return invoice;
+    case TBelegType::btAngebot: return quote;
+    case TBelegType::btAuftrag: return order;
+    case TBelegType::btKulanz: return goodwill;
+    }
+    return invoice;
+}
+
+QString byKind(TBelegType type, const char *invoice, const char *quote, const char *order, const char *goodwill)
+{
+    const char *texts[] = {invoice, quote, order, goodwill};
+    return QString::fromUtf8(texts[byKind(type, 0, 1, 2, 3)]);
+}
+
+// The papers: printed for documents of every kind but marking none.
+ReportChoice paper(int kind) { return {false, kind, false, false}; }
+// The document itself in a report or composite: marks and asks before printing again.
+ReportChoice documentReport(bool composite, int kind) { return {composite, kind, true, true}; }
+
+}
+
+QList<PrintMenuEntry> printMenuEntries(TBelegType type, PrintPlace place)
+{
+    const bool editor = place == PrintPlace::Editor;
+    const QString only = byKind(type, "Nur Rechnung", "Nur Angebot", "Nur Auftrag", "Nur Kulanz");
+    // The lists keep "Nur Kurzrechnung" on the quote and order pages; the editor names each short form.
+    const QString shortForm = editor ? byKind(type, "Nur Kurzrechnung", "Nur Kurzangebot", "Nur Kurzauftrag", "Nur Kurzkulanz")
+                                     : byKind(type, "Nur Kurzrechnung", "Nur Kurzrechnung", "Nur Kurzrechnung", "Nur Kurzkulanz");
+    const QList<std::pair<PrintItem, QString>> items = {
+        {PrintItem::WithConformityAndMaterial, QStringLiteral("Mit Konformitätserklärung und Materialnachweis")},
+        {PrintItem::WithConformityMaterialAndCost, QStringLiteral("Mit Konformitätserklärung, Materialnachweis und Kostennachweis")},
+        {PrintItem::WithCostStatement, QStringLiteral("Mit Kostennachweis")},
+        {PrintItem::OnlyDocument, only},
+        {PrintItem::OnlyShortForm, shortForm},
+        {PrintItem::OnlyConformity, QStringLiteral("Nur Konformitätserklärung")},
+        {PrintItem::OnlyMaterialCertificate, QStringLiteral("Nur Materialnachweis")},
+        {PrintItem::OnlyGuarantee, QStringLiteral("Nur Garantieerklärung")},
+        {PrintItem::OnlyCostStatement, QStringLiteral("Nur Kostennachweis")},
+        {PrintItem::DifferenceSheet, QStringLiteral("Differenzblatt")},
+        {PrintItem::PatientShare, QStringLiteral("Patientenanteil")},
+    };
+    QList<PrintMenuEntry> entries;
+    for (const auto &[item, text] : items)
+        entries.append({item, text, reportFor(type, item, place).has_value()});
+    return entries;
+}
+
+std::optional<ReportChoice> reportFor(TBelegType type, PrintItem item, PrintPlace place)
+{
+    const bool invoice = type == TBelegType::btRechnung;
+    const int withPapers = byKind(type, 0, 36, 37, 38);
+    switch (item) {
+    case PrintItem::WithConformityAndMaterial:
+        // Only invoices have the declaration and the certificate; the editor's item prints the other
+        // kinds with their cost statement, like its print button.
+        if (!invoice && place == PrintPlace::List)
+            return std::nullopt;
+        return documentReport(true, withPapers);
+    case PrintItem::WithConformityMaterialAndCost:
+        return invoice ? std::optional(documentReport(true, 1)) : std::nullopt;
+    case PrintItem::WithCostStatement: return documentReport(true, byKind(type, 2, 36, 37, 38));
+    case PrintItem::OnlyDocument: return documentReport(false, byKind(type, 4, 3, 20, 14));
+    case PrintItem::OnlyShortForm: return documentReport(false, byKind(type, 40, 41, 42, 43));
+    case PrintItem::OnlyConformity: return invoice ? std::optional(paper(5)) : std::nullopt;
+    case PrintItem::OnlyMaterialCertificate: return invoice ? std::optional(paper(17)) : std::nullopt;
+    case PrintItem::OnlyGuarantee: return invoice ? std::optional(paper(21)) : std::nullopt;
+    case PrintItem::OnlyCostStatement: return paper(33);
+    case PrintItem::DifferenceSheet: return paper(34);
+    case PrintItem::PatientShare: return paper(35);
+    }
+    return std::nullopt;
+}
+
+ReportChoice printButtonReport(TBelegType type, PrintPlace place)
+{
+    if (place == PrintPlace::Editor || type == TBelegType::btRechnung)
+        return *reportFor(type, PrintItem::WithConformityAndMaterial, place);
+    return *reportFor(type, PrintItem::OnlyDocument, place);
+}
+
+void setDocumentReports(std::shared_ptr<DocumentReports> reports) { installedReports() = std::move(reports); }
+
+DocumentReports *documentReports() { return installedReports().get(); }
+
+DocumentPrinting::DocumentPrinting(TdmAllData &data) : m_data(data) {}
+
+bool DocumentPrinting::print(const ReportChoice &report, const DocumentSelection &documents)
+{
+    DocumentReports *reports = documentReports();
+    if (!reports || !reports->print(report, documents))
+        return false;
+    if (report.marksPrinted)
+        markPrinted(documents);
+    return true;
+}
+
+void DocumentPrinting::markPrinted(const DocumentSelection &documents)
+{
+    QStringList numbers = documents.numbers;
+    try {
+        DocumentOperations operations(m_data, run().userNr, false);
+        if (documents.range) {
+            operations.MarkMultipleBelegAsPrinted(documents.type, *documents.range);
+            if (documents.type == TBelegType::btRechnung) {
+                numbers.clear();
+                for (const fb::Row &row : m_data.db().query(QStringLiteral("SELECT NR FROM RECHNUNG WHERE (NR >= ?) AND (NR <= ?) ORDER BY NR"),
+                                                            {documents.range->from, documents.range->to}))
+                    numbers.append(row.value(0).toString());
+            }
+        } else {
+            operations.MarkMultipleBelegAsPrinted(documents.type, documents.numbers);
+        }
+        m_data.CommitChanges();
+    } catch (const std::exception &e) {
+        showDatabaseError(e);
+        return;
+    }
+    if (documents.type == TBelegType::btRechnung)
+        rewriteInvoiceXml(m_data, numbers);
+}
+
+void rewriteInvoiceXml(TdmAllData &data, const QStringList &invoiceNumbers)
+{
+    XmlInvoiceExport xml(data);
+    for (const QString &nr : invoiceNumbers) {
+        try {
+            xml.CreateXML4Rechnung(nr);
+        } catch (const std::exception &e) {
+            showError(QStringLiteral("Die XML-Datei der Rechnung %1 konnte nicht geschrieben werden.\r\n\r\n%2")
+                          .arg(nr, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include "data/documentselection.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace velmo {
+
+class TdmAllData;
+
+// The items of the print menu of the document editor and of the document lists.
+enum class PrintItem {
+    WithConformityAndMaterial,      // "Mit Konformitätserklärung und Materialnachweis" (also the print button)
+    WithConformityMaterialAndCost,  // "Mit Konformitätserklärung, Materialnachweis und Kostennachweis"
+    WithCostStatement,              // "Mit Kostennachweis"
+    OnlyDocument,                   // "Nur Rechnung", "Nur Angebot" …
+    OnlyShortForm,                  // "Nur Kurzrechnung" …
+    OnlyConformity,
+    OnlyMaterialCertificate,
+    OnlyGuarantee,
+    OnlyCostStatement,
+    DifferenceSheet,
+    PatientShare,
+};
+
+// Where the menu is shown: the editor prints the document on screen, a list prints the selected rows.
+enum class PrintPlace { Editor, List };
+
+struct PrintMenuEntry {
+    PrintItem item;
+    QString text;
+    bool enabled;
+};
+// The menu as it reads for a kind of document: captions and enabled items follow the kind and the place.
+QList<PrintMenuEntry> printMenuEntries(TBelegType type, PrintPlace place);
+
+// The report an item prints.
+struct ReportChoice {
+    bool composite = false;
+    int kind = 0;
+    bool marksPrinted = false;    // the document itself, not one of its papers: it is marked printed
+    bool asksBeforeReprint = false;  // the editor asks before printing a printed document again
+
+    bool operator==(const ReportChoice &) const = default;
+};
+// Nothing for an item the kind does not have (a disabled item).
+std::optional<ReportChoice> reportFor(TBelegType type, PrintItem item, PrintPlace place);
+// The print button: the editor prints the document with its papers; a list prints invoices with their
+// papers and the other kinds alone.
+ReportChoice printButtonReport(TBelegType type, PrintPlace place);
+
+// What prints document reports. The program installs the report form; without it nothing prints.
+class DocumentReports
+{
+public:
+    virtual ~DocumentReports() = default;
+    // Shows the preview or prints, as the option PrintPreview says. True when the documents left the
+    // house: printed, or saved as a PDF from the preview. Failures are shown to the user.
+    virtual bool print(const ReportChoice &report, const DocumentSelection &documents) = 0;
+};
+void setDocumentReports(std::shared_ptr<DocumentReports> reports);
+DocumentReports *documentReports();
+
+// Prints documents and, when they were really printed, marks them printed (only those never printed
+// before keep the date of this print) and writes the XML files of the invoices again, which carry the
+// print date.
+class DocumentPrinting
+{
+public:
+    explicit DocumentPrinting(TdmAllData &data);
+    // True when the report was printed. A failing mark or XML file is shown; the print stays done.
+    bool print(const ReportChoice &report, const DocumentSelection &documents);
+
+private:
+    void markPrinted(const DocumentSelection &documents);
+
+    TdmAllData &m_data;
+};
+
+// Writes the XML files of the invoices again (after a print or a conversion); an invoice without
+// positions has none. A failure is shown with the invoice's number; the others are written.
+void rewriteInvoiceXml(TdmAllData &data, const QStringList &invoiceNumbers);
+
+}

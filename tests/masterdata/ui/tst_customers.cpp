@@ -1,0 +1,296 @@
+#include "common/messages.h"
+#include "common/runvalues.h"
+#include "common/ui/recordfields.h"
+#include "common/ui/simplesearch.h"
+#include "masterdata/customerstore.h"
+#include "masterdata/ui/customerwindow.h"
+#include "support/dialoganswer.h"
+#include "support/fixtures.h"
+#include "support/testdatabase.h"
+#include "support/testsupport.h"
+#include "support/subsystemfixtures.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?");
+
+}
+
+class TestCustomerWindow : public QObject, private test::CustomerFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowOpensAsTheEntryModeSays_data();
+    void windowOpensAsTheEntryModeSays();
+    void windowIsReadOnlyBelowWriteRight_data();
+    void windowIsReadOnlyBelowWriteRight();
+    void savingChecksRequiredFieldsThenStores();
+    void unlistedChoicesSurviveShowingAndSaving();
+    void deleteKeyClearsTheSalutation();
+    void photoComesFromAReadableFile();
+    void searchShowsTheChosenCustomer();
+    void deleteFromTheWindow();
+    void helpTopicFollowsThePage();
+
+private:
+};
+
+void TestCustomerWindow::initTestCase() { installCustomers(QStringLiteral("masterdata-customers-windows")); }
+void TestCustomerWindow::init() { startCustomerCase(); }
+void TestCustomerWindow::cleanup() { endCase(); }
+
+void TestCustomerWindow::windowOpensAsTheEntryModeSays_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("currentExists");
+    QTest::addColumn<QString>("shownKrz");
+    QTest::newRow("open on the current customer") << int(TEntryStatus::estOpen) << true << "BETA";
+    QTest::newRow("open on a customer deleted meanwhile") << int(TEntryStatus::estOpen) << false << "";
+    QTest::newRow("new customer") << int(TEntryStatus::estNew) << true << "";
+}
+
+void TestCustomerWindow::windowOpensAsTheEntryModeSays()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, currentExists);
+    QFETCH(QString, shownKrz);
+    addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    const int beta = addCustomer(QStringLiteral("BETA"), QStringLiteral("Beta"), 2);
+    run().currentKundenNr = currentExists ? beta : beta + 100;
+
+    TfrmKunden window(*m_data, TEntryStatus(mode));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kunden"));
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), shownKrz);
+    QCOMPARE(test::control<QLineEdit>(window, "Nr")->text(), shownKrz.isEmpty() ? QString() : QString::number(beta));
+    QCOMPARE(test::control<ChoiceBox>(window, "Anrede")->currentText(),
+             shownKrz.isEmpty() ? QString() : QStringLiteral("Frau"));
+    QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
+    QVERIFY(!window.isModified());
+    QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
+    QVERIFY(!window.commandButton(EditorWindow::Print)->isEnabled());
+}
+
+void TestCustomerWindow::windowIsReadOnlyBelowWriteRight_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("read only") << "10" << false;
+    QTest::newRow("read and write") << "11" << true;
+}
+
+void TestCustomerWindow::windowIsReadOnlyBelowWriteRight()
+{
+    QFETCH(QString, right);
+    QFETCH(bool, writable);
+    run().rights.setValue(QStringLiteral("KUNDEN"), right);
+    run().currentKundenNr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.isReadOnly(), !writable);
+    for (EditorWindow::Command command : {EditorWindow::New, EditorWindow::Delete})
+        QCOMPARE(window.commandButton(command)->isEnabled(), writable);
+    QVERIFY(window.commandButton(EditorWindow::Open)->isEnabled());
+    QVERIFY(window.commandButton(EditorWindow::Find)->isEnabled());
+    QCOMPARE(test::control<QLineEdit>(window, "Name")->isReadOnly(), !writable);
+    QCOMPARE(test::control<ChoiceBox>(window, "Anrede")->isEnabled(), writable);
+    QCOMPARE(test::control<QPushButton>(window, "btnBild")->isEnabled(), writable);
+
+    // A typed change enables "Speichern" only with the write right.
+    QTest::keyClicks(test::control<QLineEdit>(window, "Name"), QStringLiteral("x"));
+    QCOMPARE(window.commandButton(EditorWindow::Save)->isEnabled(), writable);
+    prompts().answerNext(Answer::No);
+    QTest::keyClick(&window, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(CustomerStore(*m_data).load(run().currentKundenNr)->name, QStringLiteral("Alpha"));
+}
+
+void TestCustomerWindow::savingChecksRequiredFieldsThenStores()
+{
+    TfrmKunden window(*m_data, TEntryStatus::estNew);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    test::control<QLineEdit>(window, "Name")->setText(QStringLiteral("Dr. O'Neill-Müller"));
+    test::control<QTabWidget>(window, "pcKunden")->setCurrentIndex(2);
+    QTest::keyClicks(test::control<QPlainTextEdit>(window, "Infotext"), QStringLiteral("Notiz"));
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompts().texts(), QStringList{"Das Feld Kürzel muß einen Wert haben."});
+    QCOMPARE(prompts().shown().first().kind, MessageKind::Information);
+    QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), test::control<QLineEdit>(window, "Krz"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KUNDEN")), 0);
+    QVERIFY(window.isModified());
+
+    QTest::keyClicks(test::control<QLineEdit>(window, "Krz"), QStringLiteral("ONEILL"));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    const int nr = window.editedRecord().nr;
+    QVERIFY(nr > 0);
+    QCOMPARE(run().currentKundenNr, nr);
+    QCOMPARE(test::control<QLineEdit>(window, "Nr")->text(), QString::number(nr));
+    QCOMPARE(test::control<QLineEdit>(window, "BenAngelegt")->text(), QStringLiteral("anna"));
+    QVERIFY(!window.commandButton(EditorWindow::Save)->isEnabled());
+    const std::optional<CustomerRecord> stored = CustomerStore(*m_data).load(nr);
+    QCOMPARE(stored->name, QStringLiteral("Dr. O'Neill-Müller"));
+    QCOMPARE(stored->infotext, QStringLiteral("Notiz"));
+
+    // The memo takes no more than its column holds.
+    auto *memo = test::control<QPlainTextEdit>(window, "Infotext");
+    memo->setPlainText(QString(150, QLatin1Char('x')));
+    QCOMPARE(memo->toPlainText().size(), 100);  // KUNDEN.INFOTEXT is VARCHAR(100)
+}
+
+void TestCustomerWindow::unlistedChoicesSurviveShowingAndSaving()
+{
+    // A salutation deleted meanwhile and the hidden billing region stay with the record.
+    const int nr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    m_data->db().execute(QStringLiteral("UPDATE KUNDEN SET ANREDE = 99, ABRBEREICH = 'SAN' WHERE NR = ?"), {nr});
+    m_data->CommitChanges();
+    run().currentKundenNr = nr;
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+    QCOMPARE(test::control<ChoiceBox>(window, "Anrede")->currentIndex(), -1);
+    QCOMPARE(test::control<ChoiceBox>(window, "ABRBEREICH")->currentText(), QStringLiteral("Sachsen-Anhalt"));
+    test::control<QLineEdit>(window, "Ort")->setText(QStringLiteral("Halle"));
+    window.runCommand(EditorWindow::Save);
+    const std::optional<CustomerRecord> stored = CustomerStore(*m_data).load(nr);
+    QCOMPARE(stored->ort, QStringLiteral("Halle"));
+    QCOMPARE(stored->anrede, std::optional<int>(99));
+    QCOMPARE(stored->abrbereich, QStringLiteral("SAN"));
+}
+
+void TestCustomerWindow::deleteKeyClearsTheSalutation()
+{
+    run().currentKundenNr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"), 1);
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *anrede = test::control<ChoiceBox>(window, "Anrede");
+    QCOMPARE(anrede->currentText(), QStringLiteral("Herr"));
+    anrede->setFocus();
+    QTest::keyClick(anrede, Qt::Key_Delete);
+    QCOMPARE(anrede->currentIndex(), -1);
+    QVERIFY(window.commandButton(EditorWindow::Save)->isEnabled());
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KUNDEN WHERE NR = ? AND ANREDE IS NULL"),
+                   {run().currentKundenNr}),
+             1);
+}
+
+void TestCustomerWindow::photoComesFromAReadableFile()
+{
+    const QString folder = test::freshWorkFolder(QStringLiteral("masterdata-photo"));
+    const QString picture = folder + QStringLiteral("/praxis.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    const QString notAPicture = folder + QStringLiteral("/notiz.png");
+    QFile text(notAPicture);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("kein Bild");
+    text.close();
+
+    run().currentKundenNr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+    QVERIFY(!window.loadPhoto(notAPicture));
+    QCOMPARE(prompts().texts(), QStringList{QStringLiteral("Die Datei \"%1\" enthält kein lesbares Bild.").arg(notAPicture)});
+    QVERIFY(!window.isModified());
+
+    QVERIFY(window.loadPhoto(picture));
+    QVERIFY(window.isModified());
+    QVERIFY(!test::control<QLabel>(window, "Photo")->pixmap().isNull());
+    window.runCommand(EditorWindow::Save);
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(CustomerStore(*m_data).load(run().currentKundenNr)->photo, file.readAll());
+}
+
+void TestCustomerWindow::searchShowsTheChosenCustomer()
+{
+    test::insertCustomer(m_data->db(), {501, QStringLiteral("ZETA"), QStringLiteral("Zeta"), QVariant(), 1});
+    test::insertCustomer(m_data->db(), {502, QStringLiteral("ALPHA"), QStringLiteral("Alpha"), QVariant(), 3});
+    m_data->CommitChanges();
+    run().currentKundenNr = 501;
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    test::control<QTabWidget>(window, "pcKunden")->setCurrentIndex(1);
+
+    QStringList listed;
+    const auto answer = test::AnswerWhenShown::of<TfrmSimpleSuche>([&](TfrmSimpleSuche *search) {
+        auto *grid = search->findChild<QTableView *>("gridSuche");
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            listed << grid->model()->index(row, 1).data().toString() + QLatin1Char('/')
+                          + grid->model()->index(row, 2).data().toString();
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        search->findChild<QPushButton *>("btnOk")->click();
+    });
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(answer->shown(), 1);
+    QCOMPARE(listed, (QStringList{"ALPHA/Prof. Dr.", "ZETA/Dr."}));
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QStringLiteral("ALPHA"));
+    QCOMPARE(run().currentKundenNr, 502);
+    QCOMPARE(test::control<QTabWidget>(window, "pcKunden")->currentIndex(), 0);
+    QCOMPARE(window.focusWidget(), test::control<QLineEdit>(window, "Krz"));
+}
+
+void TestCustomerWindow::deleteFromTheWindow()
+{
+    const int nr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    m_data->db().execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, PREIS, KUNDENNR) "
+                                        "VALUES (1, 1, 10, ?)"),
+                         {nr});
+    m_data->CommitChanges();
+    run().currentKundenNr = nr;
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+
+    prompts().answerNext(Answer::Cancel);
+    window.runCommand(EditorWindow::Delete);
+    QCOMPARE(prompts().texts(), QStringList{kDeleteQuestion});
+    QCOMPARE(prompts().shown().first().buttons, MessageButtons(BtnYes | BtnNo | BtnCancel));
+    QVERIFY(CustomerStore(*m_data).load(nr));
+
+    prompts().answerNext(Answer::Yes);
+    window.runCommand(EditorWindow::Delete);
+    QVERIFY(!CustomerStore(*m_data).load(nr));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE")), 0);
+    QCOMPARE(run().currentKundenNr, 0);
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QString());
+    QCOMPARE(window.editedRecord().nr, 0);
+}
+
+void TestCustomerWindow::helpTopicFollowsThePage()
+{
+    TfrmKunden window(*m_data, TEntryStatus::estNew);
+    auto *pages = test::control<QTabWidget>(window, "pcKunden");
+    QStringList topics;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        topics << pages->tabText(page) + QLatin1Char('=') + window.helpTopic();
+    }
+    QCOMPARE(topics, (QStringList{"Daten=velmodental.chm::/html/ew_kundenkopfdaten.html",
+                                  "Parameter=velmodental.chm::/html/ew_kundenparameter.html",
+                                  "Info=velmodental.chm::/html/ew_kundeninfo.html"}));
+}
+
+QTEST_MAIN(TestCustomerWindow)
+#include "tst_customers.moc"

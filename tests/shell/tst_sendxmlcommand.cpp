@@ -1,0 +1,156 @@
+#include "exchange/xmlmailfixture.h"
+#include "shell/admincommands.h"
+#include "support/testdatabase.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace velmo;
+
+// "velmodental --send-xml": the nightly mailing of the waiting XML files, without a window.
+class TestSendXmlCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void isACommandThatNeedsTheKey();
+    void sendsEveryWaitingFileAndSaysSoPerCustomer();
+    void withoutFilesThereIsNothingToDo();
+    void incompleteSettingsFail();
+    void theProgramRunsItWithoutADisplay();
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QStringList out;
+        QString err;
+    };
+    Result runCommand();
+
+    test::TestInstallation m_inst;
+    std::unique_ptr<TdmAllData> m_data;
+    test::XmlMailFixture m_fixture;
+    test::LocalServer m_server;
+};
+
+void TestSendXmlCommand::init()
+{
+    m_inst = test::freshInstallation(QStringLiteral("sendxmlcommand"));
+    m_data = m_inst.connect();
+    // The program's XML folder: the installation's own.
+    m_fixture.insert(*m_data, m_inst.folder);
+    QCOMPARE(m_fixture.xmlFolder, m_inst.paths.xmlFolder);
+    QVERIFY2(test::XmlMailFixture::startServer(m_server, m_inst.folder), qPrintable(m_server.error()));
+    test::XmlMailFixture::setMailSettings(*m_data, m_inst.cipherKey, m_server.port());
+}
+
+void TestSendXmlCommand::cleanup()
+{
+    m_server.stop();
+    m_data.reset();
+}
+
+TestSendXmlCommand::Result TestSendXmlCommand::runCommand()
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    Result result;
+    result.exitCode = AdminCommands(m_inst.paths, m_inst.cipherKey, outStream, errStream)
+                          .run({QStringLiteral("velmodental"), QStringLiteral("--send-xml")});
+    outStream.flush();
+    errStream.flush();
+    result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.err = err.trimmed();
+    return result;
+}
+
+void TestSendXmlCommand::isACommandThatNeedsTheKey()
+{
+    QVERIFY(AdminCommands::isAdminCommand({"velmodental", "--send-xml"}));
+    QVERIFY(AdminCommands::needsCipherKey({"velmodental", "--send-xml"}));
+}
+
+void TestSendXmlCommand::sendsEveryWaitingFileAndSaysSoPerCustomer()
+{
+    const QString alphaArchive = QDir::toNativeSeparators(m_fixture.xmlFolder + "ALPHA/gesendet");
+    const QString deltaArchive = QDir::toNativeSeparators(m_fixture.xmlFolder + "DELTA/gesendet");
+    Result result = runCommand();
+    QCOMPARE(result.exitCode, 1);  // BETA has no address
+    QCOMPARE(result.out,
+             (QStringList{"ALPHA: 3 Dateien an praxis@alpha.de, abrechnung@alpha.de gesendet, 3 in [" + alphaArchive
+                              + "] archiviert",
+                          "BETA: Email-Adresse des Kunden fehlt",
+                          "DELTA: 1 Dateien an delta@praxis.de gesendet, 1 in [" + deltaArchive + "] archiviert"}));
+    QCOMPARE(test::receivedMails(m_inst.folder + "/received").size(), 2);
+    QCOMPARE(m_fixture.filesIn("ALPHA"), QStringList{"notiz.txt"});
+    QCOMPARE(m_fixture.filesIn("BETA"), QStringList{"B1.xml"});
+
+    // The next night, with BETA's address given, only BETA's file is left to send.
+    m_data->db().execute(QStringLiteral("UPDATE KUNDEN SET EMAIL = 'beta@praxis.de' WHERE KRZ = 'BETA'"));
+    m_data->CommitChanges();
+    result = runCommand();
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, (QStringList{"BETA: 1 Dateien an beta@praxis.de gesendet, 1 in ["
+                                      + QDir::toNativeSeparators(m_fixture.xmlFolder + "BETA/gesendet")
+                                      + "] archiviert"}));
+    QCOMPARE(test::receivedMails(m_inst.folder + "/received").size(), 3);
+}
+
+void TestSendXmlCommand::withoutFilesThereIsNothingToDo()
+{
+    for (const char *folder : {"ALPHA", "BETA", "DELTA"})
+        QDir(m_fixture.xmlFolder + QLatin1String(folder)).removeRecursively();
+    const Result result = runCommand();
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringList{"Keine XML-Dateien gefunden."});
+}
+
+void TestSendXmlCommand::incompleteSettingsFail()
+{
+    m_data->db().execute(QStringLiteral("UPDATE LABORDATEN SET SMTPPORT = 0"));
+    m_data->CommitChanges();
+    const Result result = runCommand();
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("Email-Konfiguration in System/Labordaten muss korigiert werden."));
+    QVERIFY(result.out.isEmpty());
+    QVERIFY(test::receivedMails(m_inst.folder + "/received").isEmpty());
+}
+
+void TestSendXmlCommand::theProgramRunsItWithoutADisplay()
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
+    if (!QFile::exists(program))
+        QSKIP("the program is not built");
+    // Beside the installation's files, the program takes them as its own.
+    const QString copy = m_inst.folder + "/velmodental";
+    QFile::remove(copy);
+    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0)
+        QVERIFY(QFile::copy(program, copy));
+    m_data.reset();  // the program opens the database itself
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PROGRAMDATA"})
+        environment.remove(QLatin1String(name));
+    environment.insert("XDG_DATA_HOME", m_inst.folder + "/home/data");
+    environment.insert("XDG_CONFIG_HOME", m_inst.folder + "/home/config");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(copy, {QStringLiteral("--send-xml")});
+    QVERIFY(process.waitForFinished(120000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("ALPHA: 3 Dateien an")), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.at(1), QStringLiteral("BETA: Email-Adresse des Kunden fehlt"));
+    QCOMPARE(test::receivedMails(m_inst.folder + "/received").size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestSendXmlCommand)
+#include "tst_sendxmlcommand.moc"
