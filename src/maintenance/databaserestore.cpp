@@ -49,9 +49,12 @@ public:
     PassProgress(Progress &progress, qint64 bytesPerPass, int passes)
         : m_progress(progress), m_unit(std::max<qint64>(1, bytesPerPass / 1024))
     {
-        m_progress.setMaximum(int(std::min<qint64>(m_unit * passes, std::numeric_limits<int>::max())));
+        m_maximum = int(std::min<qint64>(m_unit * passes, std::numeric_limits<int>::max()));
+        m_progress.setMaximum(m_maximum);
         m_progress.setPosition(0);
     }
+
+    void finish() { m_progress.setPosition(m_maximum); }
 
     void startPass(int pass) { m_offset = m_unit * pass; show(0); }
 
@@ -68,6 +71,7 @@ private:
     Progress &m_progress;
     qint64 m_unit;
     qint64 m_offset = 0;
+    int m_maximum = 0;
     int m_shown = -1;
 };
 
@@ -180,7 +184,7 @@ DatabaseRestore::Result DatabaseRestore::run(const QString &backupFile, Progress
     }
     dropRestoring();
     removeTemporaryFiles();
-    progress.setPosition(std::numeric_limits<int>::max());
+    passes.finish();
     trace(QStringLiteral("< Restore done"));
     return result;
 }

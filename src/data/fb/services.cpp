@@ -3,7 +3,6 @@
 #include "data/fb/fbapi.h"
 
 #include <QByteArray>
-#include <cstdio>
 
 #include <algorithm>
 #include <vector>
@@ -188,10 +187,8 @@ void Services::backup(const QString &databasePath, const Sink &sink) const
     for (bool more = true; more;) {
         more = false;
         const unsigned char *p = service.query(send, receive);
-        fprintf(stderr, "DBG backup answer: %d %d %d %d\n", p[0], p[1], p[2], p[3]);
         while (p < service.answerEnd() && *p != isc_info_end) {
             const unsigned char tag = *p++;
-            fprintf(stderr, "DBG tag %d\n", tag);
             switch (tag) {
             case isc_info_svc_to_eof: {
                 const quint16 length = readUint16(p);
@@ -237,7 +234,7 @@ void Services::restore(const QString &databasePath, const Source &source, const 
             // The service asked for data: never more than it asked for, and an empty piece ends the stream.
             chunk.resize(size_t(std::min<qsizetype>(qsizetype(requested), kLargestChunk)));
             const qsizetype got = source(chunk.data(), qsizetype(chunk.size()));
-            send.push_back(isc_info_svc_to_eof);
+            send.push_back(isc_info_svc_line);  // the data for the service's stdin
             appendUint16(send, unsigned(got));
             send.insert(send.end(), chunk.begin(), chunk.begin() + got);
         }
@@ -246,7 +243,6 @@ void Services::restore(const QString &databasePath, const Source &source, const 
         more = false;
         requested = 0;
         const unsigned char *p = service.query(send, receive);
-        fprintf(stderr, "DBG restore sent %d answer: %d %d %d %d %d %d %d %d\n", int(send.size()), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
         while (p < service.answerEnd() && *p != isc_info_end) {
             const unsigned char tag = *p++;
             switch (tag) {
