@@ -102,6 +102,12 @@ void TestBackupWorkstations::aBackupTakenWhileInvoicesAreStoredHoldsWholeInvoice
     other.setProcessChannelMode(QProcess::SeparateChannels);
     other.setReadChannel(QProcess::StandardOutput);
     other.start(QCoreApplication::applicationFilePath(), {"--keep-inserting", inst.folder, stopFile});
+    // However the test ends, the other workstation stops.
+    const auto stopOther = qScopeGuard([&] {
+        QFile(stopFile).open(QIODevice::WriteOnly);
+        other.waitForFinished(120000);
+    });
+    QVERIFY(other.waitForStarted(60000));
     while (!other.canReadLine() && other.state() == QProcess::Running)
         other.waitForReadyRead(60000);
     QCOMPARE(other.readLine().trimmed(), QByteArray("running"));
