@@ -38,6 +38,7 @@
 #include "masterdata/technicianstore.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "maintenance/backupfiles.h"
+#include "maintenance/ui/backuprestore.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
 #include "shell/login.h"
@@ -324,12 +325,20 @@ void TfrmMain::buildCommands()
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
+    add(Backup, [this] { DoDBBackup(this, m_data, TOpMode::omExplizit); });
+    add(Restore, [this] {
+        // The lists give up their rows of the old database; afterwards they read the restored one.
+        for (ListPageWidget *list : m_lists)
+            list->model()->close();
+        DoDBRestore(this, m_data);
+        refresh();
+    });
     for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
                    CollectiveInvoice, Complaints, RevenueStatistics,
-                   GoldBook, Backup, Restore, Import})
+                   GoldBook, Import})
         later(id);
 }
 
@@ -1091,6 +1100,8 @@ void TfrmMain::DoDailyStartUpEvents()
 {
     updateClock();
     m_clock->start(1000);
+    if (run().readSwitch(QStringLiteral("BackupOnStart")))
+        DoDBBackup(this, m_data, TOpMode::omImplizit);
     QStringList failed;
     runWithProgress(this, QStringLiteral("Alte Sicherungsdateien werden gelöscht..."), [&](Progress &progress) {
         failed = deleteOldBackups(paths().backupFolder, run().readNumber(QStringLiteral("MaxAgeOfBackupFiles")),
