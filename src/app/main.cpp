@@ -6,6 +6,7 @@
 #include "common/ui/dialogprompter.h"
 #include "data/datamodule.h"
 #include "data/fb/embeddedengine.h"
+#include "maintenance/ui/backuprestore.h"
 #include "shell/admincommands.h"
 #include "shell/programload.h"
 #include "shell/shutdownsignals.h"
@@ -175,6 +176,18 @@ int main(int argc, char *argv[])
         // The running program came forward; this one ends at once.
         traceFlush();
         return 0;
+    }
+
+    // "dbrestore" as the first argument: a restore before the database is opened, then the normal start.
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).toLower() == QLatin1String("dbrestore")) {
+        trace(QStringLiteral("DPR: Starting DB restore"));
+        try {
+            TfrmBackupRestore restore(nullptr, DatabaseLocation::configured(paths(), run().cipherKey),
+                                      TOperation::opRestoreStartUp, TOpMode::omImplizit);
+            restore.exec();
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()));
+        }
     }
 
     trace(QStringLiteral("DPR: Starting splash screen"));

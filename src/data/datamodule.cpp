@@ -180,11 +180,16 @@ fb::ConnectionSettings TdmAllData::loadConnectionSettings()
         m_wroteDbConf = true;
         trace(QStringLiteral("First start: ") + confFile + QStringLiteral(" written."));
     }
-    DbConf conf = readDbConf(confFile, m_cipherKey);
+    return configuredConnection(m_paths, m_cipherKey);
+}
+
+fb::ConnectionSettings TdmAllData::configuredConnection(const AppPaths &paths, const QString &cipherKey)
+{
+    DbConf conf = readDbConf(paths.dbConfFile(), cipherKey);
     fb::ConnectionSettings settings;
     settings.server = conf.server;
     settings.port = conf.port;
-    settings.path = QDir::isAbsolutePath(conf.fileName) ? conf.fileName : m_paths.databaseFolder + conf.fileName;
+    settings.path = QDir::isAbsolutePath(conf.fileName) ? conf.fileName : paths.databaseFolder + conf.fileName;
     settings.user = conf.user;
     settings.password = conf.password;
     conf.wipe();

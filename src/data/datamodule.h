@@ -46,6 +46,9 @@ public:
     // Throws fb::Error (German message naming the database, Firebird's text as detail) or std::runtime_error.
     void connect();
     void disconnect();
+    // Where and as whom "dbconf.ini" says to connect (a relative file name is taken in the database folder),
+    // without creating anything. Throws std::runtime_error when the file is missing or cannot be read.
+    static fb::ConnectionSettings configuredConnection(const AppPaths &paths, const QString &cipherKey);
     bool isConnected() const { return m_db.isConnected(); }
     QString databasePath() const { return m_databasePath; }
 

@@ -6,6 +6,8 @@
 #include "data/dbconf.h"
 #include "data/fb/database.h"
 #include "exchange/xmlmailing.h"
+#include "maintenance/databasebackup.h"
+#include "maintenance/databaserestore.h"
 #include "reports/tfrmqreps.h"
 #include "books/goldbook.h"
 #include "data/listreports.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace velmo {
@@ -74,7 +77,9 @@ int kindOf(const QString &given, bool composite)
     return -1;
 }
 const QString kSendXml = QStringLiteral("--send-xml");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml};
+const QString kBackup = QStringLiteral("--backup");
+const QString kRestore = QStringLiteral("--restore");
+const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml, kBackup, kRestore};
 const QStringList kKeys{QStringLiteral("dbserver"), QStringLiteral("dbport"), QStringLiteral("dbfilename"),
                         QStringLiteral("dbuser"), QStringLiteral("dbpassword")};
 
@@ -135,6 +140,15 @@ int AdminCommands::run(const QStringList &arguments)
         return printPdf(arguments.mid(2));
     if (command == kWrite)
         return writeDbConf(arguments.mid(2));
+    if (command == kBackup && arguments.size() <= 3)
+        return backup(arguments.value(2));
+    if (command == kRestore) {
+        if (arguments.size() != 3) {
+            m_err << "Aufruf: velmodental --restore DATEI" << Qt::endl;
+            return 2;
+        }
+        return restore(arguments.at(2));
+    }
     if (arguments.size() != 2) {
         m_err << command << ": keine weiteren Angaben erwartet" << Qt::endl;
         return 2;
@@ -487,6 +501,39 @@ int AdminCommands::printPdf(const QStringList &arguments)
         printError(messageOf(e));
     }
     return 1;
+}
+
+int AdminCommands::backup(const QString &file)
+{
+    try {
+        NoProgress progress;
+        const QString target = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+        const QString written = DatabaseBackup(DatabaseLocation::configured(m_paths, m_cipherKey)).run(progress, target);
+        m_out << QDir::toNativeSeparators(written) << Qt::endl;
+        return 0;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+        return 1;
+    }
+}
+
+int AdminCommands::restore(const QString &file)
+{
+    try {
+        NoProgress progress;
+        // Asks nothing: other workstations on the database refuse the restore.
+        DatabaseRestore restore(DatabaseLocation::configured(m_paths, m_cipherKey));
+        const DatabaseRestore::Result result = restore.run(QFileInfo(file).absoluteFilePath(), progress);
+        m_out << "Die Datenbank wurde aus \"" << QDir::toNativeSeparators(file) << "\" wiederhergestellt." << Qt::endl;
+        if (!result.previousDatabase.isEmpty())
+            m_out << "Die bisherige Datenbank liegt in \"" << QDir::toNativeSeparators(result.previousDatabase) << "\"." << Qt::endl;
+        if (!result.safetyBackup.isEmpty())
+            m_out << "Die bisherige Datenbank ist in \"" << QDir::toNativeSeparators(result.safetyBackup) << "\" gesichert." << Qt::endl;
+        return 0;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+        return 1;
+    }
 }
 
 }

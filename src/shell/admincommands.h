@@ -25,6 +25,10 @@ namespace velmo {
 //                                  window "Email XML-Dateien" does with every file checked; one line
 //                                  per customer with files; exit code 0 when every customer's mail went
 //                                  out, 1 otherwise
+//   --backup [FILE]                backs the database up (into the backup folder under the name of this
+//                                  minute when FILE is omitted) and prints the backup's path
+//   --restore FILE                 restores a backup as the restore window does, but asks nothing: it is
+//                                  refused while other workstations work on the database
 class AdminCommands
 {
 public:
@@ -58,6 +62,8 @@ private:
     int printPdf(const QStringList &arguments);
     int printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user);
     int sendXml();
+    int backup(const QString &file);
+    int restore(const QString &file);
     void printError(const QString &message);
 
     AppPaths m_paths;

@@ -10,7 +10,7 @@
 #include "data/datamodule.h"
 #include "data/fb/scriptrunner.h"
 #include "shell/admincommands.h"
-#include "shell/backupcleanup.h"
+#include "maintenance/backupfiles.h"
 #include "shell/login.h"
 #include "shell/programload.h"
 #include "support/fixtures.h"

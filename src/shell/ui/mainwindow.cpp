@@ -43,7 +43,8 @@
 #include "masterdata/customerstore.h"
 #include "masterdata/technicianstore.h"
 #include "masterdata/ui/masterdatawindows.h"
-#include "shell/backupcleanup.h"
+#include "maintenance/backupfiles.h"
+#include "maintenance/ui/backuprestore.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
 #include "shell/login.h"
@@ -358,12 +359,20 @@ void TfrmMain::buildCommands()
         TfrmGoldbuch window(m_data, m_data.sessionGuid(), this);
         window.exec();
     });
+    add(Backup, [this] { DoDBBackup(this, m_data, TOpMode::omExplizit); });
+    add(Restore, [this] {
+        // The lists give up their rows of the old database; afterwards they read the restored one.
+        for (ListPageWidget *list : m_lists)
+            list->model()->close();
+        DoDBRestore(this, m_data);
+        refresh();
+    });
     for (int id : {About, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
                    RevenueStatistics,
-                   Backup, Restore, Import})
+                   Import})
         later(id);
 }
 
@@ -1124,6 +1133,8 @@ void TfrmMain::DoDailyStartUpEvents()
 {
     updateClock();
     m_clock->start(1000);
+    if (run().readSwitch(QStringLiteral("BackupOnStart")))
+        DoDBBackup(this, m_data, TOpMode::omImplizit);
     QStringList failed;
     runWithProgress(this, QStringLiteral("Alte Sicherungsdateien werden gelöscht..."), [&](Progress &progress) {
         failed = deleteOldBackups(paths().backupFolder, run().readNumber(QStringLiteral("MaxAgeOfBackupFiles")),

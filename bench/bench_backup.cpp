@@ -1,0 +1,104 @@
+// Times the backup and the restore of a big laboratory's database beside Firebird's own gbak on the same
+// database, and compares the file sizes.
+//
+//   bench_backup [folder]
+//
+// The folder is the one bench_lists fills (its default as well); run bench_lists first. Each side runs
+// three times; the figures are medians. Ours: the backup through the services into one zlib stream at the
+// highest level, and the restore of that file (checked to its end first) into a new database. gbak: "gbak -b"
+// into an uncompressed file, and "gbak -c" of that file into a new database.
+#include "common/localsettings.h"
+#include "common/paths.h"
+#include "data/datamodule.h"
+#include "data/fb/embeddedengine.h"
+#include "maintenance/databasebackup.h"
+#include "maintenance/databaserestore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace velmo;
+
+namespace {
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+bool gbak(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("gbak"), arguments + QStringList{"-user", "SYSDBA"});
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = app.arguments().value(1, QDir::tempPath() + "/velmo-bench");
+    const AppPaths paths = AppPaths::resolve(folder, QString());
+    const QString database = paths.databaseFolder + "velmodental6.fdb";
+    if (!QFile::exists(database) || !QFile::exists(paths.dbConfFile())) {
+        std::printf("No database in %s: run bench_lists first.\n", qPrintable(folder));
+        return 1;
+    }
+    fb::prepareEmbeddedEngine(folder + "/firebird");
+    const DatabaseLocation location = DatabaseLocation::configured(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    const QString work = folder + "/backup-bench/";
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    std::printf("Database %s: %.1f MB\n\n", qPrintable(database), QFileInfo(database).size() / 1e6);
+
+    QList<double> ourBackup, ourRestore, gbakBackup, gbakRestore;
+    const QString ourFile = work + "ours.fdb.zip";
+    const QString gbakFile = work + "gbak.fbk";
+    DatabaseLocation restored = location;
+    restored.settings.path = work + "ours-restored.fdb";
+    restored.backupFolder = work;
+    restored.workFolder = work;
+    for (int run = 0; run < 3; ++run) {
+        NoProgress progress;
+        QElapsedTimer t;
+        t.start();
+        DatabaseBackup(location).run(progress, ourFile);
+        ourBackup << t.elapsed() / 1000.0;
+
+        QFile::remove(restored.settings.path);
+        t.restart();
+        DatabaseRestore(restored).run(ourFile, progress);
+        ourRestore << t.elapsed() / 1000.0;
+
+        QFile::remove(gbakFile);
+        t.restart();
+        if (!gbak({"-b", "-g", database, gbakFile}))
+            return 1;
+        gbakBackup << t.elapsed() / 1000.0;
+
+        QFile::remove(work + "gbak-restored.fdb");
+        t.restart();
+        if (!gbak({"-c", gbakFile, work + "gbak-restored.fdb"}))
+            return 1;
+        gbakRestore << t.elapsed() / 1000.0;
+        std::printf("  run %d done\n", run + 1);
+        std::fflush(stdout);
+    }
+    std::printf("\n%-10s %12s %12s %14s\n", "", "backup s", "restore s", "file MB");
+    std::printf("%-10s %12.2f %12.2f %14.1f\n", "ours", median(ourBackup), median(ourRestore), QFileInfo(ourFile).size() / 1e6);
+    std::printf("%-10s %12.2f %12.2f %14.1f\n", "gbak", median(gbakBackup), median(gbakRestore), QFileInfo(gbakFile).size() / 1e6);
+    std::printf("%-10s %12.2f %12.2f\n", "ratio", median(ourBackup) / std::max(0.001, median(gbakBackup)),
+                median(ourRestore) / std::max(0.001, median(gbakRestore)));
+    QDir(work).removeRecursively();
+    return 0;
+}
