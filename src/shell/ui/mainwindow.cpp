@@ -44,6 +44,7 @@
 #include "shell/login.h"
 #include "shell/mainwindowtitle.h"
 #include "shell/optionsdateformat.h"
+#include "shell/ui/aboutdialog.h"
 #include "shell/ui/cashbookfooter.h"
 #include "shell/ui/internalpage.h"
 #include "shell/ui/labordatenwindow.h"
@@ -272,6 +273,7 @@ void TfrmMain::buildCommands()
     add(StartPage, [this] { showPage(PageStart); });
     add(BackToStart, [this] { showPage(PageStart); });
     add(Help, [this] { showHelp(); });
+    add(About, [this] { showAboutWindow(this, m_data); });
     add(New, [this] { newRecord(); });
     add(Open, [this] { openRecord(); });
     add(Find, [this] { findRecord(); });
@@ -329,7 +331,7 @@ void TfrmMain::buildCommands()
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
-    for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
+    for (int id : {CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
