@@ -10,6 +10,7 @@
 #include "support/dialoganswer.h"
 #include "support/testdatabase.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedWidget>
