@@ -15,7 +15,8 @@ QString helpFolder() { return QStringLiteral(":/help/"); }
 QString helpPageName(const QString &topic)
 {
     // The part after the last "/" (or after "::" without one): "velmodental.chm::/html/kunden.html".
-    static const QRegularExpression page(QStringLiteral("^(?:.*[/:])?([A-Za-z0-9_]+\\.html?)$"));
+    static const QRegularExpression page(QStringLiteral("^(?:.*[/:])?([A-Za-z0-9_]+\\.html?)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = page.match(topic.trimmed());
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }

@@ -71,9 +71,12 @@ TfrmHilfe *TfrmHilfe::open()
     if (!s_window)
         s_window = new TfrmHilfe;
     s_window->followActiveModalWindow();
-    s_window->show();
-    s_window->raise();
-    s_window->activateWindow();
+    if (s_window->isVisible()) {
+        s_window->raise();
+        s_window->activateWindow();
+    } else {
+        s_window->show();
+    }
     return s_window;
 }
 
@@ -127,8 +130,9 @@ TfrmHilfe::TfrmHilfe(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
     connect(m_home, &QToolButton::clicked, this, [this] { showPage(QLatin1String(kHelpIndexPage)); });
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
-        selectInContents(currentPage());
+    // Sent before source() and the history know the new page.
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl &page) {
+        selectInContents(page.fileName());
         const QString title = m_browser->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("Hilfe") : QStringLiteral("Hilfe – ") + title);
         updateButtons();
@@ -170,6 +174,8 @@ void TfrmHilfe::selectInContents(const QString &page)
 {
     const QSignalBlocker quiet(m_contents);
     m_contents->clearSelection();
+    if (page.isEmpty())
+        return;
     for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toString() == page) {
             m_contents->setCurrentItem(*it);

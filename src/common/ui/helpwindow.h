@@ -52,6 +52,7 @@ private:
 private slots:
     void followActiveModalWindow();
 
+private:
     QTreeWidget *m_contents = nullptr;
     QTextBrowser *m_browser = nullptr;
     QToolButton *m_back = nullptr;

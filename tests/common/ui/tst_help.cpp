@@ -255,6 +255,8 @@ void TestHelp::theContentsAndTheHistoryLeadThroughThePages()
     QCOMPARE(window->currentPage(), QStringLiteral("ew_belegpositionen.html"));
     back->click();
     QCOMPARE(window->currentPage(), QStringLiteral("rechnungen.html"));
+    QCOMPARE(contents->currentItem()->data(0, Qt::UserRole).toString(), QStringLiteral("rechnungen.html"));
+    QVERIFY(window->windowTitle().contains(QStringLiteral("Rechnungen")));
     QVERIFY(forward->isEnabled());
     forward->click();
     QCOMPARE(window->currentPage(), QStringLiteral("ew_belegpositionen.html"));

@@ -66,6 +66,9 @@ void TestInfo::infoShowsProgramQtAndDatabaseVersions()
         for (QLabel *label : info->findChildren<QLabel *>())
             if (!label->objectName().isEmpty())
                 shown.insert(label->objectName(), label->text());
+        // A picture to look at: VELMO_SCREENSHOTS=<folder>.
+        if (const QString folder = qEnvironmentVariable("VELMO_SCREENSHOTS"); !folder.isEmpty())
+            info->grab().save(folder + QStringLiteral("/info.png"));
         info->accept();
     });
     main.runCommand(command::About);
