@@ -31,7 +31,7 @@ ProgramInfo programInfo(TdmAllData &data, const AppPaths &paths)
     info.version = QLatin1String(kVersion);
     info.qtVersion = QLatin1String(qVersion());
     info.firebirdVersion = firebirdEngineVersion(data);
-    info.dataFolder = QDir::toNativeSeparators(paths.dataRoot);
+    info.dataFolder = QDir::toNativeSeparators(QDir::cleanPath(paths.dataRoot));
     if (data.isConnected())
         info.database = data.databasePath();
     return info;

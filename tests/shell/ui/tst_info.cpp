@@ -77,7 +77,7 @@ void TestInfo::infoShowsProgramQtAndDatabaseVersions()
     QCOMPARE(shown.value("lblVersion"), QStringLiteral(VELMO_VERSION_TEXT));
     QCOMPARE(shown.value("lblQt"), QString::fromLatin1(qVersion()));
     QVERIFY2(shown.value("lblFirebird").startsWith(QStringLiteral("3.0.")), qPrintable(shown.value("lblFirebird")));
-    QCOMPARE(shown.value("lblDatenordner"), QDir::toNativeSeparators(inst.paths.dataRoot));
+    QCOMPARE(shown.value("lblDatenordner"), QDir::toNativeSeparators(QDir::cleanPath(inst.paths.dataRoot)));
     QCOMPARE(shown.value("lblDatenbank"), data->databasePath());
     QVERIFY(data->databasePath().endsWith(QStringLiteral("velmodental6.fdb")));
 }
