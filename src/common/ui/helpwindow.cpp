@@ -84,6 +84,8 @@ TfrmHilfe::TfrmHilfe(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmHilfe"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program even while help is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Hilfe"));
 
     auto *toolbar = new QToolBar(this);
