@@ -50,6 +50,7 @@
 #include "shell/login.h"
 #include "shell/mainwindowtitle.h"
 #include "shell/optionsdateformat.h"
+#include "shell/ui/aboutdialog.h"
 #include "shell/ui/cashbookfooter.h"
 #include "shell/ui/internalpage.h"
 #include "shell/ui/labordatenwindow.h"
@@ -280,6 +281,7 @@ void TfrmMain::buildCommands()
     add(StartPage, [this] { showPage(PageStart); });
     add(BackToStart, [this] { showPage(PageStart); });
     add(Help, [this] { showHelp(); });
+    add(About, [this] { showAboutWindow(this, m_data); });
     add(New, [this] { newRecord(); });
     add(Open, [this] { openRecord(); });
     add(Find, [this] { findRecord(); });
@@ -367,7 +369,7 @@ void TfrmMain::buildCommands()
         DoDBRestore(this, m_data);
         refresh();
     });
-    for (int id : {About, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
+    for (int id : {CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
                    CustomerBirthdays, TechnicianRevenueChart, TechnicianRevenueReport,
                    TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
