@@ -2,6 +2,7 @@
 #include "reports/printing.h"
 #include "reports/reportdata.h"
 #include "reports/reportsettings.h"
+#include "reports/revenuereports.h"
 
 #include <memory>
 
@@ -14,6 +15,8 @@ class TdmAllData;
 // kind 27 (job sheet) takes the one order in `documents`.
 struct ReportArguments {
     DocumentSelection documents;
+    // The revenue lists (19, 24, 26, 32) read the work tables of the session and print this period.
+    RevenueReportArguments revenue{};
 
     static ReportArguments document(TBelegType type, const QString &number)
     {
@@ -23,6 +26,7 @@ struct ReportArguments {
     {
         return {DocumentSelection::list(type, numbers)};
     }
+    static ReportArguments revenueReport(const RevenueReportArguments &revenue) { return {{}, revenue}; }
     static ReportArguments numberRange(TBelegType type, const NumberRange &range)
     {
         return {DocumentSelection::inRange(type, range)};
