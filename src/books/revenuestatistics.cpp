@@ -103,26 +103,26 @@ double YearRevenueLine::total() const
     return std::accumulate(months.begin(), months.end(), 0.0);
 }
 
-RevenueStatistics::RevenueStatistics(TdmAllData &data) : m_data(data) {}
+RevenueFigures::RevenueFigures(TdmAllData &data) : m_data(data) {}
 
-qint64 RevenueStatistics::session() const
+qint64 RevenueFigures::session() const
 {
     return m_data.sessionGuid();
 }
 
-QString RevenueStatistics::periodProgressText(RevenueSubject subject)
+QString RevenueFigures::periodProgressText(RevenueSubject subject)
 {
     return subject == RevenueSubject::Customers ? QStringLiteral("Kundenumsätze werden berechnet...")
                                                 : QStringLiteral("Technikerumsätze werden berechnet...");
 }
 
-QString RevenueStatistics::yearProgressText(RevenueSubject subject)
+QString RevenueFigures::yearProgressText(RevenueSubject subject)
 {
     return subject == RevenueSubject::Customers ? QStringLiteral("Kundenjahresumsätze werden berechnet...")
                                                 : QStringLiteral("Technikerjahresumsätze werden berechnet...");
 }
 
-QStringList RevenueStatistics::periodDisplayTexts(const RevenueSums &sums)
+QStringList RevenueFigures::periodDisplayTexts(const RevenueSums &sums)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -133,7 +133,7 @@ QStringList RevenueStatistics::periodDisplayTexts(const RevenueSums &sums)
     return {text("Gesamt", sums.third), text("Material", sums.second), text("Leistung", sums.first)};
 }
 
-QStringList RevenueStatistics::technicianDisplayTexts(const RevenueSums &sums)
+QStringList RevenueFigures::technicianDisplayTexts(const RevenueSums &sums)
 {
     const QLocale locale;
     auto text = [&](const char *label, double value) {
@@ -142,7 +142,7 @@ QStringList RevenueStatistics::technicianDisplayTexts(const RevenueSums &sums)
     return {text("Gesamt: ", sums.first), text("Reklamation: ", sums.second), text("Kulanz: ", sums.third)};
 }
 
-void RevenueStatistics::computePeriod(RevenueSubject subject, const RevenueRange &given, Progress &progress)
+void RevenueFigures::computePeriod(RevenueSubject subject, const RevenueRange &given, Progress &progress)
 {
     const RevenueRange range = given.withDefaultDays(today());
     fb::Database &db = m_data.db();
@@ -180,7 +180,7 @@ void RevenueStatistics::computePeriod(RevenueSubject subject, const RevenueRange
     m_data.CommitChanges();
 }
 
-int RevenueStatistics::removeWithoutRevenue()
+int RevenueFigures::removeWithoutRevenue()
 {
     const int removed = m_data.db().execute(QStringLiteral("DELETE FROM KDUMSATZ WHERE UMSATZMATERIAL = 0 AND "
                                                            "UMSATZLEISTUNG = 0 AND GUID = ?"),
@@ -189,7 +189,7 @@ int RevenueStatistics::removeWithoutRevenue()
     return removed;
 }
 
-QList<PeriodRevenue> RevenueStatistics::periodRevenue()
+QList<PeriodRevenue> RevenueFigures::periodRevenue()
 {
     QList<PeriodRevenue> result;
     const auto rows = m_data.db().query(QStringLiteral("SELECT KUNDENNR, KUNDENKRZ, UMSATZLEISTUNG, UMSATZMATERIAL, "
@@ -201,7 +201,7 @@ QList<PeriodRevenue> RevenueStatistics::periodRevenue()
     return result;
 }
 
-RevenueSums RevenueStatistics::periodSums()
+RevenueSums RevenueFigures::periodSums()
 {
     const auto rows = m_data.db().query(QStringLiteral("SELECT SUM(UMSATZLEISTUNG), SUM(UMSATZMATERIAL), "
                                                        "SUM(UMSATZGESAMT) FROM KDUMSATZ WHERE GUID = ?"),
@@ -209,7 +209,7 @@ RevenueSums RevenueStatistics::periodSums()
     return sums(rows.first().value(0), rows.first().value(1), rows.first().value(2));
 }
 
-QList<PeriodRevenueLine> RevenueStatistics::periodLines(RevenueSubject subject)
+QList<PeriodRevenueLine> RevenueFigures::periodLines(RevenueSubject subject)
 {
     const QString sql = subject == RevenueSubject::Customers
         ? QStringLiteral("SELECT N.NAME, U.UMSATZLEISTUNG, U.UMSATZMATERIAL, U.UMSATZGESAMT FROM KDUMSATZ U "
@@ -222,7 +222,7 @@ QList<PeriodRevenueLine> RevenueStatistics::periodLines(RevenueSubject subject)
     return result;
 }
 
-void RevenueStatistics::computeYear(RevenueSubject subject, const RevenueRange &given, Progress &progress)
+void RevenueFigures::computeYear(RevenueSubject subject, const RevenueRange &given, Progress &progress)
 {
     const RevenueRange range = given.withDefaultDays(today());
     const QString year = QStringLiteral("R%1").arg(range.from.year(), 4, 10, QLatin1Char('0'));
@@ -256,7 +256,7 @@ void RevenueStatistics::computeYear(RevenueSubject subject, const RevenueRange &
     m_data.CommitChanges();
 }
 
-QList<YearRevenueLine> RevenueStatistics::yearLines(RevenueSubject subject)
+QList<YearRevenueLine> RevenueFigures::yearLines(RevenueSubject subject)
 {
     const QString sql = subject == RevenueSubject::Customers
         ? QStringLiteral("SELECT N.NAME, %1 FROM KDUMSATZRPT U JOIN KUNDEN N ON N.NR = U.KUNDENNR "
@@ -274,7 +274,7 @@ QList<YearRevenueLine> RevenueStatistics::yearLines(RevenueSubject subject)
     return result;
 }
 
-void RevenueStatistics::computeTechnicianChart(const RevenueRange &given, Progress &progress)
+void RevenueFigures::computeTechnicianChart(const RevenueRange &given, Progress &progress)
 {
     const RevenueRange range = given.withDefaultDays(today());
     fb::Database &db = m_data.db();
@@ -301,7 +301,7 @@ void RevenueStatistics::computeTechnicianChart(const RevenueRange &given, Progre
     m_data.CommitChanges();
 }
 
-QList<TechnicianRevenue> RevenueStatistics::technicianRevenue()
+QList<TechnicianRevenue> RevenueFigures::technicianRevenue()
 {
     QList<TechnicianRevenue> result;
     const auto rows = m_data.db().query(QStringLiteral("SELECT TECHNIKERNR, TECHNIKERKRZ, GESAMT, REKLAMATION, KULANZ "
@@ -313,7 +313,7 @@ QList<TechnicianRevenue> RevenueStatistics::technicianRevenue()
     return result;
 }
 
-RevenueSums RevenueStatistics::technicianSums()
+RevenueSums RevenueFigures::technicianSums()
 {
     const auto rows = m_data.db().query(QStringLiteral("SELECT SUM(GESAMT), SUM(REKLAMATION), SUM(KULANZ) "
                                                        "FROM TKUMSATZDIAG WHERE GUID = ?"),
@@ -321,7 +321,7 @@ RevenueSums RevenueStatistics::technicianSums()
     return sums(rows.first().value(0), rows.first().value(1), rows.first().value(2));
 }
 
-void RevenueStatistics::clearTechnicianChart()
+void RevenueFigures::clearTechnicianChart()
 {
     m_data.db().execute(QStringLiteral("DELETE FROM TKUMSATZDIAG WHERE GUID = ?"), {session()});
     m_data.CommitChanges();

@@ -98,10 +98,10 @@ using RevenueReportPrint = std::function<void(int kind, const RevenueReportArgum
 // the whole data (grouped sums), all or nothing: a failing computation leaves the figures of the one
 // before and throws, so that nothing half-computed is shown or printed. Customers or technicians without
 // revenue get 0, not an empty value.
-class RevenueStatistics
+class RevenueFigures
 {
 public:
-    explicit RevenueStatistics(TdmAllData &data);
+    explicit RevenueFigures(TdmAllData &data);
 
     // The texts of the progress window.
     static QString periodProgressText(RevenueSubject subject);

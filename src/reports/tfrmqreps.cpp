@@ -207,11 +207,11 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
         return layoutGuarantee(context, reader.headers(selection));
     case 19:
         return layoutYearRevenue(context, arguments.revenue.subject,
-                                 RevenueStatistics(m_data).yearLines(arguments.revenue.subject), arguments.revenue.from.year());
+                                 RevenueFigures(m_data).yearLines(arguments.revenue.subject), arguments.revenue.from.year());
     case 24:
     case 26: {
         const RevenueSubject subject = kind == 24 ? RevenueSubject::Customers : RevenueSubject::Technicians;
-        return layoutPeriodRevenue(context, subject, RevenueStatistics(m_data).periodLines(subject), arguments.revenue.from,
+        return layoutPeriodRevenue(context, subject, RevenueFigures(m_data).periodLines(subject), arguments.revenue.from,
                                    arguments.revenue.to);
     }
     case 32:

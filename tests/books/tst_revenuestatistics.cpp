@@ -88,7 +88,7 @@ private slots:
     void aFailingComputationKeepsTheFiguresBeforeIt();
 
 private:
-    RevenueStatistics statistics() { return RevenueStatistics(*m_data); }
+    RevenueFigures statistics() { return RevenueFigures(*m_data); }
     NoProgress m_progress;
 };
 

@@ -98,7 +98,7 @@ void TestRevenueReports::periodListsOfCustomersAndTechnicians()
     QFETCH(QStringList, line);
     QFETCH(QStringList, sums);
     const RevenueSubject subject = kind == 24 ? RevenueSubject::Customers : RevenueSubject::Technicians;
-    RevenueStatistics(*m_data).computePeriod(subject, {{}, {}, kMarchFirst, kMarchLast}, m_progress);
+    RevenueFigures(*m_data).computePeriod(subject, {{}, {}, kMarchFirst, kMarchLast}, m_progress);
     const ReportDocument document = m_reports->makeReport(kind, ReportArguments::revenueReport(march()));
     QCOMPARE(document.title, revenueReportTitle(subject));
     QVERIFY(!document.landscape());
@@ -133,7 +133,7 @@ void TestRevenueReports::annualListByTheMonthInTheNumber()
     QFETCH(QString, heading);
     QFETCH(QString, name);
     QFETCH(QStringList, months);
-    RevenueStatistics(*m_data).computeYear(RevenueSubject(subject), {{}, {}, QDate(2011, 1, 1), QDate(2011, 12, 31)},
+    RevenueFigures(*m_data).computeYear(RevenueSubject(subject), {{}, {}, QDate(2011, 1, 1), QDate(2011, 12, 31)},
                                            m_progress);
     RevenueReportArguments arguments = march();
     arguments.subject = RevenueSubject(subject);
