@@ -2,6 +2,7 @@
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/complaintswindow.h"
 #include "books/ui/materialwindows.h"
+#include "books/ui/revenuewindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -329,11 +330,22 @@ void TfrmMain::buildCommands()
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
-    for (int id : {About, CustomerList, CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
-                   CustomerBirthdays, TechnicianList, TechnicianRevenueChart, TechnicianRevenueReport,
-                   TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
+    // The revenue lists print through the report form, previewed or at once as the user's options say.
+    const RevenueReportPrint revenueReport = [this](int kind, const RevenueReportArguments &arguments) {
+        m_reports->DoExecQRep(kind, run().previewOrPrint(), ReportArguments::revenueReport(arguments));
+    };
+    add(CustomerRevenueChart, [this, revenueReport] { openCustomerRevenue(this, m_data, revenueReport); });
+    add(CustomerRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Customers, revenueReport); });
+    add(CustomerYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Customers, revenueReport); });
+    add(TechnicianRevenueChart, [this] { openTechnicianRevenue(this, m_data); });
+    add(TechnicianRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
+    add(TechnicianYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
+    add(RevenueStatistics, [this, revenueReport] { openRevenueStatistics(this, revenueReport); });
+    for (int id : {About, CustomerList,
+                   CustomerBirthdays, TechnicianList,
+                   CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
                    CommissionForPeriod, TechnicianBirthdays,
-                   CollectiveInvoice, RevenueStatistics,
+                   CollectiveInvoice,
                    GoldBook, Backup, Restore, Import})
         later(id);
 }
