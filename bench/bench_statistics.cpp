@@ -41,7 +41,8 @@ QString directQuery()
         months << QStringLiteral("COALESCE(S.M%1, 0)").arg(m, 2, 10, QLatin1Char('0'));
     }
     return QStringLiteral("SELECT K.NAME, %1 FROM KUNDEN K LEFT JOIN (SELECT R.KUNDENNR, %2 FROM POSITIONEN P "
-                          "JOIN RECHNUNG R ON R.NR = P.BELEGNR WHERE P.BELEGNR STARTING WITH ? GROUP BY R.KUNDENNR) S "
+                          "JOIN RECHNUNG R ON R.NR = P.BELEGNR WHERE P.BELEGNR STARTING WITH ? AND R.NR STARTING WITH ? "
+                          "GROUP BY R.KUNDENNR) S "
                           "ON S.KUNDENNR = K.NR ORDER BY K.NAME")
         .arg(months.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")));
 }
@@ -90,7 +91,7 @@ int main(int argc, char *argv[])
 
         t.restart();
         rows = 0;
-        for (const fb::Row &row : data.db().query(directQuery(), {QStringLiteral("R%1").arg(year)})) {
+        for (const fb::Row &row : data.db().query(directQuery(), {QStringLiteral("R%1").arg(year), QStringLiteral("R%1").arg(year)})) {
             Q_UNUSED(row);
             ++rows;
         }
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
                 p, median(computation), pages, median(layout));
     std::printf("%-36s %10.1f ms  (%d rows)\n", "one GROUP BY query, read directly", d, rows);
     std::printf("%-36s %10.2f  (goal: at most 2)\n", "ratio", p / d);
+    std::printf("\nplan of the direct query: %s\n", qPrintable(data.db().prepare(directQuery()).plan()));
     std::printf("\n(median of %d runs)\n", kRuns);
     return 0;
 }

@@ -232,10 +232,12 @@ void RevenueFigures::computeYear(RevenueSubject subject, const RevenueRange &giv
     QVariantList params{session(), year};
     if (subject == RevenueSubject::Customers) {
         table = QStringLiteral("KDUMSATZRPT");
+        // The year on the invoices too: the database then reads only the year's invoices.
+        params << year;
         sql = QStringLiteral("INSERT INTO KDUMSATZRPT (GUID, KUNDENNR, %1) SELECT CAST(? AS INTEGER), K.NR, %2 "
                              "FROM KUNDEN K LEFT JOIN (SELECT R.KUNDENNR, %3 FROM POSITIONEN P "
                              "JOIN RECHNUNG R ON R.NR = P.BELEGNR WHERE P.BELEGNR STARTING WITH ? "
-                             "GROUP BY R.KUNDENNR) S ON S.KUNDENNR = K.NR")
+                             "AND R.NR STARTING WITH ? GROUP BY R.KUNDENNR) S ON S.KUNDENNR = K.NR")
                   .arg(monthColumns(), monthValues(), monthSums());
         sql += krzCondition(QStringLiteral("K.KRZ"), range, params);
     } else {
