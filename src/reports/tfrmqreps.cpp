@@ -32,8 +32,12 @@ const KindSpec kKinds[] = {
     {14, "DruckerKulanzen", "PrintCountKulanzen", "Kulanz", BT::btKulanz},
     {17, "DruckerMatNachweis", "PrintCountMatNachweis", "Materialnachweis", BT::btRechnung},
     {20, "DruckerAuftraege", "PrintCountAuftraege", "Auftrag", BT::btAuftrag},
+    {19, "DruckerStandard", nullptr, "Kundenumsätze", std::nullopt},
     {21, "DruckerStandard", nullptr, "Garantieerklärung", BT::btRechnung},
+    {24, "DruckerStandard", nullptr, "Kundenumsätze", std::nullopt},
+    {26, "DruckerStandard", nullptr, "Technikerumsätze", std::nullopt},
     {27, "DruckerLaufzettel", "PrintCountLaufzettel", "Technikerlaufzettel", BT::btAuftrag},
+    {32, "DruckerStandard", nullptr, "Umsatzstatistik", std::nullopt},
     {33, "DruckerKostennachweis", "PrintCountKostennachweis", "Kostennachweis", std::nullopt},
     {34, "DruckerRechnungen", nullptr, "DIFFERENZKOSTEN", std::nullopt},
     {35, "DruckerRechnungen", nullptr, "PATIENTENANTEIL", std::nullopt},
@@ -232,6 +236,18 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
         return layoutMaterialCertificate(context, reader.headers(selection), reader.lines(selection, LineSelection::Material));
     case 21:
         return layoutGuarantee(context, reader.headers(selection));
+    case 19:
+        return layoutYearRevenue(context, arguments.revenue.subject,
+                                 RevenueFigures(m_data).yearLines(arguments.revenue.subject), arguments.revenue.from.year());
+    case 24:
+    case 26: {
+        const RevenueSubject subject = kind == 24 ? RevenueSubject::Customers : RevenueSubject::Technicians;
+        return layoutPeriodRevenue(context, subject, RevenueFigures(m_data).periodLines(subject), arguments.revenue.from,
+                                   arguments.revenue.to);
+    }
+    case 32:
+        return layoutServiceRevenue(context, arguments.revenue.services,
+                                    serviceRevenue(m_data.db(), arguments.revenue.services));
     case 27: {
         const QList<DocumentHeader> orders = reader.headers(selection);
         if (orders.isEmpty())
@@ -263,6 +279,8 @@ ReportDocument TfrmQReps::makeReport(int kind, const ReportArguments &arguments)
     ReportDocument document = layout(kind, arguments, r);
     if (!isListKind(kind) || document.title.isEmpty())
         document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindSpec(kind)->title);
+    if (kind == 19)
+        document.title = revenueReportTitle(arguments.revenue.subject);
     return document;
 }
 

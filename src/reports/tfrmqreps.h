@@ -3,6 +3,7 @@
 #include "reports/printing.h"
 #include "reports/reportdata.h"
 #include "reports/reportsettings.h"
+#include "reports/revenuereports.h"
 
 #include <memory>
 
@@ -16,6 +17,8 @@ class TdmAllData;
 struct ReportArguments {
     DocumentSelection documents;
     ListArguments list;  // the lists and journals (kinds of data/listreports.h)
+    // The revenue lists (19, 24, 26, 32) read the work tables of the session and print this period.
+    RevenueReportArguments revenue{};
 
     static ReportArguments document(TBelegType type, const QString &number)
     {
@@ -25,6 +28,7 @@ struct ReportArguments {
     {
         return {DocumentSelection::list(type, numbers)};
     }
+    static ReportArguments revenueReport(const RevenueReportArguments &revenue) { return {{}, {}, revenue}; }
     static ReportArguments numberRange(TBelegType type, const NumberRange &range)
     {
         return {DocumentSelection::inRange(type, range)};

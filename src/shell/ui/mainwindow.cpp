@@ -5,6 +5,7 @@
 #include "books/ui/complaintswindow.h"
 #include "books/ui/goldbookwindow.h"
 #include "books/ui/materialwindows.h"
+#include "books/ui/revenuewindows.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -369,12 +370,19 @@ void TfrmMain::buildCommands()
         DoDBRestore(this, m_data);
         refresh();
     });
-    for (int id : {CustomerRevenueChart, CustomerRevenueReport, CustomerYearReport,
-                   CustomerBirthdays, TechnicianRevenueChart, TechnicianRevenueReport,
-                   TechnicianYearReport, CommissionOfTechnician, CommissionThisMonth, CommissionLastMonth,
-                   CommissionForPeriod, TechnicianBirthdays,
-                   RevenueStatistics,
-                   Import})
+    // The revenue lists print through the report form, previewed or at once as the user's options say.
+    const RevenueReportPrint revenueReport = [this](int kind, const RevenueReportArguments &arguments) {
+        m_reports->DoExecQRep(kind, run().previewOrPrint(), ReportArguments::revenueReport(arguments));
+    };
+    add(CustomerRevenueChart, [this, revenueReport] { openCustomerRevenue(this, m_data, revenueReport); });
+    add(CustomerRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Customers, revenueReport); });
+    add(CustomerYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Customers, revenueReport); });
+    add(TechnicianRevenueChart, [this] { openTechnicianRevenue(this, m_data); });
+    add(TechnicianRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
+    add(TechnicianYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
+    add(RevenueStatistics, [this, revenueReport] { openRevenueStatistics(this, revenueReport); });
+    for (int id : {CustomerBirthdays, TechnicianBirthdays, CommissionOfTechnician, CommissionThisMonth,
+                   CommissionLastMonth, CommissionForPeriod, Import})
         later(id);
 }
 
