@@ -27,7 +27,8 @@ inline constexpr int Goldbuch = 39;
 
 // What a list prints, as typed values; the report engine binds them into its own statements. Which
 // fields a kind reads:
-//   6  from, to, ids (customer numbers)           16 number (technician), from, to (the month)
+//   6  from, to, ids (customer numbers)           16 number (technician; 0 every technician between the
+//                                                    short names numberFrom, numberTo), from, to
 //   13 number (bundle)                            18 number (letter)
 //   28 number (price list), numberFrom, numberTo  29 from, to
 //   31 numberFrom, numberTo, from, to             39 ids (alloys' SATZNR), from, to, pageBreak

@@ -91,8 +91,10 @@ void checkListArguments(TdmAllData &data, int kind, const ListArguments &a)
                     QStringLiteral("Den Brief %1 gibt es nicht."));
         break;
     case listkind::TechnikerProvision:
-        checkExists(data, QStringLiteral("SELECT NR FROM TECHNIKER WHERE NR = ?"), a.number,
-                    QStringLiteral("Den Techniker %1 gibt es nicht."));
+        // No number: every technician (between the short names in numberFrom, numberTo).
+        if (a.number != 0)
+            checkExists(data, QStringLiteral("SELECT NR FROM TECHNIKER WHERE NR = ?"), a.number,
+                        QStringLiteral("Den Techniker %1 gibt es nicht."));
         break;
     default:
         break;

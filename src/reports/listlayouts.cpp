@@ -366,10 +366,22 @@ ReportDocument layoutCommissionStatement(const ListContext &context, const ListA
         "   AND P.BELEGNR >= CAST(? AS VARCHAR(20)) AND P.BELEGNR < CAST(? AS VARCHAR(20))) AS KULANZ "
         "FROM TECHNIKER T");
     QVariantList values{rFrom, rTo, rFrom, rTo, uFrom, uTo};
+    // One technician, or those between two short names (an empty bound is no bound).
+    QStringList conditions;
     if (a.number != 0) {
-        sql += QStringLiteral(" WHERE T.NR = ?");
+        conditions << QStringLiteral("T.NR = ?");
         values << a.number;
     }
+    if (!a.numberFrom.isEmpty()) {
+        conditions << QStringLiteral("T.KRZ >= ?");
+        values << a.numberFrom;
+    }
+    if (!a.numberTo.isEmpty()) {
+        conditions << QStringLiteral("T.KRZ <= ?");
+        values << a.numberTo;
+    }
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY T.NR");
     const QList<fb::Row> rows = context.data.db().query(sql, values);
     const ReportMasks masks = context.settings.masks;

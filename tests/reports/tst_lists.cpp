@@ -68,6 +68,8 @@ private slots:
     void collectiveStatementTitleAndDiscount();
     void everyListKindReadsItsRows_data();
     void everyListKindReadsItsRows();
+    void commissionForOneOrSeveralTechnicians_data();
+    void commissionForOneOrSeveralTechnicians();
     void argumentsThatMakeNoList_data();
     void argumentsThatMakeNoList();
 
@@ -422,6 +424,42 @@ void TestLists::everyListKindReadsItsRows()
     const ReportDocument document = list(kind, a);
     QVERIFY2(document.pageWithText(expected) >= 0, qPrintable(document.texts(0).join('|')));
     QVERIFY(document.texts(0).contains("Seite 1"));
+}
+
+void TestLists::commissionForOneOrSeveralTechnicians_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("technicians");
+    QTest::newRow("the selected technician") << 4 << "" << "" << QStringList{"Berg"};
+    QTest::newRow("every technician") << 0 << "" << "" << QStringList{"Adam", "Berg", "Özal"};
+    QTest::newRow("from a short name") << 0 << "B" << "" << QStringList{"Berg", "Özal"};
+    QTest::newRow("up to a short name") << 0 << "" << "BE" << QStringList{"Adam", "Berg"};
+}
+
+// One page per technician the statement names.
+void TestLists::commissionForOneOrSeveralTechnicians()
+{
+    QFETCH(int, number);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, technicians);
+    fb::Database &db = m_data->db();
+    db.execute("DELETE FROM TECHNIKER");
+    for (const auto &[nr, krz, name] : QList<std::tuple<int, QString, QString>>{{3, "AD", "Adam"}, {4, "BE", "Berg"}, {5, "ÖZ", "Özal"}})
+        db.execute("INSERT INTO TECHNIKER (NR, KRZ, NAME, PROVISIONSFAKTOR, SOLLUMSATZPROMONAT) VALUES (?, ?, ?, 10, 100)",
+                   {nr, krz, name});
+    m_data->CommitChanges();
+    ListArguments a = period(kFirst, kLast);
+    a.number = number;
+    a.numberFrom = from;
+    a.numberTo = to;
+    m_reports->checkArguments(false, listkind::TechnikerProvision, ReportArguments::forList(a));
+    const ReportDocument document = list(listkind::TechnikerProvision, a);
+    QCOMPARE(document.pageCount(), int(technicians.size()));
+    for (int page = 0; page < technicians.size(); ++page)
+        QVERIFY2(document.texts(page).join('|').contains(technicians.at(page)), qPrintable(document.texts(page).join('|')));
 }
 
 void TestLists::argumentsThatMakeNoList_data()

@@ -381,9 +381,34 @@ void TfrmMain::buildCommands()
     add(TechnicianRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
     add(TechnicianYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
     add(RevenueStatistics, [this, revenueReport] { openRevenueStatistics(this, revenueReport); });
-    for (int id : {CustomerBirthdays, TechnicianBirthdays, CommissionOfTechnician, CommissionThisMonth,
-                   CommissionLastMonth, CommissionForPeriod, Import})
+    add(CommissionOfTechnician, [this] {
+        if (const QString technician = selectedKeyOn(ListPage::Techniker); !technician.isEmpty())
+            printCommission(technician.toInt(), run().today);
+    });
+    add(CommissionThisMonth, [this] { printCommission(0, run().today); });
+    add(CommissionLastMonth, [this] { printCommission(0, run().today.addMonths(-1)); });
+    add(CommissionForPeriod, [this] {
+        const KrzDateRangeResult range = AskKrzDateRange(this, QStringLiteral("Technikerprovision"));
+        if (range.modalResult != QDialog::Accepted)
+            return;
+        ListArguments arguments;
+        arguments.from = range.von;
+        arguments.to = range.bis;
+        arguments.numberFrom = range.krzVon.trimmed();
+        arguments.numberTo = range.krzBis.trimmed();
+        printList(listkind::TechnikerProvision, arguments);
+    });
+    for (int id : {CustomerBirthdays, TechnicianBirthdays, Import})
         later(id);
+}
+
+void TfrmMain::printCommission(int technician, const QDate &dayOfMonth)
+{
+    ListArguments arguments;
+    arguments.number = technician;
+    arguments.from = QDate(dayOfMonth.year(), dayOfMonth.month(), 1);
+    arguments.to = arguments.from.addMonths(1).addDays(-1);
+    printList(listkind::TechnikerProvision, arguments);
 }
 
 bool TfrmMain::isEnabled(int command, int page) const

@@ -104,6 +104,8 @@ private:
 
     ListPageWidget *currentList() const;
     QString selectedKeyOn(ListPage page) const;
+    // The commission statement of a month: one technician, or every technician with 0.
+    void printCommission(int technician, const QDate &dayOfMonth);
     void showHelp();
     void newRecord();
     void openRecord();
