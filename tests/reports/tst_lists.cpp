@@ -1,5 +1,7 @@
 #include "reportfixture.h"
 
+#include <QDir>
+
 #include "books/goldbook.h"
 #include "books/goodsmovements.h"
 #include "books/stocksnapshot.h"
@@ -376,6 +378,11 @@ void TestLists::collectiveStatementTitleAndDiscount()
     ListArguments a = period(from, to);
     a.ids = {kCustomer};
     const ReportDocument statement = list(listkind::Sammelrechnung, a);
+    // Pages to look at: VELMO_SCREENSHOTS=<folder>.
+    if (const QString folder = qEnvironmentVariable("VELMO_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        writePdfFile(statement, folder + QStringLiteral("/sammelrechnung-%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
     QCOMPARE(textsWithRole(statement, "listTitle").value(0), title);
     QCOMPARE(textsWithRole(statement, "statementAmount"), QStringList{"150,00 €"});
     QCOMPARE(textsWithRole(statement, "statementTotal"), QStringList{"150,00 €"});

@@ -78,6 +78,7 @@ QStringList uniqueLabels(const QStringList &labels)
 
 void replaceChart(QChartView *view, QChart *chart)
 {
+    chart->setLocalizeNumbers(true);  // axis amounts as the lab reads them: "188,25"
     QChart *old = view->chart();
     view->setChart(chart);
     delete old;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QDir>
 #include <QtTest>
 
 using namespace velmo;
@@ -116,6 +117,15 @@ void TestRevenueWindows::customerChartsShowEveryCustomerWithItsTotal()
     QCOMPARE(slices(window.findChild<QChartView *>("dbcProzent")),
              (QStringList{"ABEL 74,7 %", "BERG 1,5 %", "ÄHM 23,8 %"}));
     QCOMPARE(window.displayTexts(), (QStringList{"Gesamt:     336,00 €", "Material:      50,00 €", "Leistung:     286,00 €"}));
+    // Pictures to look at: VELMO_SCREENSHOTS=<folder>.
+    if (const QString folder = qEnvironmentVariable("VELMO_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        window.resize(1000, 650);
+        for (int page : {1, 2}) {
+            window.pages()->setCurrentIndex(page);
+            QVERIFY(window.grab().save(QStringLiteral("%1/kundenumsaetze-%2.png").arg(folder).arg(page)));
+        }
+    }
 }
 
 void TestRevenueWindows::customersWithoutRevenueAreLeftOut()
