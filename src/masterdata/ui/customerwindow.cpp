@@ -1,4 +1,5 @@
 #include "masterdata/ui/customerwindow.h"
+#include "masterdata/revenuereportcommands.h"
 #include "data/listreports.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -225,14 +226,16 @@ QWidget *TfrmKunden::makeInfoPage()
 
 void TfrmKunden::makePrintMenu()
 {
-    // The revenue reports and the revenue window are not part of the program yet: their entries stay disabled.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popDrucken"));
     menu->addAction(QStringLiteral("Liste aller Kunden"), this, [this] { printRecord(); });
+    const auto revenueEntry = [this](QMenu *into, const QString &text, RevenueReportCommand command) {
+        into->addAction(text, this, [this, command] { runRevenueReport(this, command); })->setEnabled(hasRevenueReportRunner());
+    };
     QMenu *revenue = menu->addMenu(QStringLiteral("Kundenumsätze"));
-    revenue->addAction(QStringLiteral("Diagramm"))->setEnabled(false);
-    revenue->addAction(QStringLiteral("Bericht"))->setEnabled(false);
-    menu->addAction(QStringLiteral("Kundenjahresumsätze"))->setEnabled(false);
+    revenueEntry(revenue, QStringLiteral("Diagramm"), RevenueReportCommand::CustomerChart);
+    revenueEntry(revenue, QStringLiteral("Bericht"), RevenueReportCommand::CustomerPeriodList);
+    revenueEntry(menu, QStringLiteral("Kundenjahresumsätze"), RevenueReportCommand::CustomerYearList);
     QToolButton *print = commandButton(Print);
     print->setMenu(menu);
     print->setPopupMode(QToolButton::MenuButtonPopup);

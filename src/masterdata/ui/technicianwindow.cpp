@@ -1,4 +1,5 @@
 #include "masterdata/ui/technicianwindow.h"
+#include "masterdata/revenuereportcommands.h"
 #include "data/listreports.h"
 #include "common/messages.h"
 #include "common/dates.h"
@@ -215,12 +216,13 @@ QWidget *TfrmTechniker::makeInfoPage()
 
 void TfrmTechniker::makePrintMenu()
 {
-    // The technician's revenue is not part of the program yet: its entry stays disabled.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("popDrucken"));
     menu->addAction(QStringLiteral("Technikerliste"), this, [this] { printRecord(); });
     menu->addAction(QStringLiteral("Technikerprovision"), this, [this] { printCommission(); });
-    menu->addAction(QStringLiteral("Technikerumsatz"))->setEnabled(false);
+    menu->addAction(QStringLiteral("Technikerumsatz"), this, [this] {
+            runRevenueReport(this, RevenueReportCommand::TechnicianYearList);
+        })->setEnabled(hasRevenueReportRunner());
     QToolButton *print = commandButton(Print);
     print->setMenu(menu);
     print->setPopupMode(QToolButton::MenuButtonPopup);

@@ -43,6 +43,7 @@
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
 #include "masterdata/technicianstore.h"
+#include "masterdata/revenuereportcommands.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "maintenance/backupfiles.h"
 #include "maintenance/ui/backuprestore.h"
@@ -268,6 +269,7 @@ TfrmMain::~TfrmMain()
 {
     setDocumentReports(nullptr);
     setListReports(nullptr);
+    setRevenueReportRunner(nullptr);
 }
 
 // ----- the command table -----
@@ -381,6 +383,19 @@ void TfrmMain::buildCommands()
     add(TechnicianRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
     add(TechnicianYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
     add(RevenueStatistics, [this, revenueReport] { openRevenueStatistics(this, revenueReport); });
+    // The customer and technician windows' print menus start the same revenue windows and lists.
+    setRevenueReportRunner([this, revenueReport](QWidget *owner, RevenueReportCommand command) {
+        switch (command) {
+        case RevenueReportCommand::CustomerChart: openCustomerRevenue(owner, m_data, revenueReport); break;
+        case RevenueReportCommand::CustomerPeriodList:
+            printPeriodRevenue(owner, m_data, RevenueSubject::Customers, revenueReport);
+            break;
+        case RevenueReportCommand::CustomerYearList: printYearRevenue(owner, m_data, RevenueSubject::Customers, revenueReport); break;
+        case RevenueReportCommand::TechnicianYearList:
+            printYearRevenue(owner, m_data, RevenueSubject::Technicians, revenueReport);
+            break;
+        }
+    });
     add(CommissionOfTechnician, [this] {
         if (const QString technician = selectedKeyOn(ListPage::Techniker); !technician.isEmpty())
             printCommission(technician.toInt(), run().today);

@@ -3,6 +3,7 @@
 #include "common/ui/recordfields.h"
 #include "common/ui/simplesearch.h"
 #include "masterdata/customerstore.h"
+#include "masterdata/revenuereportcommands.h"
 #include "masterdata/ui/customerwindow.h"
 #include "support/dialoganswer.h"
 #include "support/fixtures.h"
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QMenu>
 #include <QtTest>
 
 using namespace velmo;
@@ -50,6 +52,7 @@ private slots:
     void searchShowsTheChosenCustomer();
     void deleteFromTheWindow();
     void helpTopicFollowsThePage();
+    void printMenuStartsTheRevenueReports();
 
 private:
 };
@@ -276,6 +279,36 @@ void TestCustomerWindow::deleteFromTheWindow()
     QCOMPARE(run().currentKundenNr, 0);
     QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QString());
     QCOMPARE(window.editedRecord().nr, 0);
+}
+
+// The revenue entries run what the main window installed, and are disabled without it.
+void TestCustomerWindow::printMenuStartsTheRevenueReports()
+{
+    const auto entries = [](QWidget &window) {
+        QList<QAction *> actions;
+        for (QAction *action : window.findChild<QMenu *>(QStringLiteral("popDrucken"))->actions())
+            if (action->menu())
+                actions += action->menu()->actions();
+            else
+                actions << action;
+        return actions;
+    };
+    {
+        TfrmKunden window(*m_data, TEntryStatus::estNew);
+        const QList<QAction *> actions = entries(window);
+        QCOMPARE(actions.size(), 4);
+        for (int i = 1; i < actions.size(); ++i)
+            QVERIFY(!actions.at(i)->isEnabled());
+    }
+    QList<RevenueReportCommand> ran;
+    setRevenueReportRunner([&](QWidget *, RevenueReportCommand command) { ran << command; });
+    TfrmKunden window(*m_data, TEntryStatus::estNew);
+    const QList<QAction *> actions = entries(window);
+    for (int i = 1; i < actions.size(); ++i)
+        actions.at(i)->trigger();
+    setRevenueReportRunner(nullptr);
+    QCOMPARE(ran, (QList<RevenueReportCommand>{RevenueReportCommand::CustomerChart, RevenueReportCommand::CustomerPeriodList,
+                                               RevenueReportCommand::CustomerYearList}));
 }
 
 void TestCustomerWindow::helpTopicFollowsThePage()
