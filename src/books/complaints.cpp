@@ -1,9 +1,9 @@
 #include "books/complaints.h"
+#include "common/textutils.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 #include "data/fb/row.h"
 
-#include <QLocale>
 
 namespace velmo {
 
@@ -46,13 +46,6 @@ void ComplaintMarks::toggle(const QString &invoiceNr, int posNr)
 
 void ComplaintMarks::finish() { m_data.CommitChanges(); }
 
-QString ComplaintMarks::sumText(double sum)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return QStringLiteral("Rechnungssumme: %1 %2")
-        .arg(locale.toString(sum, 'f', 2), 10)
-        .arg(locale.currencySymbol());
-}
+QString ComplaintMarks::sumText(double sum) { return labelledAmountText(QStringLiteral("Rechnungssumme"), sum); }
 
 }

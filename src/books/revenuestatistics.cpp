@@ -1,4 +1,5 @@
 #include "books/revenuestatistics.h"
+#include "common/textutils.h"
 #include "common/progress.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
@@ -124,13 +125,8 @@ QString RevenueFigures::yearProgressText(RevenueSubject subject)
 
 QStringList RevenueFigures::periodDisplayTexts(const RevenueSums &sums)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QString symbol = locale.currencySymbol();
-    auto text = [&](const char *label, double value) {
-        return QStringLiteral("%1: %2 %3").arg(QLatin1String(label)).arg(locale.toString(value, 'f', 2), 10).arg(symbol);
-    };
-    return {text("Gesamt", sums.third), text("Material", sums.second), text("Leistung", sums.first)};
+    return {labelledAmountText(QStringLiteral("Gesamt"), sums.third), labelledAmountText(QStringLiteral("Material"), sums.second),
+            labelledAmountText(QStringLiteral("Leistung"), sums.first)};
 }
 
 QStringList RevenueFigures::technicianDisplayTexts(const RevenueSums &sums)

@@ -136,4 +136,11 @@ QString currencyText(double value)
     return QLocale().toString(roundCents(value), 'f', 2) + QLatin1Char(' ') + QLocale().currencySymbol();
 }
 
+QString labelledAmountText(const QString &label, double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return QStringLiteral("%1: %2 %3").arg(label).arg(locale.toString(roundCents(value), 'f', 2), 10).arg(locale.currencySymbol());
+}
+
 }

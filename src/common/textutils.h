@@ -47,5 +47,8 @@ double vatOf(double net, double ratePercent);
 
 // An amount in cents with the currency symbol: "92,35 €".
 QString currencyText(double value);
+// A labelled amount as the status lines show it, the number right-aligned in ten places without
+// thousands separators: "Gesamt:     336,00 €".
+QString labelledAmountText(const QString &label, double value);
 
 }

@@ -344,22 +344,29 @@ int AdminCommands::showPaths()
     return 0;
 }
 
+bool AdminCommands::takeUserOptions(TdmAllData &data, const QString &user)
+{
+    if (user.isEmpty())
+        return true;
+    const QList<fb::Row> rows =
+        data.db().query(QStringLiteral("SELECT OPTIONEN FROM BENUTZER WHERE UPPER(KRZ) = UPPER(?)"), {user});
+    if (rows.isEmpty()) {
+        m_err << "Den Benutzer " << user << " gibt es nicht." << Qt::endl;
+        return false;
+    }
+    if (!rows.first()[0].isNull())
+        velmo::run().options.setText(rows.first()[0].toString());
+    return true;
+}
+
 // The lists and journals: the gold book gathers its rows first (and removes them afterwards).
 int AdminCommands::printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user)
 {
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
-        if (!user.isEmpty()) {
-            const QList<fb::Row> rows =
-                data.db().query(QStringLiteral("SELECT OPTIONEN FROM BENUTZER WHERE UPPER(KRZ) = UPPER(?)"), {user});
-            if (rows.isEmpty()) {
-                m_err << "Den Benutzer " << user << " gibt es nicht." << Qt::endl;
-                return 1;
-            }
-            if (!rows.first()[0].isNull())
-                velmo::run().options.setText(rows.first()[0].toString());
-        }
+        if (!takeUserOptions(data, user))
+            return 1;
         if (velmo::run().today.isNull())
             velmo::run().today = QDate::currentDate();
         TfrmQReps reports(data);
@@ -477,16 +484,8 @@ int AdminCommands::printPdf(const QStringList &arguments)
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
-        if (!user.isEmpty()) {
-            const QList<fb::Row> rows =
-                data.db().query(QStringLiteral("SELECT OPTIONEN FROM BENUTZER WHERE UPPER(KRZ) = UPPER(?)"), {user});
-            if (rows.isEmpty()) {
-                m_err << "Den Benutzer " << user << " gibt es nicht." << Qt::endl;
-                return 1;
-            }
-            if (!rows.first()[0].isNull())
-                velmo::run().options.setText(rows.first()[0].toString());
-        }
+        if (!takeUserOptions(data, user))
+            return 1;
         TfrmQReps reports(data);
         const OptionReader options = velmo::run().optionReader();
         reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),

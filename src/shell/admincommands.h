@@ -11,6 +11,8 @@
 
 namespace velmo {
 
+class TdmAllData;
+
 // The owner's command-line administration; no window opens for these:
 //   --write-dbconf key=value ...   writes "dbconf.ini" (enciphered, readable by the owner only);
 //                                  "dbpassword=-" reads the password from standard input
@@ -65,6 +67,8 @@ private:
     int backup(const QString &file);
     int restore(const QString &file);
     void printError(const QString &message);
+    // The options of the user named by --user for this run; false (told) when there is no such user.
+    bool takeUserOptions(TdmAllData &data, const QString &user);
 
     AppPaths m_paths;
     QString m_cipherKey;

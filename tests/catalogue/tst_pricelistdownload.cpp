@@ -396,7 +396,7 @@ void TestPriceListDownload::aServerPathNeverLeavesTheTemporaryFolder()
 {
     writeFile(m_work + "/server/kunden/preislisten.txt", ";Bundesland;Datum;File\n1;Bremen;2024;../../etc/x\n");
     writeFile(m_work + "/server/etc/x", "0010=99\n");
-    const QString temporaryParent = m_work + "/tmp/a/b";
+    const QString temporaryParent = m_work + "/downloads/a/b";
     const QStringList before = filesBelow(m_work);
     const auto download = newDownload(temporaryParent);
     RecordedSteps steps;

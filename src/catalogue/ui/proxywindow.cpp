@@ -1,4 +1,5 @@
 #include "catalogue/ui/proxywindow.h"
+#include "common/ui/dialogbuttons.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/help.h"
@@ -50,16 +51,10 @@ TfrmProxy::TfrmProxy(TdmAllData &data, QWidget *parent) : QDialog(parent), m_sto
     form->addRow(QStringLiteral("Paßwort:"), m_password);
     form->addRow(QString(), m_passwordNote);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QDialogButtonBox *buttons = newOkCancelButtons(this);
     QPushButton *help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("btnHelp"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmProxy::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmProxy::reject);
     connect(help, &QPushButton::clicked, this,
             [] { showHelpTopic(QStringLiteral("velmodental.chm::/html/system_proxy.html")); });
 

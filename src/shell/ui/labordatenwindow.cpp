@@ -1,4 +1,5 @@
 #include "shell/ui/labordatenwindow.h"
+#include "common/ui/dialogbuttons.h"
 #include "common/ui/fieldlimits.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -72,16 +73,10 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     m_pages->addTab(makeTextsPage(), QStringLiteral("Texte"));
     m_pages->addTab(makeMailPage(), QStringLiteral("Email"));
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QDialogButtonBox *buttons = newOkCancelButtons(this);
     QPushButton *help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("btnHelp"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmLabordaten::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmLabordaten::reject);
     connect(help, &QPushButton::clicked, this,
             [] { showHelpTopic(QStringLiteral("velmodental.chm::/html/system_drucken.html")); });
 
