@@ -1,4 +1,5 @@
 #include "books/collectiveinvoices.h"
+#include "common/dates.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 #include "data/fb/row.h"
@@ -18,8 +19,7 @@ QVariantList periodParams(const CollectivePeriod &period) { return {period.from,
 
 CollectivePeriod CollectivePeriod::monthOf(const QDate &day)
 {
-    const QDate first(day.year(), day.month(), 1);
-    return {first, first.addMonths(1).addDays(-1)};
+    return {monthBounds(day).firstOfMonth, lastOfMonth(day)};
 }
 
 CollectiveInvoices::CollectiveInvoices(TdmAllData &data) : m_data(data) {}

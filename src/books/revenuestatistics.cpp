@@ -1,4 +1,5 @@
 #include "books/revenuestatistics.h"
+#include "common/dates.h"
 #include "common/textutils.h"
 #include "common/progress.h"
 #include "common/runvalues.h"
@@ -90,8 +91,7 @@ RevenueRange RevenueRange::withDefaultDays(const QDate &today) const
 
 RevenueRange RevenueRange::monthOf(const QDate &day)
 {
-    const QDate first(day.year(), day.month(), 1);
-    return {{}, {}, first, first.addMonths(1).addDays(-1)};
+    return {{}, {}, monthBounds(day).firstOfMonth, lastOfMonth(day)};
 }
 
 RevenueRange RevenueRange::yearOf(const QDate &day)

@@ -85,4 +85,6 @@ QString withFourDigitYear(const QString &format)
     return result;
 }
 
+QDate lastOfMonth(const QDate &date) { return monthBounds(date).firstOfNextMonth.addDays(-1); }
+
 }

@@ -29,6 +29,8 @@ struct MonthBounds {
     QDate firstOfNextMonth;
 };
 MonthBounds monthBounds(const QDate &date);
+// The last day of the month of a date.
+QDate lastOfMonth(const QDate &date);
 
 // A short date format always shows the year with four digits ("dd.MM.yy" becomes "dd.MM.yyyy").
 QString withFourDigitYear(const QString &shortDateFormat);

@@ -421,8 +421,8 @@ void TfrmMain::printCommission(int technician, const QDate &dayOfMonth)
 {
     ListArguments arguments;
     arguments.number = technician;
-    arguments.from = QDate(dayOfMonth.year(), dayOfMonth.month(), 1);
-    arguments.to = arguments.from.addMonths(1).addDays(-1);
+    arguments.from = monthBounds(dayOfMonth).firstOfMonth;
+    arguments.to = lastOfMonth(dayOfMonth);
     printList(listkind::TechnikerProvision, arguments);
 }
 
