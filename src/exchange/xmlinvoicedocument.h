@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -7,6 +8,17 @@ namespace velmo {
 
 // The content of one electronic invoice in the KZBV-VDZI laboratory billing data format, as plain
 // values; writeXmlInvoiceDocument turns it into the file's bytes.
+
+// The layout of the file. The laboratory chooses it (LABORDATEN.XMLVERSION); the standard layout is the
+// one the dentists' programs have always read.
+enum class XmlInterfaceVersion {
+    Standard,  // schema "Laborabrechnungsdaten_(KZBV-VDZI).xsd", numbers of fixed widths
+    V45,       // version 4.5: plain numbers, every quantity in thousandths, empty attributes left out
+};
+
+// The stored choice: "4.5" is version 4.5, anything else the standard layout.
+XmlInterfaceVersion xmlInterfaceVersion(const QString &stored);
+QString storedXmlInterfaceVersion(XmlInterfaceVersion version);
 
 // How the format names a position, from its catalogue entry.
 enum class XmlPositionKind {
@@ -40,6 +52,11 @@ struct XmlVatGroup
 
 struct XmlInvoice
 {
+    // The program that wrote the file (version 4.5 only).
+    QString softwareHersteller;
+    QString software;
+    QString softwareVersion;
+
     // The laboratory.
     QString laborname;
     QString laborId;
@@ -48,6 +65,7 @@ struct XmlInvoice
 
     // The invoice.
     QString rechnungsdatum;   // print date as displayed; empty when never printed
+    QDate lieferdatum;        // version 4.5: the invoice's date; null when it has none yet
     QString rechnungsnummer;
     QString auftragsnummer;   // with check digit
     double gesamtNetto = 0;
@@ -58,6 +76,7 @@ struct XmlInvoice
 };
 
 // The whole file: XML 1.0, UTF-8, one tab per level, elements and attributes in the format's order.
-QByteArray writeXmlInvoiceDocument(const XmlInvoice &invoice);
+QByteArray writeXmlInvoiceDocument(const XmlInvoice &invoice,
+                                   XmlInterfaceVersion version = XmlInterfaceVersion::Standard);
 
 }

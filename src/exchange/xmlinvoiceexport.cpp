@@ -2,6 +2,7 @@
 #include "common/fileutils.h"
 #include "common/runvalues.h"
 #include "common/textutils.h"
+#include "common/versioninfo.h"
 #include "data/datamodule.h"
 #include "exchange/pruefziffer.h"
 #include "exchange/xmlinvoicedocument.h"
@@ -19,7 +20,7 @@ namespace {
 
 // The invoice with its customer's numbers, one row per position that has a catalogue entry.
 const QString kInvoiceWithPositionsSql = QStringLiteral(
-    "SELECT R.NR, R.GEDRUCKTAM, R.NETTOSUMME, R.MWSTSUMME, R.BRUTTOSUMME, "
+    "SELECT R.NR, R.GEDRUCKTAM, R.SCHEINDATUM, R.NETTOSUMME, R.MWSTSUMME, R.BRUTTOSUMME, "
     "       K.NR AS KUNDE, K.KRZ, K.KZVNR, K.ZANR, R.PATIENTENNR, R.ABRBEREICH, R.PLANNR, R.XMLLFDNR, "
     "       P.MENGE, P.EINZELPREIS, P.PREIS, P.MWSTSATZ, P.MWSTBETRAG, "
     "       B.NR AS BEBNR, B.BEZEICHNUNG, B.GRPNR, B.MATTYP, B.ISTPRIVAT "
@@ -36,7 +37,7 @@ const QString kOrderNumberSql = QStringLiteral(
     "WHERE (R.NR = ?)");
 
 const QString kLabordatenSql = QStringLiteral(
-    "SELECT FIRST 1 NAME, LABORID, HERSTELLERORT, ABRBEREICH FROM LABORDATEN");
+    "SELECT FIRST 1 NAME, LABORID, HERSTELLERORT, ABRBEREICH, XMLVERSION FROM LABORDATEN");
 
 QStringList orderNumberParts(const fb::Row &row)
 {
@@ -147,15 +148,24 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
     const bool customerFound = !head.value("KUNDE").isNull();
 
     XmlInvoice invoice;
+    invoice.softwareHersteller = versionField(0);
+    invoice.software = versionField(7);
+    invoice.softwareVersion = versionField(8);
+    XmlInterfaceVersion version = XmlInterfaceVersion::Standard;
     const QList<fb::Row> lab = m_data.db().query(kLabordatenSql);
     if (!lab.isEmpty()) {
         invoice.laborname = lab.first().value("NAME").toString();
         invoice.laborId = lab.first().value("LABORID").toString();
         invoice.herstellungsort = lab.first().value("HERSTELLERORT").toString();
         invoice.abrechnungsbereich = lab.first().value("ABRBEREICH").toString();
+        version = xmlInterfaceVersion(lab.first().value("XMLVERSION").toString());
     }
     const QVariant printed = head.value("GEDRUCKTAM");
     invoice.rechnungsdatum = printed.isNull() ? QString() : printed.toDate().toString(m_dateFormat);
+    // The program keeps no delivery date of its own: the work leaves the laboratory with its invoice, so
+    // the invoice's date stands for it (the date chosen for its number, else the day it was printed).
+    const QVariant dated = head.value("SCHEINDATUM");
+    invoice.lieferdatum = (dated.isNull() ? printed : dated).toDate();
     invoice.rechnungsnummer = head.value("NR").toString();
     invoice.auftragsnummer = xmlAuftragsNr(customerFound ? orderNumberParts(head) : QStringList());
     invoice.gesamtNetto = head.value("NETTOSUMME").toDouble();
@@ -163,7 +173,7 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
     invoice.gesamtBrutto = head.value("BRUTTOSUMME").toDouble();
     invoice.groups = groupsByVatRate(rows);
 
-    const QByteArray content = writeXmlInvoiceDocument(invoice);
+    const QByteArray content = writeXmlInvoiceDocument(invoice, version);
 
     const QString krz = head.value("KRZ").toString();
     const QString folder = customerFolder(krz);

@@ -1,6 +1,7 @@
 #include "exchange/xmlnumbers.h"
 #include "common/textutils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo {
@@ -30,19 +31,27 @@ QString xmlAmount(double euros, int minWidth)
     return xmlPaddedNumber(scaled(roundCents(euros), 100), minWidth);
 }
 
-QString xmlVatRate(double percent)
+QString xmlVatRate(double percent, int minWidth)
 {
-    return xmlPaddedNumber(scaled(percent, 10), 3);
+    return xmlPaddedNumber(scaled(percent, 10), minWidth);
 }
 
-QString xmlMaterialQuantity(double quantity)
+QString xmlMaterialQuantity(double quantity, int minWidth)
 {
-    return xmlPaddedNumber(scaled(quantity, 1000), 5);
+    return xmlPaddedNumber(scaled(quantity, 1000), minWidth);
 }
 
 QString xmlServiceQuantity(double quantity)
 {
     return QString::number(scaled(quantity, 1));
+}
+
+QString xmlBelNumber(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    const bool digitsOnly = !trimmed.isEmpty()
+                            && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    return digitsOnly && trimmed.size() < 4 ? trimmed.rightJustified(4, QLatin1Char('0')) : number;
 }
 
 }

@@ -15,13 +15,16 @@ QString xmlPaddedNumber(qint64 value, int minWidth);
 // An amount in euro as cents (rounded to cents first).
 QString xmlAmount(double euros, int minWidth);
 
-// A VAT rate in percent × 10, three digits: 19 % → "190", 7 % → "070".
-QString xmlVatRate(double percent);
+// A VAT rate in percent × 10, three digits: 19 % → "190", 7 % → "070" (no padding with width 0: "70").
+QString xmlVatRate(double percent, int minWidth = 3);
 
-// A material quantity × 1000, five digits: 2.5 → "02500".
-QString xmlMaterialQuantity(double quantity);
+// A material quantity × 1000, five digits: 2.5 → "02500" (no padding with width 0: "2500").
+QString xmlMaterialQuantity(double quantity, int minWidth = 5);
 
 // A service quantity as a plain whole number: 3 → "3".
 QString xmlServiceQuantity(double quantity);
+
+// A statutory service number of digits only, four digits wide: "10" → "0010"; any other text as it is.
+QString xmlBelNumber(const QString &number);
 
 }

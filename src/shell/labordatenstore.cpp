@@ -14,7 +14,7 @@ const QStringList &editedColumns()
     static const QStringList columns = QStringList{
         QStringLiteral("LABORID"), QStringLiteral("NAME"), QStringLiteral("STRASSE"), QStringLiteral("PLZ"),
         QStringLiteral("ORT"), QStringLiteral("HERSTELLERORT"), QStringLiteral("ABRBEREICH"),
-        QStringLiteral("LOGO"), QStringLiteral("LOGOSTRECH")}
+        QStringLiteral("XMLVERSION"), QStringLiteral("LOGO"), QStringLiteral("LOGOSTRECH")}
         + LaborDaten::footerColumns()
         + QStringList{QStringLiteral("KONFSATZ"), QStringLiteral("SKONTOSATZ"),
                       QStringLiteral("ZAHLUNGSBEDINGUNGEN"), QStringLiteral("SMTPSERVER"),
@@ -83,6 +83,7 @@ LaborDaten LaborDatenStore::load()
     data.ort = text("ORT");
     data.herstellerOrt = text("HERSTELLERORT");
     data.abrBereich = text("ABRBEREICH");
+    data.xmlVersion = text("XMLVERSION");
     data.logo = row[QStringLiteral("LOGO")].toByteArray();
     data.logoStretch = text("LOGOSTRECH") == QLatin1String("T");
     const QStringList footerColumns = LaborDaten::footerColumns();
@@ -115,7 +116,7 @@ void LaborDatenStore::save(const LaborDaten &edited)
     if (password.isEmpty() && !data.smtpPassword.isEmpty())
         throw std::runtime_error("Das Paßwort konnte nicht verschlüsselt werden.");
     QVariantList values{data.laborId, data.name, data.strasse, data.plz, data.ort, data.herstellerOrt,
-                        data.abrBereich, data.logo.isEmpty() ? QVariant() : QVariant(data.logo),
+                        data.abrBereich, data.xmlVersion, data.logo.isEmpty() ? QVariant() : QVariant(data.logo),
                         data.logoStretch ? QStringLiteral("T") : QStringLiteral("F")};
     for (const QString &footer : data.footers)
         values << footer;

@@ -18,6 +18,7 @@ struct LaborDaten {
     QString ort;
     QString herstellerOrt;
     QString abrBereich;
+    QString xmlVersion;       // layout of the XML invoice file: empty the standard layout, "4.5"
 
     QByteArray logo;          // the picture file as loaded (PNG, JPEG, BMP …); empty: no logo
     bool logoStretch = false; // LOGOSTRECH "T"

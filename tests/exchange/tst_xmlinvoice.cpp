@@ -151,12 +151,18 @@ private slots:
     void numberFormats_data();
     void numberFormats();
 
+    void belNumbers_data();
+    void belNumbers();
+
     void fileValues_data();
     void fileValues();
     void fileLayout();
     void groupsFollowThePositionsOwnRate();
     void positionKinds_data();
     void positionKinds();
+    void standardLayoutBytes();
+    void interfaceVersion45_data();
+    void interfaceVersion45();
 
     void orderNumberAndFileName_data();
     void orderNumberAndFileName();
@@ -264,6 +270,12 @@ void TestXmlInvoice::numberFormats_data()
     QTest::newRow("material 2.5") << "material" << 2.5 << 5 << "02500";
     QTest::newRow("material 0.001") << "material" << 0.001 << 5 << "00001";
     QTest::newRow("material wider") << "material" << 123.456 << 5 << "123456";
+    // Version 4.5 of the interface pads nothing.
+    QTest::newRow("plain amount") << "amount" << 55.25 << 0 << "5525";
+    QTest::newRow("plain negative amount") << "amount" << -12.34 << 0 << "-1234";
+    QTest::newRow("plain rate 7 %") << "rate" << 7.0 << 0 << "70";
+    QTest::newRow("plain quantity 2") << "material" << 2.0 << 0 << "2000";
+    QTest::newRow("plain quantity 0.5") << "material" << 0.5 << 0 << "500";
     QTest::newRow("service 3") << "service" << 3.0 << 0 << "3";
     QTest::newRow("service 12") << "service" << 12.0 << 0 << "12";
     QTest::newRow("service rounded") << "service" << 2.6 << 0 << "3";
@@ -279,12 +291,34 @@ void TestXmlInvoice::numberFormats()
     if (kind == "amount")
         text = xmlAmount(value, width);
     else if (kind == "rate")
-        text = xmlVatRate(value);
+        text = xmlVatRate(value, width);
     else if (kind == "material")
-        text = xmlMaterialQuantity(value);
+        text = xmlMaterialQuantity(value, width);
     else
         text = xmlServiceQuantity(value);
     QCOMPARE(text, expected);
+}
+
+void TestXmlInvoice::belNumbers_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two digits") << "10" << "0010";
+    QTest::newRow("one digit") << "1" << "0001";
+    QTest::newRow("already four") << "0010" << "0010";
+    QTest::newRow("four digits") << "1234" << "1234";
+    QTest::newRow("wider stays") << "12345" << "12345";
+    QTest::newRow("blanks around") << " 10 " << "0010";
+    QTest::newRow("letters stay") << "M1" << "M1";
+    QTest::newRow("digits with a letter stay") << "102a" << "102a";
+    QTest::newRow("empty stays") << "" << "";
+}
+
+void TestXmlInvoice::belNumbers()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, expected);
+    QCOMPARE(xmlBelNumber(number), expected);
 }
 
 void TestXmlInvoice::fileValues_data()
@@ -486,6 +520,107 @@ void TestXmlInvoice::positionKinds()
     if (withNummer)
         QCOMPARE(position.value("Nummer").toString(), QStringLiteral("N%1").arg(beb));
     QCOMPARE(position.value("Menge").toString(), menge);
+}
+
+void TestXmlInvoice::standardLayoutBytes()
+{
+    // The dentists' programs read the standard layout as it has always been written: every byte counts.
+    const QString expected = QString::fromUtf8(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Laborabrechnung xsi:noNamespaceSchemaLocation=\"Laborabrechnungsdaten_(KZBV-VDZI).xsd\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "\t<Rechnung Laborname=\"Dentallabor Zahnwerk &amp; Söhne\" Labor-ID=\"LAB-4711\" Herstellungsort=\"Musterstadt\" Abrechnungsbereich=\"12\" NEM_Einzelpreis=\"0\" NEM_Abrechnungseinheiten=\"0\" Laborrechnungsdatum=\"07.03.2011\" Laborrechnungsnummer=\"<NR>\" Auftragsnummer=\"12345*678*P1*ZE*9*3*6\" Gesamtbetrag_netto=\"0043000\" Mehrwertsteuer_gesamt=\"006850\" Gesamtbetrag_brutto=\"0049850\">\n"
+        "\t\t<MWST-Gruppe Zwischensumme_netto=\"0011000\" Mehrwertsteuersatz=\"070\" Mehrwertsteuerbetrag=\"000770\">\n"
+        "\t\t\t<Position Art=\"EDM\" Nummer=\"M1\" Beschreibung=\"Goldlegierung\" Einzelpreis=\"04000\" Menge=\"02500\"/>\n"
+        "\t\t\t<Position Art=\"MAT\" Nummer=\"M2\" Beschreibung=\"Zahn\" Einzelpreis=\"00250\" Menge=\"04000\"/>\n"
+        "\t\t</MWST-Gruppe>\n"
+        "\t\t<MWST-Gruppe Zwischensumme_netto=\"0032000\" Mehrwertsteuersatz=\"190\" Mehrwertsteuerbetrag=\"006080\">\n"
+        "\t\t\t<Position Art=\"BEL\" Nummer=\"0010\" Beschreibung=\"Brückenglied\" Einzelpreis=\"10000\" Menge=\"3\"/>\n"
+        "\t\t\t<Position Art=\"NBL\" Beschreibung=\"Privatleistung\" Einzelpreis=\"02000\" Menge=\"1\"/>\n"
+        "\t\t</MWST-Gruppe>\n"
+        "\t</Rechnung>\n"
+        "</Laborabrechnung>\n").replace("<NR>", m_invoiceNr);
+    QCOMPARE(readAll(m_invoiceFile), expected.toUtf8());
+}
+
+void TestXmlInvoice::interfaceVersion45_data()
+{
+    QTest::addColumn<QVariant>("gedrucktAm");
+    QTest::addColumn<QVariant>("scheinDatum");
+    QTest::addColumn<QString>("herstellungsort");
+    QTest::addColumn<QString>("lieferdatum");  // empty: the attribute is left out
+    QTest::newRow("printed invoice") << QVariant(kPrinted) << QVariant() << "Musterstadt" << "2011-03-07";
+    QTest::newRow("dated invoice") << QVariant(kPrinted) << QVariant(QDate(2011, 2, 28)) << "Musterstadt"
+                                   << "2011-02-28";
+    QTest::newRow("undated, no place") << QVariant() << QVariant() << "" << "";
+}
+
+void TestXmlInvoice::interfaceVersion45()
+{
+    QFETCH(QVariant, gedrucktAm);
+    QFETCH(QVariant, scheinDatum);
+    QFETCH(QString, herstellungsort);
+    QFETCH(QString, lieferdatum);
+    fb::Database &db = m_data->db();
+    db.execute("UPDATE LABORDATEN SET XMLVERSION = '4.5', HERSTELLERORT = ?", {herstellungsort});
+    m_data->CommitChanges();
+    const auto standardAgain = qScopeGuard([this] {
+        m_data->db().execute("UPDATE LABORDATEN SET XMLVERSION = NULL, HERSTELLERORT = 'Musterstadt'");
+        m_data->CommitChanges();
+    });
+    // A statutory service numbered "10" in the catalogue, made by the first row.
+    const int bel = 201;
+    db.execute("UPDATE OR INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, MWSTSATZ) "
+               "VALUES (?, '10', 2, 'Modell', 'F', 7) MATCHING (SATZNR)",
+               {bel});
+    Header header;
+    header.gedrucktAm = gedrucktAm;
+    const QString nr = addInvoice(*m_data, header, {{bel, 2, 15, 7}, {bel, 1, 20, 7}});
+    db.execute("UPDATE RECHNUNG SET SCHEINDATUM = ? WHERE NR = ?", {scheinDatum, nr});
+    m_data->CommitChanges();
+
+    const QString file = exporter(test::freshWorkFolder("xmlinvoice-45")).CreateXML4Rechnung(nr);
+    const ParsedFile parsed = parse(file);
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+
+    const QXmlStreamAttributes root = parsed.attributes.value("");
+    QCOMPARE(root.value("http://www.w3.org/2001/XMLSchema-instance", "noNamespaceSchemaLocation").toString(),
+             QStringLiteral("Laborabrechnungsdaten_(KZBV-VDZI-VDDS)_(V4-5).xsd"));
+    QCOMPARE(root.value("Version").toString(), QStringLiteral("4.5"));
+
+    QStringList expectedNames{"Laborsoftwarehersteller", "Laborsoftware", "Laborsoftwareversion", "Laborname",
+                              "Labor-ID", "Herstellungsort", "Abrechnungsbereich", "Laborlieferdatum",
+                              "Laborrechnungsnummer", "Auftragsnummer", "Gesamtbetrag_netto",
+                              "Mehrwertsteuer_gesamt", "Gesamtbetrag_brutto"};
+    if (herstellungsort.isEmpty())
+        expectedNames.removeOne("Herstellungsort");
+    if (lieferdatum.isEmpty())
+        expectedNames.removeOne("Laborlieferdatum");
+    const QXmlStreamAttributes invoice = parsed.attributes.value("Rechnung[0]");
+    QCOMPARE(attributeNames(invoice), expectedNames);
+    QCOMPARE(invoice.value("Laborsoftware").toString(), QStringLiteral("Velmo Dental"));
+    QVERIFY(!invoice.value("Laborsoftwareversion").isEmpty());
+    QCOMPARE(invoice.value("Laborlieferdatum").toString(), lieferdatum);
+    QCOMPARE(invoice.value("Laborrechnungsnummer").toString(), nr);
+    QCOMPARE(invoice.value("Gesamtbetrag_netto").toString(), QStringLiteral("5000"));
+    QCOMPARE(invoice.value("Mehrwertsteuer_gesamt").toString(), QStringLiteral("350"));
+    QCOMPARE(invoice.value("Gesamtbetrag_brutto").toString(), QStringLiteral("5350"));
+
+    const QXmlStreamAttributes group = parsed.attributes.value("Rechnung[0]/MWST-Gruppe[0]");
+    QCOMPARE(attributeNames(group), QStringList({"Zwischensumme_netto", "Mehrwertsteuersatz", "Mehrwertsteuerbetrag"}));
+    QCOMPARE(group.value("Zwischensumme_netto").toString(), QStringLiteral("5000"));
+    QCOMPARE(group.value("Mehrwertsteuersatz").toString(), QStringLiteral("70"));
+    QCOMPARE(group.value("Mehrwertsteuerbetrag").toString(), QStringLiteral("350"));
+    const QList<QStringList> positions = {{"BEL", "0010", "Modell", "1500", "2000"},
+                                          {"BEL", "0010", "Modell", "2000", "1000"}};
+    for (int i = 0; i < positions.size(); ++i) {
+        const QXmlStreamAttributes position = parsed.attributes.value(QStringLiteral("Rechnung[0]/MWST-Gruppe[0]/Position[%1]").arg(i));
+        QCOMPARE(attributeNames(position), QStringList({"Art", "Nummer", "Beschreibung", "Einzelpreis", "Menge"}));
+        QStringList values;
+        for (const QXmlStreamAttribute &a : position)
+            values << a.value().toString();
+        QCOMPARE(values, positions.at(i));
+    }
+    QVERIFY(!parsed.attributes.contains("Rechnung[0]/MWST-Gruppe[1]"));
 }
 
 void TestXmlInvoice::orderNumberAndFileName_data()

@@ -346,6 +346,7 @@ CREATE TABLE LABORDATEN (
   LABORID                 VARCHAR(20),
   ABRBEREICH              VARCHAR(5),
   HERSTELLERORT           VARCHAR(20),
+  XMLVERSION              VARCHAR(5),       /* layout of the XML invoice file: empty standard, "4.5" */
   SMTPSERVER              VARCHAR(50),
   SMTPPORT                INTEGER,
   SMTPUSER                VARCHAR(50),

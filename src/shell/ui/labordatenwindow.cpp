@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/help.h"
+#include "exchange/xmlinvoicedocument.h"
 #include "shell/paymentterms.h"
 #include "shell/ui/optionsradiogroup.h"
 
@@ -110,6 +111,12 @@ QWidget *TfrmLabordaten::makeLaborPage()
     m_plz = makeEdit(QStringLiteral("PLZ"), 10, page);
     m_ort = makeEdit(QStringLiteral("ORT"), 50, page);
     m_herstellerOrt = makeEdit(QStringLiteral("HERSTELLERORT"), 20, page);
+    m_xmlVersion = new QComboBox(page);
+    m_xmlVersion->setObjectName(QStringLiteral("XMLVERSION"));
+    m_xmlVersion->addItem(QStringLiteral("Standard (KZBV-VDZI)"),
+                          storedXmlInterfaceVersion(XmlInterfaceVersion::Standard));
+    m_xmlVersion->addItem(QStringLiteral("Version 4.5 (KZBV-VDZI-VDDS)"),
+                          storedXmlInterfaceVersion(XmlInterfaceVersion::V45));
 
     // Kept for the billing area of older versions; not in use.
     auto *abrBereich = new QComboBox(page);
@@ -128,6 +135,7 @@ QWidget *TfrmLabordaten::makeLaborPage()
     form->addRow(QStringLiteral("Straße:"), m_strasse);
     form->addRow(QStringLiteral("PLZ/Ort:"), plzOrt);
     form->addRow(QStringLiteral("Herst.-Ort:"), m_herstellerOrt);
+    form->addRow(QStringLiteral("XML-Schnittstelle:"), m_xmlVersion);
     form->addRow(abrLabel, abrBereich);
     abrLabel->hide();
     abrBereich->hide();
@@ -284,6 +292,7 @@ void TfrmLabordaten::showData(const LaborDaten &data)
     m_plz->setText(data.plz);
     m_ort->setText(data.ort);
     m_herstellerOrt->setText(data.herstellerOrt);
+    m_xmlVersion->setCurrentIndex(qMax(0, m_xmlVersion->findData(storedXmlInterfaceVersion(xmlInterfaceVersion(data.xmlVersion)))));
     if (auto *abrBereich = findChild<QComboBox *>(QStringLiteral("ABRBEREICH")))
         abrBereich->setCurrentIndex(abrBereich->findText(data.abrBereich));
     m_logo = data.logo;
@@ -316,6 +325,7 @@ LaborDaten TfrmLabordaten::editedData() const
     data.plz = m_plz->text();
     data.ort = m_ort->text();
     data.herstellerOrt = m_herstellerOrt->text();
+    data.xmlVersion = m_xmlVersion->currentData().toString();
     data.logo = m_logo;
     data.logoStretch = m_logoStretch->isChecked();
     for (std::size_t i = 0; i < m_footers.size(); ++i)

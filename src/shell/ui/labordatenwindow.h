@@ -5,6 +5,7 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -56,6 +57,7 @@ private:
     QLineEdit *m_plz = nullptr;
     QLineEdit *m_ort = nullptr;
     QLineEdit *m_herstellerOrt = nullptr;
+    QComboBox *m_xmlVersion = nullptr;
     QLabel *m_logoPicture = nullptr;
     QCheckBox *m_logoStretch = nullptr;
     std::array<QLineEdit *, 12> m_footers{};

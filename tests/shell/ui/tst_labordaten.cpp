@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ void TestLabordatenWindow::windowShowsAndReturnsTheStoredRow()
     data.ort = QStringLiteral("München");
     data.herstellerOrt = QStringLiteral("München");
     data.abrBereich = QStringLiteral("BY");
+    data.xmlVersion = QStringLiteral("4.5");
     data.logo = png;
     data.logoStretch = true;
     for (std::size_t i = 0; i < data.footers.size(); ++i)
@@ -134,6 +136,7 @@ void TestLabordatenWindow::windowShowsAndReturnsTheStoredRow()
     QCOMPARE(window.findChild<RadioGroup *>("SMTPSSL")->itemIndex(), 0); // "No SSL"
     QCOMPARE(window.findChild<RadioGroup *>("SMTPTLS")->itemIndex(), 3);
     QCOMPARE(window.findChild<QSpinBox *>("SMTPPORT")->value(), 587);
+    QCOMPARE(window.findChild<QComboBox *>("XMLVERSION")->currentText(), QStringLiteral("Version 4.5 (KZBV-VDZI-VDDS)"));
     QVERIFY(window.findChild<QCheckBox *>("LOGOSTRECH")->isChecked());
     auto *logo = window.findChild<QLabel *>("LOGO");
     QVERIFY(logo->hasScaledContents());
@@ -150,6 +153,7 @@ void TestLabordatenWindow::windowShowsAndReturnsTheStoredRow()
     QCOMPARE(shown.name, data.name);
     QCOMPARE(shown.ort, data.ort);
     QCOMPARE(shown.abrBereich, data.abrBereich);
+    QCOMPARE(shown.xmlVersion, data.xmlVersion);
     QCOMPARE(shown.logo, data.logo);
     QCOMPARE(shown.logoStretch, true);
     QCOMPARE(shown.footers, data.footers);
