@@ -16,7 +16,7 @@ class TdmAllData;
 // kind 27 (job sheet) takes the one order in `documents`.
 struct ReportArguments {
     DocumentSelection documents;
-    ListArguments list;  // the lists and journals (kinds of data/listreports.h)
+    ListArguments list{};  // the lists and journals (kinds of data/listreports.h)
     // The revenue lists (19, 24, 26, 32) read the work tables of the session and print this period.
     RevenueReportArguments revenue{};
 
