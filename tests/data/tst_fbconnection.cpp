@@ -732,6 +732,15 @@ void TestFbConnection::engineFolderIsRepaired()
 {
     const QString debian = debianFirebirdFolder();
     const QString root = velmo::test::freshWorkFolder(QStringLiteral("fbconnection-root"));
+    // Preparing points the engine's variables (folder, lock and temporary folders) at the new folder; the
+    // engine of this process and the isql it starts keep using the first folder's, or two engines would
+    // share the database file without one lock table.
+    const auto engineOfThisProcess = qScopeGuard(
+        [saved = QList<QByteArray>{qgetenv("FIREBIRD"), qgetenv("FIREBIRD_LOCK"), qgetenv("FIREBIRD_TMP")}] {
+            qputenv("FIREBIRD", saved[0]);
+            qputenv("FIREBIRD_LOCK", saved[1]);
+            qputenv("FIREBIRD_TMP", saved[2]);
+        });
     prepareEmbeddedEngine(root);
     QFile::remove(root + QStringLiteral("/firebird.conf"));
     QDir(root + QStringLiteral("/intl")).removeRecursively();
@@ -740,7 +749,6 @@ void TestFbConnection::engineFolderIsRepaired()
     QVERIFY(QFile::link(QStringLiteral("/nowhere"), root + QStringLiteral("/plugins")));
 
     prepareEmbeddedEngine(root);
-    qputenv("FIREBIRD", QFile::encodeName(m_root));  // the engine folder of this process stays
 
     QFile config(root + QStringLiteral("/firebird.conf"));
     QVERIFY(config.open(QIODevice::ReadOnly));
