@@ -126,15 +126,22 @@ void CalendarPage::rebuildCalendars(const QDate &today)
     header.setBackground(QColor::fromRgbF((from.redF() + to.redF()) / 2, (from.greenF() + to.greenF()) / 2, (from.blueF() + to.blueF()) / 2)
                              .lighter(130));
     header.setFontWeight(QFont::Bold);
-    // The first month shown is the previous one.
-    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
-    for (int i = 0; i < m_calendars.size(); ++i) {
-        QCalendarWidget *calendar = m_calendars[i];
+    for (QCalendarWidget *calendar : m_calendars) {
         calendar->setHeaderTextFormat(header);
-        const QDate month = first.addMonths(i);
-        calendar->setCurrentPage(month.year(), month.month());
         calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }")
                                     .arg(from.name()));
+    }
+    // The first month shown is the previous one.
+    m_firstMonth = QDate(today.year(), today.month(), 1).addMonths(m_calendars.size() > 1 ? -1 : 0);
+    showMonths();
+}
+
+void CalendarPage::showMonths()
+{
+    for (int i = 0; i < m_calendars.size(); ++i) {
+        const QDate month = m_firstMonth.addMonths(i);
+        const QSignalBlocker block(m_calendars[i]);
+        m_calendars[i]->setCurrentPage(month.year(), month.month());
     }
 }
 
@@ -143,10 +150,15 @@ void CalendarPage::selectDay(const QDate &day)
     if (!day.isValid())
         return;
     m_selectedDay = day;
+    // The group keeps its months while the day is among them; otherwise the day's month moves in.
+    const QDate month(day.year(), day.month(), 1);
+    if (month < m_firstMonth || month >= m_firstMonth.addMonths(int(m_calendars.size())))
+        m_firstMonth = month.addMonths(m_calendars.size() > 2 ? -1 : 0);
     for (QCalendarWidget *calendar : m_calendars) {
         const QSignalBlocker block(calendar);
         calendar->setSelectedDate(day);
     }
+    showMonths();
     const int days = qBound(1, run().readNumber(QStringLiteral("PlannerVisibleDays")), 31);
     m_planner->setDays(day, days);
     PlannerGrid *grid = m_planner->grid();

@@ -48,12 +48,14 @@ signals:
 
 private:
     void rebuildCalendars(const QDate &today);
+    void showMonths();
     void editItem(const QString &key);
     void store(const PlannerItem &item, bool isNew);
     void askToDelete(const QString &key);
 
     TdmAllData &m_data;
     QDate m_selectedDay;
+    QDate m_firstMonth;  // of the calendar group
     QList<QAction *> m_actions;
     QWidget *m_calendarGroup;
     QHBoxLayout *m_calendarLayout;

@@ -186,7 +186,7 @@ void PlannerGrid::paintEvent(QPaintEvent *)
         const bool work = s >= kWorkFrom && s < kWorkTo;
         const bool odd = (s / 2) % 2 == 1;
         const QColor fill = work ? tint(odd ? m_colours.band2 : m_colours.band1, odd ? 0.22 : 0.3)
-                                 : tint(odd ? m_colours.inactive2 : m_colours.inactive1, 0.25);
+                                 : tint(odd ? m_colours.inactive2 : m_colours.inactive1, 0.12);
         p.fillRect(QRect(kTimeColumnWidth, s * m_rowHeight, w * m_days, m_rowHeight), fill);
     }
     // Today's column and the selection.
@@ -223,10 +223,7 @@ void PlannerGrid::paintEvent(QPaintEvent *)
     for (const Box &box : boxes()) {
         const PlannerItem &item = m_items[box.index];
         const bool selected = item.key == m_selectedKey;
-        QRect r = box.rect;
-        if (m_drag == Drag::Move || m_drag == Drag::Resize)
-            if (box.index == m_dragIndex)
-                r = itemRect(item.key);
+        const QRect r = box.rect;
         const QColor base = colourFromWindows(item.baseColor);
         QLinearGradient gradient(r.topLeft(), r.bottomLeft());
         gradient.setColorAt(0, base.lighter(115));
@@ -238,20 +235,34 @@ void PlannerGrid::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(selected ? palette().color(QPalette::Highlight) : QColor(Qt::blue), selected ? 2 : 1));
         p.drawRoundedRect(r, 3, 3);
-        const QRect captionRect(r.left() + 7, r.top() + 1, r.width() - 9, fontMetrics().height());
-        if (selected)
-            p.fillRect(captionRect.adjusted(-2, 0, 2, 0), colourFromWindows(item.selColor).lighter(160));
-        QFont bold = font();
-        bold.setBold(true);
-        p.setFont(bold);
-        p.setPen(Qt::black);
-        const QString times = item.start.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + item.end.toString(QStringLiteral("HH:mm"));
-        p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(times + QLatin1Char(' ') + item.subject, Qt::ElideRight, captionRect.width()));
-        p.setFont(font());
-        const QRect textRect(r.left() + 7, captionRect.bottom() + 1, r.width() - 9, r.bottom() - captionRect.bottom() - 2);
-        if (textRect.height() > 4)
-            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item.notes);
+        // The times in the caption line, then the caption text and the item's text, wrapped.
+        QFont small = font();
+        small.setPointSizeF(font().pointSizeF() * 0.85);
+        const int captionHeight = QFontMetrics(small).height() + 2;
+        const QRect captionRect(r.left() + 6, r.top() + 1, r.width() - 7, captionHeight);
+        p.fillRect(captionRect.adjusted(0, 0, -1, 0),
+                   selected ? colourFromWindows(item.selColor).lighter(170) : base.darker(112));
+        p.setFont(small);
+        p.setPen(QColor(0x30, 0x30, 0x30));
+        QString times = item.start.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + item.end.toString(QStringLiteral("HH:mm"));
+        const QRect textRect(r.left() + 8, captionRect.bottom() + 1, r.width() - 10, r.bottom() - captionRect.bottom() - 2);
+        const bool roomForText = textRect.height() >= fontMetrics().height();
+        if (!roomForText)  // a short appointment: its caption text goes beside the times
+            times += QLatin1Char(' ') + item.subject;
+        p.drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(small).elidedText(times, Qt::ElideRight, captionRect.width() - 4));
+        if (roomForText) {
+            QFont bold = font();
+            bold.setBold(true);
+            p.setFont(bold);
+            p.setPen(Qt::black);
+            QRect used;
+            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item.subject, &used);
+            p.setFont(font());
+            const QRect notesRect(textRect.left(), used.bottom() + 1, textRect.width(), textRect.bottom() - used.bottom() - 1);
+            if (!item.notes.isEmpty() && notesRect.height() > 4)
+                p.drawText(notesRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item.notes);
+        }
         if (item.reminder) {
             p.setPen(QColor(0xA0, 0x00, 0x00));
             p.drawText(QRect(r.right() - 14, r.top() + 1, 12, fontMetrics().height()), Qt::AlignCenter, QStringLiteral("⏰"));
