@@ -167,6 +167,12 @@ void CalendarPage::selectDay(const QDate &day)
     reload();
 }
 
+void CalendarPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    reload();
+}
+
 void CalendarPage::reload()
 {
     if (!m_data.isConnected())

@@ -46,6 +46,10 @@ public:
 signals:
     void command(int number);
 
+protected:
+    // The page reads its days again whenever it comes to the front (another workstation may have changed them).
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuildCalendars(const QDate &today);
     void showMonths();

@@ -799,6 +799,7 @@ void TfrmMain::refresh()
             list->selectKey(selected.value(list->page()));
     }
     loadCashBookFooter();
+    m_calendar->reload();
 }
 
 // ----- pages and commands -----

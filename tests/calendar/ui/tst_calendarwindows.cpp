@@ -120,6 +120,7 @@ private slots:
     void appointmentsAreEditedAndDeletedWithTheQuestion_data();
     void appointmentsAreEditedAndDeletedWithTheQuestion();
     void theMouseMovesAndResizesAppointments();
+    void thePageReadsItsDaysAgainWhenItComesToTheFront();
     void theSearchMovesToEachHit();
     void thePlannerPrintsWithItsOptions();
     void alarmsAreShownOncePerRun();
@@ -332,6 +333,21 @@ void TestCalendarWindows::theMouseMovesAndResizesAppointments()
     QCOMPARE(editor->shown(), 1);
     QCOMPARE(grid->selectionStart(), dt("08.02.2024 14:00"));
     QCOMPARE(PlannerStore(*data).count(), 1);
+}
+
+void TestCalendarWindows::thePageReadsItsDaysAgainWhenItComesToTheFront()
+{
+    auto data = laboratory(QStringLiteral("frontagain"));
+    CalendarPage page(*data);
+    page.selectDay(QDate(2024, 2, 5));
+    page.show();
+    QCOMPARE(page.planner()->grid()->items().size(), 0);
+    // Stored meanwhile, as by another workstation.
+    addAppointment(*data, dt("06.02.2024 09:00"), 60, QStringLiteral("Abholung"));
+    QCOMPARE(page.planner()->grid()->items().size(), 0);
+    page.hide();
+    page.show();
+    QCOMPARE(page.planner()->grid()->items().size(), 1);
 }
 
 void TestCalendarWindows::theSearchMovesToEachHit()
