@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace velmo {
 
@@ -329,10 +330,76 @@ QString StructureCheck::sourceOf(const SchemaObject &object)
     return m_db.scalar(QLatin1String(sql), {object.name}).toString();
 }
 
+int StructureCheck::convertBooleanColumns(const Step &step)
+{
+    // RDB$FIELD_TYPE of SMALLINT and INTEGER.
+    constexpr int kSmallint = 7, kInteger = 8;
+    static const QRegularExpression booleanType(QStringLiteral("^ALTER\\s+TABLE\\s+\\S+\\s+ADD\\s+\\S+\\s+BOOLEAN\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const auto typeOf = [this](const QString &table, const QString &column) -> std::optional<QPair<int, int>> {
+        const QList<fb::Row> rows = m_db.query(
+            QStringLiteral("SELECT F.RDB$FIELD_TYPE, RF.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS RF "
+                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                           "WHERE RF.RDB$RELATION_NAME = ? AND RF.RDB$FIELD_NAME = ?"),
+            {table, column});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return QPair<int, int>(rows.first().value(0).toInt(), rows.first().value(1).toInt());
+    };
+    const auto quoted = [](const QString &name) { return QStringLiteral("\"%1\"").arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))); };
+
+    int converted = 0;
+    for (const SchemaObject &object : m_schema.objects()) {
+        if (object.kind != SchemaObject::Column || !booleanType.match(object.statement.simplified()).hasMatch())
+            continue;
+        const QString scratch = object.name.left(24) + QStringLiteral("__BOOL");
+        const auto current = typeOf(object.table, object.name);
+        const auto halfway = typeOf(object.table, scratch);
+        const bool numeric = current && (current->first == kSmallint || current->first == kInteger);
+        // Either the number column is still there, or a step broken off after dropping it left the new one
+        // (and the repair of missing columns may have made an empty column of the name meanwhile).
+        if (!numeric && !halfway)
+            continue;
+        const bool done = step(object.description() + QStringLiteral(" als BOOLEAN"), [&] {
+            const QString table = quoted(object.table);
+            const QString column = quoted(object.name);
+            const QString temporary = quoted(scratch);
+            if (current && !numeric) {
+                // Values written into the new empty column since stay; the rest come from the broken-off step.
+                m_db.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, temporary));
+                m_db.commit();
+                m_db.execute(QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, temporary));
+                m_db.commit();
+                return;
+            }
+            if (current) {
+                if (!halfway) {
+                    m_db.execute(QStringLiteral("ALTER TABLE %1 ADD %2 BOOLEAN").arg(table, temporary));
+                    m_db.commit();
+                }
+                m_db.execute(QStringLiteral("UPDATE %1 SET %2 = (%3 <> 0)").arg(table, temporary, column));
+                m_db.commit();
+                m_db.execute(QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column));
+                m_db.commit();
+            }
+            m_db.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TO %3").arg(table, temporary, column));
+            m_db.commit();
+            if (current) {
+                m_db.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3").arg(table, column).arg(current->second + 1));
+                m_db.commit();
+            }
+        });
+        converted += done ? 1 : 0;
+    }
+    if (converted > 0)
+        readDatabase();
+    return converted;
+}
+
 int StructureCheck::update(const Step &step, const IndexCheck &beforeIndex)
 {
+    int changed = convertBooleanColumns(step);
     readDatabase();
-    int changed = 0;
     for (const SchemaObject &object : m_schema.objects()) {
         const bool hasBody = object.kind == SchemaObject::Function || object.kind == SchemaObject::Procedure
                              || object.kind == SchemaObject::Trigger;

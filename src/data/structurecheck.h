@@ -88,6 +88,12 @@ public:
     using IndexCheck = std::function<bool(const QString &indexName)>;
     int update(const Step &step, const IndexCheck &beforeIndex = {});
 
+    // Converts the columns the scripts declare BOOLEAN that an older database holds as a number (0/1,
+    // SMALLINT or INTEGER) into BOOLEAN columns in their place, keeping the values (0 false, any other
+    // number true, null null). Each column is one step, and a step broken off is taken up again at the
+    // next start. Returns the number of columns converted. update() runs it first.
+    int convertBooleanColumns(const Step &step);
+
     // The statement that creates a function, procedure or trigger, as one that also replaces it.
     static QString createOrAlter(const QString &statement);
 

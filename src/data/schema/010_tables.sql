@@ -609,12 +609,12 @@ CREATE TABLE PLANNER (
   IMAGE                   INTEGER,          /* resource field */
   URL                     VARCHAR(255),
   SHAPE                   INTEGER,
-  FLASHING                SMALLINT,         /* 0 / 1 */
+  FLASHING                BOOLEAN,
   BASECOLOR               INTEGER,
   TRACKCOLOR              INTEGER,
   SELCOLOR                INTEGER,
   SELFONTCOLOR            INTEGER,
-  REMINDER                SMALLINT,         /* 0 / 1 */
+  REMINDER                BOOLEAN,
   REMINDBEFORE            TIMESTAMP,        /* alarm lead time as a time value */
   REMINDMSG               VARCHAR(255),
   REMINDADDRESS           VARCHAR(255),

@@ -6,6 +6,9 @@
 #include "books/ui/goldbookwindow.h"
 #include "books/ui/materialwindows.h"
 #include "books/ui/revenuewindows.h"
+#include "calendar/ui/calendarpage.h"
+#include "calendar/ui/calendarprinting.h"
+#include "calendar/ui/termine.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
 #include "catalogue/ui/pricewindows.h"
@@ -157,6 +160,18 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     installReportWindows(*m_reports);
     setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
     setListReports(std::make_shared<ReportFormLists>(*m_reports));
+    // The planner and the reminder print through the report preview (or straight to the printer).
+    setCalendarPrintOutput([this](const ReportDocument &document) {
+        PrintJob job;
+        job.title = document.title;
+        if (run().previewOrPrint() == 2) {
+            job.document = &document;
+            return m_reports->printTargets().print(job);
+        }
+        PreviewSession session(document, job, m_reports->printTargets());
+        WindowPreviewer().preview(session);
+        return session.printed() || session.savedAsPdf();
+    });
     setWindowTitle(QStringLiteral("Velmo Dental Abrechnungssystem"));
     resize(1024, 700);
     m_cashFrom = run().firstOfMonth.isValid() ? run().firstOfMonth : monthBounds(QDate::currentDate()).firstOfMonth;
@@ -269,6 +284,7 @@ TfrmMain::~TfrmMain()
 {
     setDocumentReports(nullptr);
     setListReports(nullptr);
+    setCalendarPrintOutput(nullptr);
     setRevenueReportRunner(nullptr);
 }
 
@@ -326,6 +342,8 @@ void TfrmMain::buildCommands()
     add(Options, [this] { openOptions(); });
     add(Laboratory, [this] { openLaboratory(); });
     add(Print, [this] {
+        if (currentPage() == PageKalender)
+            return m_calendar->printPlanner();
         const ListPageWidget *list = currentList();
         if (!list)
             return;
@@ -413,7 +431,9 @@ void TfrmMain::buildCommands()
         arguments.numberTo = range.krzBis.trimmed();
         printList(listkind::TechnikerProvision, arguments);
     });
-    for (int id : {CustomerBirthdays, TechnicianBirthdays, Import})
+    add(CustomerBirthdays, [this] { openTermine(this, m_data, false, run().today); });
+    add(TechnicianBirthdays, [this] { openTermine(this, m_data, false, run().today); });
+    for (int id : {Import})
         later(id);
 }
 
@@ -435,8 +455,10 @@ bool TfrmMain::isEnabled(int command, int page) const
         return false;
     // The standard commands act on the list of the page; Find only on document pages.
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
-        if (page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch))
+        if ((page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch)) && page != PageKalender)
             return false;
+    if (page == PageKalender && (command == command::Print || command == command::Find))
+        return true;
     // Documents and the cash book print from their lists.
     if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch)
         return false;
@@ -474,6 +496,8 @@ void TfrmMain::runCommand(int command)
 
 void TfrmMain::enableCommands()
 {
+    for (QAction *action : m_calendar->commandActions())
+        action->setEnabled(isEnabled(action->property("command").toInt(), PageKalender));
     for (ListPageWidget *list : m_lists)
         for (QAction *action : list->commandActions())
             action->setEnabled(isEnabled(action->property("command").toInt(), int(list->page())));
@@ -503,9 +527,9 @@ void TfrmMain::buildPages()
     connect(m_startPanel, &ModulePanel::buttonClicked, this, &TfrmMain::openModule);
     buildListPages();
 
-    auto *calendar = new QWidget(m_pages);
-    calendar->setObjectName(QStringLiteral("tabKalender"));
-    m_pages->insertWidget(PageKalender, calendar);
+    m_calendar = new CalendarPage(m_data, m_pages);
+    connect(m_calendar, &CalendarPage::command, this, &TfrmMain::runCommand);
+    m_pages->insertWidget(PageKalender, m_calendar);
 
     m_stammdatenPanel = new ModulePanel(QStringLiteral("sbpStammdatenButtons"), 15, m_pages);
     m_systemPanel = new ModulePanel(QStringLiteral("sbpSystemButtons"), 10, m_pages);
@@ -685,6 +709,7 @@ void TfrmMain::SetVisibleProperties()
     for (ListPageWidget *list : m_lists)
         for (QToolBar *bar : list->findChildren<QToolBar *>())
             bar->setToolButtonStyle(captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    m_calendar->applyOptions(run().today.isValid() ? run().today : QDate::currentDate());
 }
 
 // ----- lists -----
@@ -774,6 +799,7 @@ void TfrmMain::refresh()
             list->selectKey(selected.value(list->page()));
     }
     loadCashBookFooter();
+    m_calendar->reload();
 }
 
 // ----- pages and commands -----
@@ -829,6 +855,8 @@ void TfrmMain::showHelp()
 
 void TfrmMain::newRecord()
 {
+    if (currentPage() == PageKalender)
+        return m_calendar->newAppointment();
     ListPageWidget *list = currentList();
     if (!list)
         return;
@@ -862,6 +890,8 @@ void TfrmMain::afterEditing(ListPage page, const QString &number)
 
 void TfrmMain::findRecord()
 {
+    if (currentPage() == PageKalender)
+        return m_calendar->findAppointment();
     ListPageWidget *list = currentList();
     if (!list || !isDocumentPage(list->page()))
         return;
@@ -873,6 +903,8 @@ void TfrmMain::findRecord()
 
 void TfrmMain::openRecord()
 {
+    if (currentPage() == PageKalender)
+        return m_calendar->openAppointment();
     ListPageWidget *list = currentList();
     if (!list)
         return;
@@ -923,6 +955,8 @@ bool TfrmMain::confirmDeletion(ListPage page, const QStringList &keys)
 
 void TfrmMain::deleteRecords()
 {
+    if (currentPage() == PageKalender)
+        return m_calendar->deleteAppointment();
     ListPageWidget *list = currentList();
     if (!list)
         return;
@@ -1192,6 +1226,7 @@ void TfrmMain::DoDailyStartUpEvents()
     });
     for (const QString &name : failed)
         showInformation(name + QStringLiteral(" konnte nicht gelöscht werden."));
+    openTermine(this, m_data, true, run().today.isValid() ? run().today : QDate::currentDate());
 }
 
 void TfrmMain::updateClock()

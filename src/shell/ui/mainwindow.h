@@ -22,6 +22,7 @@ class QTimer;
 
 namespace velmo {
 
+class CalendarPage;
 class CashBookFooter;
 class ListPageWidget;
 class ModulePanel;
@@ -44,7 +45,8 @@ public:
     TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // The daily start-up events: clock, old backups deleted by age.
+    // The daily start-up events: clock, old backups deleted by age, the reminder of the week's birthdays
+    // and appointments (only when there are any).
     void DoDailyStartUpEvents();
     // The user's rights changed (users window): nothing is rebuilt until the next login.
     void RefreshUserRights() {}
@@ -152,6 +154,7 @@ private:
     QAction *m_viewAll = nullptr;
     QAction *m_viewOutsideCollective = nullptr;
     CashBookFooter *m_cashFooter = nullptr;
+    CalendarPage *m_calendar = nullptr;
     QDate m_cashFrom;
     QDate m_cashTo;
     QLabel *m_time;
