@@ -678,7 +678,7 @@ void TestDataModule::structureRepairBringsNumberingToAnOlderDatabase()
     {
         auto data = inst.connect();
         fb::Database &db = data->db();
-        for (const QString &table : {"ANGEBOT", "AUFTRAG", "RECHNUNG", "KULANZ"}) {
+        for (const QString &table : QStringList{"ANGEBOT", "AUFTRAG", "RECHNUNG", "KULANZ"}) {
             db.execute(QStringLiteral(
                            "CREATE OR ALTER TRIGGER %1_BI FOR %1 ACTIVE BEFORE INSERT POSITION 0 AS "
                            "DECLARE VARIABLE TAG VARCHAR(9); DECLARE VARIABLE LASTCOUNTER BIGINT; BEGIN "
