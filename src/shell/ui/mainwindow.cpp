@@ -47,6 +47,7 @@
 #include "masterdata/ui/masterdatawindows.h"
 #include "maintenance/backupfiles.h"
 #include "maintenance/ui/backuprestore.h"
+#include "maintenance/ui/dataimportwindow.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
 #include "shell/login.h"
@@ -413,7 +414,23 @@ void TfrmMain::buildCommands()
         arguments.numberTo = range.krzBis.trimmed();
         printList(listkind::TechnikerProvision, arguments);
     });
-    for (int id : {CustomerBirthdays, TechnicianBirthdays, Import})
+    add(Import, [this] {
+        if (askConfirmation(QStringLiteral(
+                "Wenn Sie bis jetzt mit Velmo Dental 3.x oder 4.x gearbeitet haben, \rkönnen Sie jetzt Ihre Daten aus diesen "
+                "Versionen importieren.\r\rWarnung: Alle Daten, die Sie mit der Version 5.0 erfasst haben,\rgehen verloren!\r"
+                "In diesem Fall sollten Sie unbedingt Ihre Daten sichern, bevor Sie weitermachen!\r\rSind Sie sicher, dass Sie "
+                "Daten importieren möchten?"))
+            == Answer::Yes) {
+            m_clock->stop();
+            for (ListPageWidget *list : m_lists)
+                list->model()->close();
+            m_data.CommitChanges();
+            DoDataImport(this, m_data);
+            m_clock->start(1000);
+        }
+        refresh();
+    });
+    for (int id : {CustomerBirthdays, TechnicianBirthdays})
         later(id);
 }
 
