@@ -3,10 +3,13 @@
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 #include "maintenance/ui/dataimportwindow.h"
+#include "support/olddatabase.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -21,6 +24,7 @@ private slots:
     void cleanup() { m_data.reset(); }
     void theCurrentDatabaseEmptiesTheFileField();
     void aMissingFileIsReportedAndTheButtonsComeBack();
+    void stepOneImportsAndSaysWhereItsReportIs();
     void stepTwoAsksForThePeriodAndRates_data();
     void stepTwoAsksForThePeriodAndRates();
     void stepThreeComputesTheTotals();
@@ -74,6 +78,31 @@ void TestDataImportWindow::aMissingFileIsReportedAndTheButtonsComeBack()
     QCOMPARE(m_data->db().scalar("SELECT COUNT(*) FROM LABORDATEN").toInt(), users);
     for (const char *name : {"btnImport", "btnSetVat", "btnAdjust", "btnClose", "btnBrowse"})
         QVERIFY2(window->findChild<QPushButton *>(name)->isEnabled(), name);
+}
+
+void TestDataImportWindow::stepOneImportsAndSaysWhereItsReportIs()
+{
+    const QString old = test::makeOldDatabase(test::freshWorkFolder("import-window-old") + "/");
+    ScopedScriptedPrompter prompter;
+    TfrmDataImport *window = newWindow();
+    window->setFileName(old);
+    window->findChild<QPushButton *>("btnImport")->click();
+    QCOMPARE(prompter->texts().size(), 1);
+    const QString message = prompter->texts().first();
+    QVERIFY(message.startsWith("Daten wurden importiert. \r\rEin Bericht wurde erstellt und in " + m_inst.paths.logFolder
+                               + "import.log gespeichert.\r\r!!! WICHTIG !!!\r\rSIE MÜSSEN DIE SCHRITTE 2 UND 3"));
+    QCOMPARE(prompter->shown().first().kind, MessageKind::Information);
+    QVERIFY(QFile::exists(m_inst.paths.logFolder + "Import.log"));
+    QCOMPARE(m_data->db().scalar("SELECT COUNT(*) FROM BENUTZER").toInt(), 2);
+    auto *total = window->findChild<QProgressBar *>("pbTotal");
+    QCOMPARE(total->value(), total->maximum());
+    QVERIFY(window->findChild<QLabel *>("lblPartial")->text().endsWith(" wird importiert..."));
+    for (const char *name : {"btnImport", "btnSetVat", "btnAdjust", "btnClose"})
+        QVERIFY2(window->findChild<QPushButton *>(name)->isEnabled(), name);
+    // The window closes again once the step is over.
+    window->show();
+    window->findChild<QPushButton *>("btnClose")->click();
+    QVERIFY(!window->isVisible());
 }
 
 void TestDataImportWindow::stepTwoAsksForThePeriodAndRates_data()
