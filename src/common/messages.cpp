@@ -52,6 +52,59 @@ std::shared_ptr<Prompter> &current()
 
 }
 
+QString updateKindText(TUpdateKind kind)
+{
+    switch (kind) {
+    case TUpdateKind::ukModify: return QStringLiteral("Geänderter Datensatz");
+    case TUpdateKind::ukInsert: return QStringLiteral("Neu eingefügter Datensatz");
+    case TUpdateKind::ukDelete: return QStringLiteral("Gelöschter Datensatz");
+    }
+    return QString();
+}
+
+Answer Prompter::showUpdateError(const UpdateError &error)
+{
+    return showMessage(MessageKind::Error, updateKindText(error.kind) + QStringLiteral("\r\r") + error.errorText,
+                       BtnRetry | BtnIgnore | BtnCancel, BtnIgnore);
+}
+
+Answer showUpdateError(const UpdateError &error)
+{
+    return current()->showUpdateError(error);
+}
+
+bool storeOrAskOnUpdateError(TUpdateKind kind, const std::function<void()> &store,
+                             const std::function<QList<UpdateError::Field>()> &fields)
+{
+    for (;;) {
+        try {
+            store();
+            return true;
+        } catch (const std::exception &e) {
+            UpdateError error;
+            error.kind = kind;
+            error.errorText = QString::fromUtf8(e.what());
+            if (fields)
+                error.fields = fields();
+            trace(QStringLiteral("Update error (%1): %2").arg(updateKindText(kind), error.errorText));
+            switch (showUpdateError(error)) {
+            case Answer::Retry: continue;
+            case Answer::Cancel:
+            case Answer::Abort: return false;
+            default: throw;
+            }
+        }
+    }
+}
+
+Answer ScriptedPrompter::showUpdateError(const UpdateError &error)
+{
+    m_updateErrors.append(error);
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return Answer::Ignore;
+}
+
 QString databaseErrorText(const std::exception &e)
 {
     return QStringLiteral("Ein Datenbankfehler ist aufgetreten.\r\n\r\n%1").arg(QString::fromUtf8(e.what()));

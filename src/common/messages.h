@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace velmo {
@@ -22,6 +23,25 @@ enum MessageButton : unsigned {
 };
 using MessageButtons = unsigned;
 
+// What the database was asked to do with a row it refused (the index is the one the error window shows).
+enum class TUpdateKind { ukModify = 0, ukInsert = 1, ukDelete = 2 };
+// "Geänderter Datensatz", "Neu eingefügter Datensatz", "Gelöschter Datensatz".
+QString updateKindText(TUpdateKind kind);
+
+// A row the database refused to store: the update-error window shows it and asks Retry, Ignore or Cancel.
+struct UpdateError
+{
+    struct Field
+    {
+        QString name;
+        QString newValue;
+        QString oldValue;
+    };
+    TUpdateKind kind = TUpdateKind::ukModify;
+    QString errorText;
+    QList<Field> fields;  // the row's values as edited and as they were
+};
+
 // Every message of the program goes through one Prompter. The windows install one that shows
 // message boxes; tests install a ScriptedPrompter that records and answers from a script.
 class Prompter
@@ -31,6 +51,9 @@ public:
     // `defaultButton`: the button Enter presses (one of `buttons`); 0 leaves the choice to the dialog.
     virtual Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
                                MessageButtons defaultButton) = 0;
+    // The update-error window; answers Retry, Ignore or Cancel. Without a window of its own the error is an
+    // error message with these three buttons.
+    virtual Answer showUpdateError(const UpdateError &error);
 };
 
 // The one message routine. Texts may use "\r" for a line break.
@@ -42,6 +65,16 @@ inline void showError(const QString &text) { showMessage(MessageKind::Error, tex
 // "Ein Datenbankfehler ist aufgetreten." with the database's message.
 QString databaseErrorText(const std::exception &e);
 inline void showDatabaseError(const std::exception &e) { showError(databaseErrorText(e)); }
+// The update-error window through the prompter.
+Answer showUpdateError(const UpdateError &error);
+
+// The one write path of the table editors: runs `store`; when it throws (the database refused the row), the
+// update-error window shows the row (`fields`, asked only then) and the error. Retry runs `store` again;
+// Cancel returns false, silently (the editor stays in its editing); Ignore, or closing the window otherwise,
+// lets the error go on to the caller (rethrown), which shows it in the standard error box.
+bool storeOrAskOnUpdateError(TUpdateKind kind, const std::function<void()> &store,
+                             const std::function<QList<UpdateError::Field>()> &fields = {});
+
 inline Answer askConfirmation(const QString &text, MessageButtons buttons = BtnYes | BtnNo)
 {
     return showMessage(MessageKind::Confirmation, text, buttons);
@@ -67,14 +100,20 @@ public:
     Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
                        MessageButtons defaultButton) override;
 
+    // The update-error window: recorded in updateErrors() (not in shown()); an empty queue answers Ignore, so
+    // that the error goes on to the standard error box as it would without the window.
+    Answer showUpdateError(const UpdateError &error) override;
+    const QList<UpdateError> &updateErrors() const { return m_updateErrors; }
+
     void answerNext(Answer answer) { m_answers.append(answer); }
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;
-    void clear() { m_shown.clear(); m_answers.clear(); }
+    void clear() { m_shown.clear(); m_answers.clear(); m_updateErrors.clear(); }
 
 private:
     QList<Answer> m_answers;
     QList<Shown> m_shown;
+    QList<UpdateError> m_updateErrors;
 };
 
 // Installs a ScriptedPrompter for the lifetime of the object (tests).

@@ -34,12 +34,12 @@ inline constexpr int Goldbuch = 39;
 //   31 numberFrom, numberTo, from, to             39 ids (alloys' SATZNR), from, to, pageBreak
 // Date ranges include their last day; empty catalogue-number bounds are open.
 struct ListArguments {
-    QDate from;
-    QDate to;
-    QString numberFrom;
-    QString numberTo;
+    QDate from{};
+    QDate to{};
+    QString numberFrom{};
+    QString numberTo{};
     int number = 0;
-    QList<int> ids;
+    QList<int> ids{};
     bool pageBreak = false;
 };
 

@@ -21,6 +21,12 @@ QString safetyBackupFileName(const QDateTime &madeAt);
 // Returns the names of the files that could not be deleted; the others are deleted regardless.
 QStringList deleteOldBackups(const QString &folder, int maxAgeDays, const QDateTime &now, Progress &progress);
 
+// What a file (or the uncompressed content of a backup) holds, told by its first bytes: gbak's backup
+// stream, a database file of the engine's own on-disk structure, a database file of an older engine (which
+// this engine cannot open; only a backup made by that engine's gbak can be restored), or anything else.
+enum class StoredDatabaseKind { EngineBackup, CurrentDatabase, OlderDatabase, Foreign };
+StoredDatabaseKind storedDatabaseKind(const char *start, qsizetype size);
+
 // The files a restore offers: every "*.zip" of the folder, the newest backup (the greatest name) first.
 QStringList restoreCandidates(const QString &folder);
 

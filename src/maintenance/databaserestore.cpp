@@ -31,11 +31,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-quint16 littleEndian16(const char *p)
-{
-    return quint16(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
-}
-
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -75,29 +70,6 @@ private:
     int m_shown = -1;
 };
 
-// What the backup file holds, told by its first bytes: gbak's stream begins with its header record (record
-// 0, attribute 2 "backup format" of 4 bytes); a database file with its header page (page type 1, the page
-// size at byte 16, the on-disk structure version at byte 18, Firebird's with the high bit set).
-enum class Kind { EngineBackup, CurrentDatabase, OlderDatabase, Foreign };
-
-Kind kindOf(const char *start, qsizetype size)
-{
-    if (size >= 3 && start[0] == 0 && start[1] == 2 && start[2] == 4)
-        return Kind::EngineBackup;
-    if (size >= 20 && start[0] == 1) {
-        const quint16 pageSize = littleEndian16(start + 16);
-        const quint16 ods = littleEndian16(start + 18);
-        const bool knownPageSize = pageSize >= 1024 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0;
-        if (knownPageSize) {
-            if ((ods & 0x8000) && (ods & 0x7fff) == 12)
-                return Kind::CurrentDatabase;
-            if (!(ods & 0x8000) || (ods & 0x7fff) < 12)
-                return Kind::OlderDatabase;
-        }
-    }
-    return Kind::Foreign;
-}
-
 fb::ConnectionSettings embeddedFile(const QString &path)
 {
     fb::ConnectionSettings settings;
@@ -133,11 +105,11 @@ DatabaseRestore::Result DatabaseRestore::run(const QString &backupFile, Progress
         CompressedFileReader reader(backupFile);
         std::vector<char> buffer(256 * 1024);
         qsizetype got = reader.read(buffer.data(), qsizetype(buffer.size()));
-        switch (kindOf(buffer.data(), got)) {
-        case Kind::EngineBackup: content = Content::EngineBackup; break;
-        case Kind::CurrentDatabase: content = Content::DatabaseFile; break;
-        case Kind::OlderDatabase: throw BackupFileError(BackupFileError::OlderDatabaseFormat, backupFile);
-        case Kind::Foreign: throw BackupFileError(BackupFileError::Foreign, backupFile);
+        switch (storedDatabaseKind(buffer.data(), got)) {
+        case StoredDatabaseKind::EngineBackup: content = Content::EngineBackup; break;
+        case StoredDatabaseKind::CurrentDatabase: content = Content::DatabaseFile; break;
+        case StoredDatabaseKind::OlderDatabase: throw BackupFileError(BackupFileError::OlderDatabaseFormat, backupFile);
+        case StoredDatabaseKind::Foreign: throw BackupFileError(BackupFileError::Foreign, backupFile);
         }
         while (got > 0) {
             passes.show(reader.compressedPosition());

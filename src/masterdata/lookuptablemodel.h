@@ -31,6 +31,7 @@ public:
     ColumnRef boundColumn(int column) const { return m_store.boundColumn(column); }
     int nrOf(int row) const { return m_rows.at(row).stored.nr; }
     QStringList valuesOf(int row) const { return m_rows.at(row).values; }
+    QStringList storedValuesOf(int row) const { return m_rows.at(row).stored.values; }
 
     // Appends an empty new row and returns its index.
     int appendRow();

@@ -89,13 +89,19 @@ std::optional<LoggedInUser> Login::check(const QString &userName, const QString 
     const std::optional<int> nr = userNrOf(userName);
     if (!nr)
         return std::nullopt;
-    const QList<fb::Row> rows = m_data.db().query(
-        QStringLiteral("SELECT NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN FROM BENUTZER WHERE NR = ?"), {*nr});
+    const QVariant stored = m_data.db().scalar(QStringLiteral("SELECT PASSWORT FROM BENUTZER WHERE NR = ?"), {*nr});
+    if (!storedPasswordMatches(*nr, stored.toString(), password))
+        return std::nullopt;
+    return userRow(*nr);
+}
+
+std::optional<LoggedInUser> Login::userRow(int nr) const
+{
+    const QList<fb::Row> rows =
+        m_data.db().query(QStringLiteral("SELECT NR, KRZ, NAME, RECHTE, OPTIONEN FROM BENUTZER WHERE NR = ?"), {nr});
     if (rows.isEmpty())
         return std::nullopt;
     const fb::Row &row = rows.first();
-    if (!storedPasswordMatches(*nr, row.value("PASSWORT").toString(), password))
-        return std::nullopt;
     LoggedInUser user;
     user.nr = row.value("NR").toInt();
     user.krz = row.value("KRZ").toString();
@@ -103,6 +109,56 @@ std::optional<LoggedInUser> Login::check(const QString &userName, const QString 
     user.rights = row.value("RECHTE").toString();
     user.options = row.value("OPTIONEN").toString();
     return user;
+}
+
+// No password: nothing stored, or an enciphered text that holds nothing but blanks. An enciphered text
+// too short to hold a single character (salt, check value and code only) counts as empty even when this
+// key cannot decipher it; a longer one that cannot be deciphered is a password, just not a usable one.
+bool Login::holdsNoPassword(const QString &stored) const
+{
+    const QString text = stored.trimmed();
+    if (text.isEmpty())
+        return true;
+    if (isPasswordHash(text))
+        return false;
+    QString deciphered = decipherText(m_cipherKey, text);
+    const bool blank = deciphered.trimmed().isEmpty();
+    const bool deciphers = !deciphered.isEmpty();
+    wipeString(deciphered);
+    if (deciphers)
+        return blank;
+    constexpr int kLongestSalt = 16, kCheckAndCode = 2 + 10, kHexPerByte = 4;
+    return text.size() <= (kLongestSalt + kCheckAndCode) * kHexPerByte;
+}
+
+bool Login::needsNewPassword(const QString &userName) const
+{
+    if (userName == QLatin1String(kServiceAccount))
+        return false;
+    const std::optional<int> nr = userNrOf(userName);
+    if (!nr)
+        return false;
+    const QVariant stored = m_data.db().scalar(QStringLiteral("SELECT PASSWORT FROM BENUTZER WHERE NR = ?"), {*nr});
+    return holdsNoPassword(stored.toString());
+}
+
+std::optional<LoggedInUser> Login::setFirstPassword(const QString &userName, const QString &password)
+{
+    if (password.trimmed().isEmpty() || !needsNewPassword(userName))
+        return std::nullopt;
+    const std::optional<int> nr = userNrOf(userName);
+    const QVariant stored = m_data.db().scalar(QStringLiteral("SELECT PASSWORT FROM BENUTZER WHERE NR = ?"), {*nr});
+    // Only the empty password that was read is replaced, so that two workstations cannot both set it.
+    const int changed = stored.isNull()
+                            ? m_data.db().execute(QStringLiteral("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = ? AND PASSWORT IS NULL"),
+                                                  {userPasswordHash(password), *nr})
+                            : m_data.db().execute(QStringLiteral("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = ? AND PASSWORT = ?"),
+                                                  {userPasswordHash(password), *nr, stored.toString()});
+    m_data.CommitChanges();
+    if (changed != 1)
+        return std::nullopt;
+    trace(QStringLiteral("Login: user %1 set his first password.").arg(*nr));
+    return userRow(*nr);
 }
 
 bool Login::hasUsers() const

@@ -32,7 +32,14 @@ public:
     // `servicePasswordHash`: the hash of the service account's password; empty: the account is off.
     Login(TdmAllData &data, const QString &cipherKey, const QString &servicePasswordHash);
 
+    // A user without a password (users taken over from an earlier version) is never admitted here.
     std::optional<LoggedInUser> check(const QString &userName, const QString &password);
+    // Whether the user exists and has no password yet (stored empty, or enciphered as the empty text): he
+    // sets his password at his first login instead.
+    bool needsNewPassword(const QString &userName) const;
+    // Stores the first password of such a user (as a hash) and admits him; nothing when the user is
+    // unknown or has a password by now. The caller has checked the password (validateNewPassword).
+    std::optional<LoggedInUser> setFirstPassword(const QString &userName, const QString &password);
     static QString failureMessage(const QString &userName);
 
     bool hasUsers() const;
@@ -44,6 +51,8 @@ public:
 private:
     std::optional<int> userNrOf(const QString &userName) const;
     bool storedPasswordMatches(int nr, const QString &stored, const QString &password);
+    bool holdsNoPassword(const QString &stored) const;
+    std::optional<LoggedInUser> userRow(int nr) const;
 
     TdmAllData &m_data;
     QString m_cipherKey;

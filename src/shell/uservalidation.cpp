@@ -11,22 +11,27 @@ QString mustHaveValue(const QString &fieldCaption)
 
 }
 
-UserValidation validateUser(const UserInput &input)
+UserValidation validateNewPassword(const QString &password, const QString &confirmation)
 {
     static const QString passwordsEmpty = QStringLiteral("Paßwort und Paßwortbestätigung dürfen nicht leer sein!");
+    if (password.trimmed().isEmpty())
+        return {UserField::Password, passwordsEmpty};
+    if (confirmation.trimmed().isEmpty())
+        return {UserField::PasswordConfirmation, passwordsEmpty};
+    if (password != confirmation)
+        return {UserField::Password, QStringLiteral("Paßwort und Paßwortbestätigung stimmen nicht überein!")};
+    return {};
+}
+
+UserValidation validateUser(const UserInput &input)
+{
     if (input.loginName.trimmed().isEmpty())
         return {UserField::LoginName, mustHaveValue(QStringLiteral("Login-Name"))};
     if (input.fullName.trimmed().isEmpty())
         return {UserField::FullName, mustHaveValue(QStringLiteral("Name"))};
     if (input.hasStoredPassword && input.password.isEmpty() && input.passwordConfirmation.isEmpty())
         return {};
-    if (input.password.isEmpty())
-        return {UserField::Password, passwordsEmpty};
-    if (input.passwordConfirmation.isEmpty())
-        return {UserField::PasswordConfirmation, passwordsEmpty};
-    if (input.password != input.passwordConfirmation)
-        return {UserField::Password, QStringLiteral("Paßwort und Paßwortbestätigung stimmen nicht überein!")};
-    return {};
+    return validateNewPassword(input.password, input.passwordConfirmation);
 }
 
 }

@@ -26,4 +26,8 @@ struct UserValidation {
 // stored password keeps it when both boxes are left empty.
 UserValidation validateUser(const UserInput &input);
 
+// The password part of the check above for a password that must be set: both boxes filled (blanks alone do
+// not count: passwords compare without the blanks around them), then equal.
+UserValidation validateNewPassword(const QString &password, const QString &confirmation);
+
 }

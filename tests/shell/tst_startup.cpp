@@ -39,6 +39,8 @@ private slots:
     void login();
     void encipheredPasswordsAreReplacedByTheirHashAtLogin();
     void storedNullOptionsAndRightsFallBackToDefaults();
+    void aUserWithoutPasswordSetsOneInsteadOfLoggingIn_data();
+    void aUserWithoutPasswordSetsOneInsteadOfLoggingIn();
     void serviceAccountOnlyWithAPassword();
     void firstUserGetsEveryRight();
     void oldBackupsAreDeletedByAge();
@@ -114,6 +116,56 @@ void TestStartUp::encipheredPasswordsAreReplacedByTheirHashAtLogin()
     QVERIFY(login.check("bernd", "pass"));
     QVERIFY(isPasswordHash(stored(2)));
     QVERIFY(login.check("bernd", "pass"));
+}
+
+void TestStartUp::aUserWithoutPasswordSetsOneInsteadOfLoggingIn_data()
+{
+    // What PASSWORT holds, and whether that counts as no password at all.
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("withoutPassword");
+    const QString key = QStringLiteral("key-for-users-without-password-0123456789-0123456789-01234567");
+    QTest::newRow("the empty text enciphered (imported users)") << QVariant(encipherText(key, QString())) << true;
+    QTest::newRow("blanks enciphered") << QVariant(encipherText(key, "   ")) << true;
+    QTest::newRow("empty") << QVariant(QString()) << true;
+    QTest::newRow("NULL") << QVariant() << true;
+    QTest::newRow("the empty text enciphered with another key")
+        << QVariant(encipherText(QStringLiteral("a-different-key-0123456789-0123456789-0123456789-0123"), QString())) << true;
+    QTest::newRow("a password enciphered") << QVariant(encipherText(key, "Geheim1")) << false;
+    QTest::newRow("a password enciphered with another key")
+        << QVariant(encipherText(QStringLiteral("a-different-key-0123456789-0123456789-0123456789-0123"), "Geheim1")) << false;
+    QTest::newRow("a hash") << QVariant(hashPassword("Geheim1")) << false;
+}
+
+void TestStartUp::aUserWithoutPasswordSetsOneInsteadOfLoggingIn()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, withoutPassword);
+    const QString key = QStringLiteral("key-for-users-without-password-0123456789-0123456789-01234567");
+    auto data = installationWithUsers("nopassword", key);
+    data->db().execute("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = 1", {stored});
+    data->CommitChanges();
+    Login login(*data, key, QString());
+
+    // Nobody is admitted with an empty password, whatever is typed.
+    for (const QString &typed : {QString(), QStringLiteral("   "), QStringLiteral("x")})
+        QVERIFY(!login.check("anna", typed));
+    QCOMPARE(login.needsNewPassword("anna"), withoutPassword);
+    QVERIFY(!login.needsNewPassword("bernd"));
+    QVERIFY(!login.needsNewPassword("carl"));
+
+    const std::optional<LoggedInUser> user = login.setFirstPassword("anna", "Neu123");
+    QCOMPARE(bool(user), withoutPassword);
+    if (!withoutPassword) {
+        QCOMPARE(data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = 1"), stored);
+        return;
+    }
+    QCOMPARE(user->nr, 1);
+    QVERIFY(isPasswordHash(data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = 1").toString()));
+    QVERIFY(!login.needsNewPassword("anna"));
+    QVERIFY(login.check("anna", "Neu123"));
+    // Set once: a second attempt does not replace it.
+    QVERIFY(!login.setFirstPassword("anna", "Anders1"));
+    QVERIFY(login.check("anna", "Neu123"));
 }
 
 void TestStartUp::storedNullOptionsAndRightsFallBackToDefaults()

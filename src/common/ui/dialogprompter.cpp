@@ -1,4 +1,5 @@
 #include "common/ui/dialogprompter.h"
+#include "common/ui/updateaction.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -67,6 +68,13 @@ Answer DialogPrompter::showMessage(MessageKind kind, const QString &text, Messag
         if (clicked == b.qt)
             return b.answer;
     return Answer::Cancel;
+}
+
+Answer DialogPrompter::showUpdateError(const UpdateError &error)
+{
+    TfrmUpdateAction window(QApplication::activeWindow(), error);
+    window.exec();
+    return window.answer();
 }
 
 void installDialogPrompter()

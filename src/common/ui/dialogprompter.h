@@ -11,6 +11,8 @@ class DialogPrompter : public Prompter
 public:
     Answer showMessage(MessageKind kind, const QString &text, MessageButtons buttons,
                        MessageButtons defaultButton) override;
+    // The window TfrmUpdateAction.
+    Answer showUpdateError(const UpdateError &error) override;
 };
 
 // Installs the dialog prompter and the German translations of Qt's own texts (button captions).

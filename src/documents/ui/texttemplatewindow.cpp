@@ -85,7 +85,12 @@ void TfrmTextvorlagen::chooseTemplate()
 bool TfrmTextvorlagen::saveRecord()
 {
     TextTemplate edited = editedTemplate();
-    m_store.save(edited);
+    // A row the database refuses goes through the update-error window; Cancel keeps the input on screen.
+    const QList<UpdateError::Field> fields{{QStringLiteral("BEZEICHNUNG"), edited.bezeichnung, m_shown.bezeichnung},
+                                           {QStringLiteral("TEXT"), edited.text, m_shown.text}};
+    if (!storeOrAskOnUpdateError(edited.nr > 0 ? TUpdateKind::ukModify : TUpdateKind::ukInsert,
+                                 [&] { m_store.save(edited); }, [&] { return fields; }))
+        return false;
     showTemplate(edited);
     return true;
 }

@@ -128,8 +128,7 @@ bool TfrmLookupTable::leaveRow(int row)
         return true;
     }
     try {
-        m_model->storeRow(row);
-        return true;
+        return storeRow(row);
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
         return false;
@@ -176,8 +175,8 @@ void TfrmLookupTable::newRecord()
 bool TfrmLookupTable::saveRecord()
 {
     const int row = m_model->changedRow();
-    if (row >= 0)
-        m_model->storeRow(row);
+    if (row >= 0 && !storeRow(row))
+        return false;
     setStatus(QStringLiteral("Daten gespeichert."));
     return true;
 }
@@ -206,8 +205,32 @@ void TfrmLookupTable::deleteRecord()
         if (showMessage(MessageKind::Information, question, BtnYes | BtnNo) != Answer::Yes)
             return;
     }
-    m_model->deleteRow(row);
+    if (!deleteRow(row))
+        return;
     setStatus(m_store.definition().deletedStatus);
+}
+
+bool TfrmLookupTable::storeRow(int row)
+{
+    return storeOrAskOnUpdateError(m_model->isNew(row) ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
+                                   [this, row] { m_model->storeRow(row); }, [this, row] { return rowFields(row); });
+}
+
+bool TfrmLookupTable::deleteRow(int row)
+{
+    return storeOrAskOnUpdateError(TUpdateKind::ukDelete, [this, row] { m_model->deleteRow(row); },
+                                   [this, row] { return rowFields(row); });
+}
+
+// One field per column of the grid: the value as edited and as stored.
+QList<UpdateError::Field> TfrmLookupTable::rowFields(int row) const
+{
+    QList<UpdateError::Field> fields;
+    const QStringList now = m_model->valuesOf(row);
+    const QStringList stored = m_model->storedValuesOf(row);
+    for (int column = 0; column < now.size(); ++column)
+        fields.append({m_model->headerData(column, Qt::Horizontal).toString(), now.value(column), stored.value(column)});
+    return fields;
 }
 
 void TfrmLookupTable::reject()

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/messages.h"
 #include "common/ui/editorwindow.h"
 #include "masterdata/lookuptablestore.h"
 
@@ -50,6 +51,11 @@ private:
     void discardUnsavedChanges();
     // Stores a changed row, drops an untouched new one. False when storing failed (the error is shown).
     bool leaveRow(int row);
+    // Stores the row's changes (or deletes it) through the update-error window; false when the user
+    // cancelled there. Other refusals are thrown.
+    bool storeRow(int row);
+    bool deleteRow(int row);
+    QList<UpdateError::Field> rowFields(int row) const;
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
 
     LookupTableStore m_store;

@@ -94,6 +94,11 @@ void RecordEditorWindow::chooseRecord()
         focusFirstField();
 }
 
+void RecordEditorWindow::rememberShownValues()
+{
+    m_shownValues = controlTexts(this);
+}
+
 bool RecordEditorWindow::saveRecord()
 {
     if (m_readOnly)
@@ -103,7 +108,11 @@ bool RecordEditorWindow::saveRecord()
         focusControl(missing->control);
         return false;
     }
-    storeShown();
+    // The database may refuse the row: the update-error window offers to store it again; Cancel keeps the
+    // record on screen with its changes.
+    if (!storeOrAskOnUpdateError(recordNr() > 0 ? TUpdateKind::ukModify : TUpdateKind::ukInsert, [this] { storeShown(); },
+                                 [this] { return changedControls(controlTexts(this), m_shownValues); }))
+        return false;
     const int nr = recordNr();
     *m_kind.currentNr = nr;
     showStored(nr);  // with the stamps the store wrote
@@ -119,7 +128,9 @@ void RecordEditorWindow::deleteRecord()
         return;
     const int nr = recordNr();
     if (nr > 0) {
-        removeStored(nr);
+        if (!storeOrAskOnUpdateError(TUpdateKind::ukDelete, [this, nr] { removeStored(nr); },
+                                     [this] { return changedControls(controlTexts(this), m_shownValues); }))
+            return;
         if (*m_kind.currentNr == nr)
             *m_kind.currentNr = 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/entrystatus.h"
 #include "common/ui/editorwindow.h"
+#include "common/ui/updateaction.h"
 #include "common/requiredfields.h"
 
 #include <optional>
@@ -57,6 +58,7 @@ protected:
         fill();
         m_showing = false;
         setModified(false);
+        rememberShownValues();
     }
 
     // Shows the page that holds the control and focuses it.
@@ -71,6 +73,7 @@ protected:
     void deleteRecord() override;
 
 private:
+    void rememberShownValues();
     void chooseRecord();
     void startNewRecord();
     void focusFirstField();
@@ -82,6 +85,7 @@ private:
     Kind m_kind;
     QTabWidget *m_pages = nullptr;
     bool m_readOnly = false;
+    ControlTexts m_shownValues;  // the fields as shown, for the update-error window
     bool m_showing = false;
 };
 

@@ -5,6 +5,8 @@
 #include "common/textcipher.h"
 #include "exchange/pruefziffer.h"
 #include "exchange/xmlinvoiceexport.h"
+#include "maintenance/ui/sysdbedit.h"
+#include "shell/login.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -30,6 +32,7 @@ InternalPage::InternalPage(TdmAllData &data, std::function<QString()> selectedIn
     QPushButton *xmlFile = button(QStringLiteral("Zip file"), "btnZipFile");
     QPushButton *back = button(QStringLiteral("Zurück"), "btnZurueck");
     QPushButton *checkDigit = button(QStringLiteral("Prüfziffer"), "btnPruefziffer");
+    QPushButton *dbEdit = button(QStringLiteral("DB edit"), "btnDBEdit");
     auto *checkInput = new QLineEdit(this);
     checkInput->setObjectName(QStringLiteral("edtPruef1"));
     auto *checkOutput = new QLineEdit(this);
@@ -42,6 +45,7 @@ InternalPage::InternalPage(TdmAllData &data, std::function<QString()> selectedIn
     layout->addWidget(checkInput, 2, 0);
     layout->addWidget(checkDigit, 2, 1);
     layout->addWidget(checkOutput, 2, 2);
+    layout->addWidget(dbEdit, 2, 3);
 
     connect(checkDigit, &QPushButton::clicked, this,
             [checkInput, checkOutput] { checkOutput->setText(QString(CalcPruefZiffer(checkInput->text()))); });
@@ -51,6 +55,16 @@ InternalPage::InternalPage(TdmAllData &data, std::function<QString()> selectedIn
     connect(decipher, &QPushButton::clicked, this,
             [this] { m_memo->setPlainText(decipherText(run().cipherKey, m_memo->toPlainText().trimmed())); });
     connect(back, &QPushButton::clicked, this, &InternalPage::backRequested);
+    connect(dbEdit, &QPushButton::clicked, this, &InternalPage::openDatabaseEditor);
+}
+
+void InternalPage::openDatabaseEditor()
+{
+    // The page is only reached by the service account; the editor asks once more.
+    if (run().userNr != 0 || run().userKrz != QLatin1String(Login::kServiceAccount))
+        return;
+    TfrmSysDBEdit editor(m_data, this);
+    editor.exec();
 }
 
 void InternalPage::writeXmlFile()

@@ -10,7 +10,7 @@ namespace velmo {
 class TdmAllData;
 
 // The internal service page (Ctrl+F12, service account only): enciphering and deciphering the memo's
-// text, the XML file of the selected invoice, and the check digit of a text.
+// text, the XML file of the selected invoice, the check digit of a text and the database editor ("DB edit").
 class InternalPage : public QWidget
 {
     Q_OBJECT
@@ -23,6 +23,7 @@ signals:
 
 private:
     void writeXmlFile();
+    void openDatabaseEditor();
 
     TdmAllData &m_data;
     std::function<QString()> m_selectedInvoice;

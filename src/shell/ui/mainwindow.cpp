@@ -50,6 +50,7 @@
 #include "masterdata/ui/masterdatawindows.h"
 #include "maintenance/backupfiles.h"
 #include "maintenance/ui/backuprestore.h"
+#include "maintenance/ui/dataimportwindow.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
 #include "shell/login.h"
@@ -293,9 +294,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::buildCommands()
 {
     using namespace velmo::command;
-    const auto add = [this](int id, std::function<void()> handler) { m_commands.insert(id, Command{std::move(handler), true}); };
-    // Commands whose windows or reports do not exist yet: shown, but disabled.
-    const auto later = [this](int id) { m_commands.insert(id, Command{{}, false}); };
+    const auto add = [this](int id, std::function<void()> handler) { m_commands.insert(id, Command{std::move(handler)}); };
 
     add(StartPage, [this] { showPage(PageStart); });
     add(BackToStart, [this] { showPage(PageStart); });
@@ -433,8 +432,22 @@ void TfrmMain::buildCommands()
     });
     add(CustomerBirthdays, [this] { openTermine(this, m_data, false, run().today); });
     add(TechnicianBirthdays, [this] { openTermine(this, m_data, false, run().today); });
-    for (int id : {Import})
-        later(id);
+    add(Import, [this] {
+        if (askConfirmation(QStringLiteral(
+                "Wenn Sie bis jetzt mit Velmo Dental 3.x oder 4.x gearbeitet haben, \rkönnen Sie jetzt Ihre Daten aus diesen "
+                "Versionen importieren.\r\rWarnung: Alle Daten, die Sie mit der Version 5.0 erfasst haben,\rgehen verloren!\r"
+                "In diesem Fall sollten Sie unbedingt Ihre Daten sichern, bevor Sie weitermachen!\r\rSind Sie sicher, dass Sie "
+                "Daten importieren möchten?"))
+            == Answer::Yes) {
+            m_clock->stop();
+            for (ListPageWidget *list : m_lists)
+                list->model()->close();
+            m_data.CommitChanges();
+            DoDataImport(this, m_data);
+            m_clock->start(1000);
+        }
+        refresh();
+    });
 }
 
 void TfrmMain::printCommission(int technician, const QDate &dayOfMonth)
@@ -451,7 +464,7 @@ bool TfrmMain::isEnabled(int command, int page) const
     if (command >= int(ListPage::Kunden) && command <= int(ListPage::Kassenbuch))
         return rightsAllow(commandRight(command), run().rightsReader(), command);
     const auto entry = m_commands.constFind(command);
-    if (entry == m_commands.constEnd() || !entry->available)
+    if (entry == m_commands.constEnd())
         return false;
     // The standard commands act on the list of the page; Find only on document pages.
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
@@ -475,7 +488,7 @@ void TfrmMain::runCommand(int command)
         return;
     }
     const auto entry = m_commands.constFind(command);
-    if (entry == m_commands.constEnd() || !entry->available)
+    if (entry == m_commands.constEnd())
         return;
     const int page = currentPage();
     const CommandRight right = commandRight(command);

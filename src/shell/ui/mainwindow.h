@@ -85,7 +85,6 @@ private:
     struct Command
     {
         std::function<void()> run;
-        bool available = true;  // false while its window does not exist yet
     };
 
     void FormActivate();

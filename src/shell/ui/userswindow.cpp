@@ -224,7 +224,13 @@ bool TfrmBenutzer::saveRecord()
     record.name = m_name->text();
     record.newPassword = m_password1->text();
     record.rights = m_rights->rights();
-    m_store.save(record);
+    // A row the database refuses goes through the update-error window; Cancel keeps the input on screen.
+    const QList<UpdateError::Field> fields{{QStringLiteral("KRZ"), record.krz, m_record.krz},
+                                           {QStringLiteral("NAME"), record.name, m_record.name},
+                                           {QStringLiteral("RECHTE"), record.rights.text(), m_record.rights.text()}};
+    if (!storeOrAskOnUpdateError(record.nr > 0 ? TUpdateKind::ukModify : TUpdateKind::ukInsert,
+                                 [&] { m_store.save(record); }, [&] { return fields; }))
+        return false;
     m_record = record;
     m_nr->setText(QString::number(record.nr));
     m_password1->clear();

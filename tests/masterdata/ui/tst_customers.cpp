@@ -53,8 +53,11 @@ private slots:
     void deleteFromTheWindow();
     void helpTopicFollowsThePage();
     void printMenuStartsTheRevenueReports();
+    void aRefusedRowShowsTheUpdateErrorWindow_data();
+    void aRefusedRowShowsTheUpdateErrorWindow();
 
 private:
+    void refuseTheNextStore();
 };
 
 void TestCustomerWindow::initTestCase() { installCustomers(QStringLiteral("masterdata-customers-windows")); }
@@ -323,6 +326,73 @@ void TestCustomerWindow::helpTopicFollowsThePage()
     QCOMPARE(topics, (QStringList{"Daten=velmodental.chm::/html/ew_kundenkopfdaten.html",
                                   "Parameter=velmodental.chm::/html/ew_kundenparameter.html",
                                   "Info=velmodental.chm::/html/ew_kundeninfo.html"}));
+}
+
+// The database refuses the next insert or change of a customer once (a trigger counting on a generator,
+// which no rollback resets), and accepts it when it is tried again.
+void TestCustomerWindow::refuseTheNextStore()
+{
+    if (count(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_TEST_EINMAL'")) == 0) {
+        db().execute(QStringLiteral("CREATE SEQUENCE GEN_TEST_EINMAL"));
+        db().execute(QStringLiteral("CREATE EXCEPTION E_TEST_EINMAL 'Der Datensatz ist gesperrt'"));
+        db().commit();
+        db().execute(QStringLiteral("CREATE TRIGGER TEST_KUNDEN_EINMAL FOR KUNDEN ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
+                                    "BEGIN IF (GEN_ID(GEN_TEST_EINMAL, 1) = 1) THEN EXCEPTION E_TEST_EINMAL; END"));
+        db().commit();
+    }
+    db().scalar(QStringLiteral("SELECT GEN_ID(GEN_TEST_EINMAL, -GEN_ID(GEN_TEST_EINMAL, 0)) FROM RDB$DATABASE"));
+}
+
+void TestCustomerWindow::aRefusedRowShowsTheUpdateErrorWindow_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("errorBox");
+    const int retry = int(Answer::Retry), ignore = int(Answer::Ignore), cancel = int(Answer::Cancel);
+    QTest::newRow("new customer, Retry") << false << retry << "Neu eingefügter Datensatz" << true << false;
+    QTest::newRow("new customer, Cancel") << false << cancel << "Neu eingefügter Datensatz" << false << false;
+    QTest::newRow("new customer, Ignore") << false << ignore << "Neu eingefügter Datensatz" << false << true;
+    QTest::newRow("changed customer, Retry") << true << retry << "Geänderter Datensatz" << true << false;
+    QTest::newRow("changed customer, Cancel") << true << cancel << "Geänderter Datensatz" << false << false;
+    QTest::newRow("window closed otherwise") << true << int(Answer::None) << "Geänderter Datensatz" << false << true;
+}
+
+void TestCustomerWindow::aRefusedRowShowsTheUpdateErrorWindow()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    QFETCH(QString, kind);
+    QFETCH(bool, stored);
+    QFETCH(bool, errorBox);
+    if (existing)
+        run().currentKundenNr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    refuseTheNextStore();
+    TfrmKunden window(*m_data, existing ? TEntryStatus::estOpen : TEntryStatus::estNew);
+    test::control<QLineEdit>(window, "Krz")->setText(QStringLiteral("BETA"));
+    test::control<QLineEdit>(window, "Name")->setText(QStringLiteral("Dr. Beta"));
+    prompts().answerNext(Answer(answer));
+    window.runCommand(EditorWindow::Save);
+
+    QCOMPARE(prompts().updateErrors().size(), 1);
+    const UpdateError &error = prompts().updateErrors().first();
+    QCOMPARE(updateKindText(error.kind), kind);
+    QVERIFY2(error.errorText.contains(QStringLiteral("Der Datensatz ist gesperrt")), qPrintable(error.errorText));
+    const auto field = std::find_if(error.fields.begin(), error.fields.end(), [](const UpdateError::Field &f) { return f.name == "Krz"; });
+    QVERIFY(field != error.fields.end());
+    QCOMPARE(field->newValue, QStringLiteral("BETA"));
+    QCOMPARE(field->oldValue, existing ? QStringLiteral("ALPHA") : QString());
+
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KUNDEN WHERE KRZ = 'BETA'")), stored ? 1 : 0);
+    QCOMPARE(window.isModified(), !stored);
+    // Cancel leaves the changes on screen without a further message; Ignore shows the standard error box.
+    QCOMPARE(prompts().texts().size(), errorBox ? 1 : 0);
+    if (errorBox) {
+        QCOMPARE(prompts().shown().first().kind, MessageKind::Error);
+        QVERIFY(prompts().texts().first().contains(QStringLiteral("Der Datensatz ist gesperrt")));
+    }
+    QCOMPARE(test::control<QLineEdit>(window, "Krz")->text(), QStringLiteral("BETA"));
 }
 
 QTEST_MAIN(TestCustomerWindow)

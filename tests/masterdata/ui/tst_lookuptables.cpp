@@ -277,6 +277,17 @@ void TestLookupTableWindow::refusedCharacterKeepsTheRowOnScreen()
              QStringList{QStringLiteral("Das Zeichen \"ř\" kann im Feld \"NAME\" nicht gespeichert werden.")});
     QVERIFY(window.isModified());
     QCOMPARE(window.statusText(), QString());
+    // The update-error window came first (answered Ignore): the new row with its value as typed.
+    QCOMPARE(prompts().updateErrors().size(), 1);
+    QCOMPARE(prompts().updateErrors().first().kind, TUpdateKind::ukInsert);
+    QCOMPARE(prompts().updateErrors().first().fields.value(0).newValue, QStringLiteral("Kasse Dvořák"));
+    QCOMPARE(prompts().updateErrors().first().fields.value(0).oldValue, QString());
+    // Cancel there: no further message, the row stays as typed.
+    prompts().answerNext(Answer::Cancel);
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(prompts().updateErrors().size(), 2);
+    QCOMPARE(prompts().texts().size(), 1);
+    QVERIFY(window.isModified());
 
     window.runCommand(EditorWindow::New);  // stores first: refused again, no second new row
     QCOMPARE(window.model()->rowCount(), 1);

@@ -116,6 +116,7 @@ void TestMainWindow::systemWindowsOpenFromTheirCommands_data()
     QTest::newRow("users") << 11001 << "TfrmBenutzer";
     QTest::newRow("options") << 11002 << "TfrmOptionen";
     QTest::newRow("laboratory") << 11003 << "TfrmLabordaten";
+    QTest::newRow("import, after its question") << 11007 << "TfrmDataImport";
 }
 
 void TestMainWindow::systemWindowsOpenFromTheirCommands()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "common/textcipher.h"
 #include <QtTest>
 
 using namespace velmo;
@@ -32,6 +33,7 @@ private slots:
     void init() { run().reset(QDate::currentDate()); }
 
     void loginWindowShowsTheSameMessageForEveryFailure();
+    void aUserWithoutPasswordSetsHisPasswordInTheLoginWindow();
     void theLoginComesBeforeTheMainWindow_data();
     void theLoginComesBeforeTheMainWindow();
     void anErrorInTheProgressWindowsActionIsReported_data();
@@ -82,6 +84,48 @@ void TestStartUpWindows::loginWindowShowsTheSameMessageForEveryFailure()
     QVERIFY(window.BenutzerOK());
     QCOMPARE(run().userNr, 1);
     QCOMPARE(run().readNumber("MwSt"), 19);
+}
+
+void TestStartUpWindows::aUserWithoutPasswordSetsHisPasswordInTheLoginWindow()
+{
+    const QString key = QStringLiteral("key-for-the-first-password-0123456789-0123456789-0123456789-01");
+    auto data = installationWithUsers("firstpassword", key);
+    data->db().execute("UPDATE BENUTZER SET PASSWORT = ? WHERE NR = 1", {encipherText(key, QString())});
+    data->CommitChanges();
+    Login login(*data, key, QString());
+    TfrmIdentifikation window(login, false);
+    ScopedScriptedPrompter prompter;
+    auto *name = window.findChild<QLineEdit *>("efUserName");
+    auto *newPassword = window.findChild<QLineEdit *>("efNewPassword");
+    auto *confirmation = window.findChild<QLineEdit *>("efNewPasswordConfirmation");
+    auto *ok = window.findChild<QPushButton *>("btnOk");
+    QVERIFY(newPassword && confirmation);
+    QVERIFY(!newPassword->isVisibleTo(&window));
+
+    name->setText("anna");
+    ok->click();
+    QVERIFY(!window.BenutzerOK());
+    QVERIFY(newPassword->isVisibleTo(&window));
+    QCOMPARE(prompter->texts().value(0), QString("Für den Benutzer \"anna\" ist noch kein Paßwort vergeben.\r\r"
+                                                 "Bitte geben Sie Ihr neues Paßwort ein und bestätigen Sie es."));
+    // The new password is checked like any other.
+    newPassword->setText("Neu123");
+    confirmation->setText("Neu124");
+    ok->click();
+    QVERIFY(!window.BenutzerOK());
+    QCOMPARE(prompter->texts().value(1), QString("Paßwort und Paßwortbestätigung stimmen nicht überein!"));
+    newPassword->setText("   ");
+    confirmation->setText("   ");
+    ok->click();
+    QCOMPARE(prompter->texts().value(2), QString("Paßwort und Paßwortbestätigung dürfen nicht leer sein!"));
+    QVERIFY(login.needsNewPassword("anna"));
+
+    newPassword->setText("Neu123");
+    confirmation->setText("Neu123");
+    ok->click();
+    QVERIFY(window.BenutzerOK());
+    QCOMPARE(run().userNr, 1);
+    QVERIFY(Login(*data, key, QString()).check("anna", "Neu123"));
 }
 
 void TestStartUpWindows::theLoginComesBeforeTheMainWindow_data()

@@ -50,6 +50,7 @@ private slots:
     void windowValidatesAndFocusesTheField();
     void changingOnlyThePasswordStoresItAndCloses();
     void newUserFromTheWindow();
+    void aRefusedUserShowsTheUpdateErrorWindow();
     void keysMoveBetweenControlsAndPages();
     void deleteFromTheWindow();
     void findShowsTheChosenUser();
@@ -216,6 +217,42 @@ void TestUsersWindow::newUserFromTheWindow()
     QVERIFY(passwordIs(QStringLiteral("neu"), QStringLiteral("Start1")));
     QCOMPARE(window.findChild<QLineEdit *>("Passwort1")->text(), QString());
     QVERIFY(!window.findChild<QToolButton *>("tbtnSave")->isEnabled());
+}
+
+void TestUsersWindow::aRefusedUserShowsTheUpdateErrorWindow()
+{
+    const int me = addUser(QStringLiteral("chef"), QStringLiteral("11"), QStringLiteral("meins"));
+    run().userNr = me;
+    run().rights.setValue(QStringLiteral("BENUTZER"), QStringLiteral("11"));
+    run().options.setValue(QStringLiteral("CloseOnSave"), QStringLiteral("0"));
+    TfrmBenutzer window(*m_data);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.runCommand(EditorWindow::New);
+    const QStringList typed{"neu", QStringLiteral("Zhang 张"), "Start1", "Start1"};  // a name the database cannot hold
+    const QStringList names{"Krz", "Name", "Passwort1", "Passwort2"};
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i] != "Name")
+            QTest::keyClicks(window.findChild<QLineEdit *>(names[i]), typed[i]);
+    window.findChild<QLineEdit *>("Name")->setText(typed[1]);  // key clicks know no such letter
+
+    prompts().answerNext(Answer::Cancel);
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(prompts().updateErrors().size(), 1);
+    const UpdateError error = prompts().updateErrors().first();
+    QCOMPARE(error.kind, TUpdateKind::ukInsert);
+    QCOMPARE(error.fields.value(1).name, QString("NAME"));
+    QCOMPARE(error.fields.value(1).newValue, QStringLiteral("Zhang 张"));
+    QCOMPARE(prompts().texts(), QStringList());  // Cancel: no further message
+    QVERIFY(window.isModified());
+    QCOMPARE(window.findChild<QLineEdit *>("Passwort1")->text(), QString("Start1"));
+
+    window.runCommand(EditorWindow::Save);  // answered Ignore: the standard error box
+    QCOMPARE(prompts().updateErrors().size(), 2);
+    QCOMPARE(prompts().texts().size(), 1);
+    QCOMPARE(prompts().shown().first().kind, MessageKind::Error);
+    QCOMPARE(column(me, QStringLiteral("KRZ")), QStringLiteral("chef"));
+    QCOMPARE(m_data->db().scalar("SELECT COUNT(*) FROM BENUTZER WHERE KRZ = 'neu'").toInt(), 0);
 }
 
 void TestUsersWindow::keysMoveBetweenControlsAndPages()

@@ -1,0 +1,185 @@
+#include "support/olddatabase.h"
+
+#include "data/fb/database.h"
+#include "data/fb/services.h"
+
+#include <QDate>
+#include <QFile>
+#include <QStringList>
+#include <QVariant>
+
+namespace velmo::test {
+
+namespace {
+
+fb::ConnectionSettings embedded(const QString &path)
+{
+    fb::ConnectionSettings settings;
+    settings.path = path;
+    settings.user = QStringLiteral("SYSDBA");
+    return settings;
+}
+
+// The structure of the versions 3.x and 4.x where it differs from today's: users with their options in
+// columns and the rights as a string of two characters per area (no MITSOUND column in this one), the
+// declaration of conformity in two parts, letters in TEXTVORL, positions still carrying their gross price,
+// columns today's tables no longer have.
+const char *const kOldStructure[] = {
+    "CREATE TABLE BENUTZER (NR INTEGER NOT NULL PRIMARY KEY, KRZ VARCHAR(10), NAME VARCHAR(40), PASSWORT VARCHAR(20), "
+    "RECHTE VARCHAR(24), ANIMSPEED VARCHAR(5), MITANIMATION CHAR(1), CLOSEONSAVE CHAR(1), DISCOUNTONSERVICE CHAR(1), "
+    "DISCOUNTONMATERIAL CHAR(1), CONFIRMPOSDELETE CHAR(1), STARTMITRECHNUNG CHAR(1), STDKUNDENPREISLST VARCHAR(5), "
+    "JUMPLOOKUPFIELDS CHAR(1), NEWAFTERSAVE CHAR(1), SHOWBUTTONCAPTIONS CHAR(1), AUTOFILLTECHNICIAN CHAR(1), "
+    "PRTCOUNTANGEBOTE VARCHAR(5), PRTCOUNTAUFTRAEGE VARCHAR(5), PRTCOUNTKULANZEN VARCHAR(5), PRTCOUNTRECHNUNGEN VARCHAR(5), "
+    "PRTCOUNTKONFORMITAET VARCHAR(5), PRTCOUNTSAMMELRECHNUNG VARCHAR(5), PRTCOUNTMATNACHWEIS VARCHAR(5), "
+    "PRTCOUNTGUTSCHRIFT VARCHAR(5), PRINTPREVIEW CHAR(1), R2GDUPLICATERECHNUNG CHAR(1), HIDESRRECHNUNGEN CHAR(1), "
+    "USEMAXPOSMENGE CHAR(1), DRUCKERSTANDARD VARCHAR(40), DRUCKERANGEBOTE VARCHAR(40), DRUCKERAUFTRAEGE VARCHAR(40), "
+    "DRUCKERKULANZEN VARCHAR(40), DRUCKERRECHNUNGEN VARCHAR(40), DRUCKERKONFORMITAET VARCHAR(40), "
+    "DRUCKERSAMMELRECHNUNG VARCHAR(40), DRUCKERMATNACHWEIS VARCHAR(40), DRUCKERGUTSCHRIFT VARCHAR(40), "
+    "VORDRUCKVERWENDEN CHAR(1), BACKUPONSTART CHAR(1), FOURDIGITYEAR CHAR(1), KONFORMITAETAUFRECHNUNG CHAR(1), "
+    "AARKMAINGRIDCOLORED CHAR(1), PRTCOUNTLAUFZETTEL VARCHAR(5), DRUCKERLAUFZETTEL VARCHAR(40), AARKSEPARATORBEZ1 VARCHAR(20), "
+    "AARKSEPARATORBEZ2 VARCHAR(20), AARKSEPARATORBEZ3 VARCHAR(20), AARKSEPARATORBEZ4 VARCHAR(20), AARKSEPARATORBEZ5 VARCHAR(20), "
+    "AARKSEPARATORCOLOR1 VARCHAR(12), AARKSEPARATORCOLOR2 VARCHAR(12), AARKSEPARATORCOLOR3 VARCHAR(12), "
+    "AARKSEPARATORCOLOR4 VARCHAR(12), AARKSEPARATORCOLOR5 VARCHAR(12), AARKPRIVATCOLOR VARCHAR(12), AAKTAGE VARCHAR(5), "
+    "SPALTE4DRUCKEN CHAR(1))",
+    "CREATE TABLE LABORDATEN (NAME VARCHAR(60), STRASSE VARCHAR(50), PLZ VARCHAR(10), ORT VARCHAR(50), "
+    "TEXTOBEN BLOB SUB_TYPE TEXT, TEXTUNTEN BLOB SUB_TYPE TEXT, FUSSNOTE1OBEN VARCHAR(50), FUSSNOTE1MITTE VARCHAR(50), "
+    "FUSSNOTE1UNTEN VARCHAR(50), FUSSNOTE2OBEN VARCHAR(50), FUSSNOTE2MITTE VARCHAR(50), FUSSNOTE2UNTEN VARCHAR(50), "
+    "FUSSNOTE3OBEN VARCHAR(50), FUSSNOTE3MITTE VARCHAR(50), FUSSNOTE3UNTEN VARCHAR(50), FUSSNOTE4OBEN VARCHAR(50), "
+    "FUSSNOTE4MITTE VARCHAR(50), FUSSNOTE4UNTEN VARCHAR(50), ZAHLUNGSBEDINGUNGEN VARCHAR(255), UMSATZSTEUER DOUBLE PRECISION, "
+    "LOGO BLOB SUB_TYPE BINARY, VORDRUCKVERWENDEN CHAR(1), LOGOSTRECH CHAR(1), PROXY VARCHAR(100))",
+    "CREATE TABLE TEXTVORL (NR INTEGER NOT NULL PRIMARY KEY, BEZEICHNUNG VARCHAR(60), ABSENDER VARCHAR(100), "
+    "ADRESSAT VARCHAR(200), BETREFF VARCHAR(100), DATUM DATE, TEXT BLOB SUB_TYPE TEXT)",
+    "CREATE TABLE KASSENBUCH (SATZNR INTEGER NOT NULL PRIMARY KEY, DATUM DATE, BETRAG DOUBLE PRECISION, GEGENKONTO VARCHAR(30), "
+    "BELEGNR VARCHAR(20), USTSATZ DOUBLE PRECISION, TEXT VARCHAR(100))",
+    "CREATE TABLE KUNDEN (NR INTEGER NOT NULL PRIMARY KEY, KRZ VARCHAR(10), NAME VARCHAR(60), STRGEBDATUM VARCHAR(10), "
+    "FAXPRIVAT VARCHAR(20))",
+    "CREATE TABLE TECHNIKER (NR INTEGER NOT NULL PRIMARY KEY, KRZ VARCHAR(10), NAME VARCHAR(30))",
+    "CREATE TABLE RECHNUNG (NR VARCHAR(20) NOT NULL PRIMARY KEY, GUID INTEGER, KUNDENNR INTEGER, PREISLISTENNR INTEGER, "
+    "PATIENTENNAME VARCHAR(60), ISTPATIENTPRIVAT CHAR(1), NETTOSUMME DOUBLE PRECISION, DUMMY VARCHAR(5))",
+    "CREATE TABLE POSITIONEN (BELEGNR VARCHAR(20) NOT NULL, POSNR INTEGER, BEBSATZNR INTEGER, MENGE DOUBLE PRECISION, "
+    "EINZELPREIS DOUBLE PRECISION, PREIS DOUBLE PRECISION, MWSTSATZ DOUBLE PRECISION, BRUTTOPREIS DOUBLE PRECISION, "
+    "MWSTBETRAG DOUBLE PRECISION, STATUS INTEGER)",
+    "CREATE TABLE RECHNUNGSPOS (BELEGNR VARCHAR(20), POSNR INTEGER)",
+    "CREATE TABLE BEB (SATZNR INTEGER NOT NULL PRIMARY KEY, NR VARCHAR(10), GRPNR INTEGER, BEZEICHNUNG VARCHAR(100), "
+    "MWSTSATZ DOUBLE PRECISION)",
+    "CREATE TABLE JUMBOGRP (NR INTEGER NOT NULL PRIMARY KEY, BEZEICHNUNG VARCHAR(60))",
+    "CREATE TABLE JUMBO (NR INTEGER NOT NULL PRIMARY KEY, GRPNR INTEGER, BEZEICHNUNG VARCHAR(60))",
+    "CREATE TABLE JPOSITIONEN (JUMBONR INTEGER, POSNR INTEGER, BEBSATZNR INTEGER, MENGE DOUBLE PRECISION)",
+};
+
+struct OldRow
+{
+    const char *sql;
+    QVariantList values;
+};
+
+// The rows of the old laboratory.
+void fillOldDatabase(fb::Database &db)
+{
+    QStringList userColumns{"NR", "KRZ", "NAME", "PASSWORT", "RECHTE"};
+    QVariantList userRow{1, "anna", "Anna Alt", "geheim", "1110"};
+    const QStringList texts{"ANIMSPEED", "STDKUNDENPREISLST", "PRTCOUNTANGEBOTE", "PRTCOUNTAUFTRAEGE", "PRTCOUNTKULANZEN",
+                            "PRTCOUNTRECHNUNGEN", "PRTCOUNTKONFORMITAET", "PRTCOUNTSAMMELRECHNUNG", "PRTCOUNTMATNACHWEIS",
+                            "PRTCOUNTGUTSCHRIFT", "DRUCKERSTANDARD", "DRUCKERANGEBOTE", "DRUCKERAUFTRAEGE", "DRUCKERKULANZEN",
+                            "DRUCKERRECHNUNGEN", "DRUCKERKONFORMITAET", "DRUCKERSAMMELRECHNUNG", "DRUCKERMATNACHWEIS",
+                            "DRUCKERGUTSCHRIFT", "PRTCOUNTLAUFZETTEL", "DRUCKERLAUFZETTEL", "AARKSEPARATORBEZ1",
+                            "AARKSEPARATORBEZ2", "AARKSEPARATORBEZ3", "AARKSEPARATORBEZ4", "AARKSEPARATORBEZ5",
+                            "AARKSEPARATORCOLOR1", "AARKSEPARATORCOLOR2", "AARKSEPARATORCOLOR3", "AARKSEPARATORCOLOR4",
+                            "AARKSEPARATORCOLOR5", "AARKPRIVATCOLOR", "AAKTAGE"};
+    for (const QString &column : texts) {
+        userColumns << column;
+        userRow << (column == "AARKSEPARATORBEZ2" ? QStringLiteral("Brücken") : QStringLiteral("2"));
+    }
+    const QStringList switches{"MITANIMATION", "CLOSEONSAVE", "DISCOUNTONSERVICE", "DISCOUNTONMATERIAL", "CONFIRMPOSDELETE",
+                               "STARTMITRECHNUNG", "JUMPLOOKUPFIELDS", "NEWAFTERSAVE", "SHOWBUTTONCAPTIONS",
+                               "AUTOFILLTECHNICIAN", "PRINTPREVIEW", "R2GDUPLICATERECHNUNG", "HIDESRRECHNUNGEN",
+                               "USEMAXPOSMENGE", "VORDRUCKVERWENDEN", "BACKUPONSTART", "FOURDIGITYEAR",
+                               "KONFORMITAETAUFRECHNUNG", "AARKMAINGRIDCOLORED", "SPALTE4DRUCKEN"};
+    for (const QString &column : switches) {
+        userColumns << column;
+        userRow << (column == "CLOSEONSAVE" ? QStringLiteral("T") : QStringLiteral("F"));
+    }
+    const QString insertUser = QStringLiteral("INSERT INTO BENUTZER (%1) VALUES (%2)")
+                                   .arg(userColumns.join(", "), QStringList(userColumns.size(), "?").join(", "));
+    db.execute(insertUser, userRow);
+    userRow[0] = 4;
+    userRow[1] = "bernd";
+    userRow[2] = "Bernd Böhm";
+    userRow[4] = QVariant();  // no rights stored
+    db.execute(insertUser, userRow);
+
+    const OldRow rows[] = {
+        {"INSERT INTO LABORDATEN (NAME, STRASSE, PLZ, ORT, TEXTOBEN, TEXTUNTEN, FUSSNOTE1OBEN, FUSSNOTE4UNTEN, "
+         "ZAHLUNGSBEDINGUNGEN, UMSATZSTEUER, LOGO, VORDRUCKVERWENDEN, LOGOSTRECH, PROXY) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {"Zahnlabor Weiß", "Hauptstraße 5", "80331", "München", "Wir erklären, ", "dass alles stimmt.", "Bank", "Danke",
+          "30 Tage netto", 16.0, QByteArray("\x89PNG\x00\x01", 6), QVariant(), "T", "proxy:8080"}},
+        {"INSERT INTO TEXTVORL (NR, BEZEICHNUNG, ABSENDER, ADRESSAT, BETREFF, DATUM, TEXT) VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {3, "Mahnung", "Labor", "Dr. Öz", "Ihre Rechnung", QDate(2005, 2, 1), "Sehr geehrter Herr Öz,"}},
+        {"INSERT INTO TEXTVORL (NR, BEZEICHNUNG, ABSENDER, ADRESSAT, BETREFF, DATUM, TEXT) VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {8, "Gruß", "Labor", "Dr. Ahn", "Grüße", QDate(2006, 1, 1), "Hallo"}},
+        {"INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, GEGENKONTO, BELEGNR, USTSATZ, TEXT) VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {40, QDate(2006, 5, 2), -12.5, "4930", "B1", 16.0, "Briefmarken"}},
+        {"INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, GEGENKONTO, BELEGNR, USTSATZ, TEXT) VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {41, QDate(2006, 5, 3), 100.0, "1000", "B2", 0.0, "Einlage"}},
+        {"INSERT INTO KUNDEN (NR, KRZ, NAME, STRGEBDATUM, FAXPRIVAT) VALUES (?, ?, ?, ?, ?)",
+         {5, "MUE", "Dr. Müller", "01.02.60", "0221 1"}},
+        {"INSERT INTO KUNDEN (NR, KRZ, NAME, STRGEBDATUM, FAXPRIVAT) VALUES (?, ?, ?, ?, ?)",
+         {12, "LANG", "Dr. Name, der länger ist als dreißig Zeichen erlauben", QVariant(), QVariant()}},
+        {"INSERT INTO KUNDEN (NR, KRZ, NAME, STRGEBDATUM, FAXPRIVAT) VALUES (?, ?, ?, ?, ?)",
+         {9, "ABC", "Dr. Abc", QVariant(), QVariant()}},
+        {"INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, MWSTSATZ) VALUES (?, ?, ?, ?, ?)", {1, "0010", 2, "Krone", 0.0}},
+        {"INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, MWSTSATZ) VALUES (?, ?, ?, ?, ?)", {2, "M1", 1, "Gold", 0.0}},
+        {"INSERT INTO RECHNUNG (NR, GUID, KUNDENNR, PREISLISTENNR, PATIENTENNAME, ISTPATIENTPRIVAT, NETTOSUMME, DUMMY) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+         {"R20061231001", 7, 5, 1, "Erika Mustermann", "T", 0.0, "x"}},
+        {"INSERT INTO RECHNUNG (NR, GUID, KUNDENNR, PREISLISTENNR, PATIENTENNAME, ISTPATIENTPRIVAT, NETTOSUMME, DUMMY) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+         {"R20070101001", 7, 5, 1, "Max Mustermann", "T", 0.0, "x"}},
+        {"INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, BRUTTOPREIS, MWSTBETRAG, STATUS) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {"R20061231001", 1, 1, 1.0, 100.0, 100.0, 0.0, 999.0, 999.0, 0}},
+        {"INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, BRUTTOPREIS, MWSTBETRAG, STATUS) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {"R20061231001", 2, 2, 2.0, 10.0, 20.0, 0.0, 999.0, 999.0, 0}},
+        {"INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, BRUTTOPREIS, MWSTBETRAG, STATUS) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {"R20070101001", 1, 1, 1.0, 50.0, 50.0, 0.0, 999.0, 999.0, 0}},
+        {"INSERT INTO RECHNUNGSPOS (BELEGNR, POSNR) VALUES (?, ?)", {"R20061231001", 1}},
+        {"INSERT INTO JUMBO (NR, GRPNR, BEZEICHNUNG) VALUES (?, ?, ?)", {3, 2, "Brücke"}},
+        {"INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (?, ?, ?, ?)", {3, 1, 1, 1.0}},
+        {"INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (?, ?, ?, ?)", {7, 1, 1, 1.0}},
+        {"INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (?, ?, ?, ?)", {7, 2, 2, 1.0}},
+        {"INSERT INTO JPOSITIONEN (JUMBONR, POSNR, BEBSATZNR, MENGE) VALUES (?, ?, ?, ?)", {9, 1, 1, 1.0}},
+    };
+    for (const OldRow &row : rows)
+        db.execute(QString::fromUtf8(row.sql), row.values);
+}
+
+}
+
+QString makeOldDatabase(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("VELMODENTAL.GDB");
+    fb::Database db;
+    db.create(embedded(path), 4096, QStringLiteral("ISO8859_1"));
+    for (const char *statement : kOldStructure)
+        db.execute(QString::fromUtf8(statement));
+    db.commit();
+    fillOldDatabase(db);
+    db.commit();
+    db.detach();
+    return path;
+}
+
+QString backupOf(const QString &database)
+{
+    const QString path = database + QStringLiteral(".fbk");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    fb::Services(embedded(database)).backup(database, [&](const char *data, qsizetype size) { out.write(data, size); });
+    return path;
+}
+
+}
