@@ -26,6 +26,7 @@ private slots:
     void bankAccountIsCheckedBeforeStoring_data();
     void bankAccountIsCheckedBeforeStoring();
     void eInvoiceFieldsAreStoredAndSwitchesStartOn();
+    void anOlderDatabaseGetsTheEInvoiceColumns();
 
 private:
     LaborDatenStore store() { return LaborDatenStore(*m_data, m_inst.cipherKey); }
@@ -153,6 +154,32 @@ void TestLabordaten::eInvoiceFieldsAreStoredAndSwitchesStartOn()
     QCOMPARE(back.bank, QStringLiteral("Commerzbank Köln"));
     QVERIFY(!back.eRechnungEinbetten);
     QVERIFY(back.giroCodeAufRechnung);
+}
+
+void TestLabordaten::anOlderDatabaseGetsTheEInvoiceColumns()
+{
+    const test::TestInstallation inst = test::freshInstallation(QStringLiteral("labordaten-older"));
+    const QStringList columns{"USTIDNR", "STEUERNR", "IBAN", "BIC", "BANK", "ERECHNUNGEINBETTEN", "GIROCODEAUFRECHNUNG"};
+    {
+        auto data = inst.connect();
+        for (const QString &column : columns)
+            data->db().execute(QStringLiteral("ALTER TABLE LABORDATEN DROP ") + column);
+        data->db().commit();
+    }
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.UpdateDBStructure();
+    data.connect();
+    QCOMPARE(data.db().scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'LABORDATEN' "
+                                             "AND RDB$FIELD_NAME IN ('USTIDNR', 'STEUERNR', 'IBAN', 'BIC', 'BANK', "
+                                             "'ERECHNUNGEINBETTEN', 'GIROCODEAUFRECHNUNG')"))
+                 .toInt(),
+             int(columns.size()));
+    // The row of before keeps its data and has both switches on.
+    const LaborDaten lab = LaborDatenStore(data, inst.cipherKey).load();
+    QVERIFY(lab.eRechnungEinbetten);
+    QVERIFY(lab.giroCodeAufRechnung);
+    QVERIFY(lab.iban.isEmpty());
+    QVERIFY(!lab.name.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLabordaten)
