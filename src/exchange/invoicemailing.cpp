@@ -52,15 +52,18 @@ QString invoiceMailSubject(const QStringList &numbers)
     return (numbers.size() == 1 ? QStringLiteral("Rechnung ") : QStringLiteral("Rechnungen ")) + numbers.join(QStringLiteral(", "));
 }
 
-QString invoiceMailBody(const QStringList &numbers, const QString &laboratory)
+QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, bool withEInvoice)
 {
     const QString what = numbers.size() == 1 ? QStringLiteral("unsere Rechnung %1").arg(numbers.first())
                                              : QStringLiteral("unsere Rechnungen %1").arg(numbers.join(QStringLiteral(", ")));
+    const QString files = numbers.size() == 1 ? QStringLiteral("die PDF-Datei") : QStringLiteral("die PDF-Dateien");
+    const QString eInvoice = withEInvoice ? QStringLiteral(" Die elektronische Rechnung (ZUGFeRD/Factur-X, EN 16931) "
+                                                           "ist in %1 eingebettet.").arg(files)
+                                          : QString();
     return QStringLiteral("Sehr geehrte Damen und Herren,\n\n"
-                          "anbei erhalten Sie %1 als PDF-Datei. Die elektronische Rechnung (ZUGFeRD/Factur-X, "
-                          "EN 16931) ist in die PDF-Datei eingebettet.\n\n"
-                          "Mit freundlichen Grüßen\n%2\n")
-        .arg(what, laboratory);
+                          "anbei erhalten Sie %1 als PDF.%2\n\n"
+                          "Mit freundlichen Grüßen\n%3\n")
+        .arg(what, eInvoice, laboratory);
 }
 
 InvoiceMailing::InvoiceMailing(TdmAllData &data, TfrmQReps &reports, const QString &cipherKey, const QString &caFile)
@@ -135,7 +138,7 @@ QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
         message.from = settings.sender;
         message.to = addresses;
         message.subject = invoiceMailSubject(outcome.invoices);
-        message.body = invoiceMailBody(outcome.invoices, laboratory);
+        message.body = invoiceMailBody(outcome.invoices, laboratory, embeds);
         message.attachments = attachments;
         const MailResult result = sendMail(settings.smtp, message);
         outcome.sent = result.sent();

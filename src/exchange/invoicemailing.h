@@ -22,7 +22,8 @@ struct InvoiceMailOutcome {
 
 // The German subject and text of an invoice mail.
 QString invoiceMailSubject(const QStringList &numbers);
-QString invoiceMailBody(const QStringList &numbers, const QString &laboratory);
+// `withEInvoice`: the PDFs carry their e-invoice, and the text says so.
+QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, bool withEInvoice);
 
 // Mails invoices and credit notes as PDFs (the invoice layout; with their e-invoice when the laboratory
 // embeds it) to their customers: one mail per customer to every address of the customer's EMAIL, with the

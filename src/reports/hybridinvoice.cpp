@@ -31,6 +31,8 @@ void attachEInvoice(TdmAllData &data, ReportDocument &document, const DocumentSe
         document.eInvoiceInfo.created = QDateTime::currentDateTime();
     } catch (const EInvoiceIncomplete &e) {
         document.eInvoiceProblem = e.message();
+    } catch (const std::runtime_error &) {
+        // No such invoice: the report has nothing to print, and nothing to carry.
     }
 }
 

@@ -115,6 +115,7 @@ void TestInvoiceMailing::oneMailPerCustomerWithItsHybridPdfs()
     QCOMPARE(mails.first().from, QStringLiteral("labor@dentallabor.de"));
     const QByteArray content = mails.first().content;
     QVERIFY(content.contains(("Subject: Rechnungen " + m_zahn1 + ", " + m_zahn2).toUtf8()));
+    QVERIFY(QByteArray(content).replace("=\r\n", "").contains("Die elektronische Rechnung (ZUGFeRD/Factur-X, EN 16931)"));
     const QString folder = test::freshWorkFolder(QStringLiteral("invoicemailing-attachments"));
     for (const QString &nr : {m_zahn1, m_zahn2}) {
         const QByteArray pdf = attachment(content, QStringLiteral("Rechnung %1.pdf").arg(nr));
@@ -138,6 +139,8 @@ void TestInvoiceMailing::withoutEmbeddingNoFieldOfTheEInvoiceIsNeeded()
     QCOMPARE(mails.size(), 1);
     QCOMPARE(mails.first().recipients, QStringList{"leer@praxis.example"});
     QVERIFY(!attachment(mails.first().content, QStringLiteral("Rechnung %1.pdf").arg(m_leer)).isEmpty());
+    // Its text promises no e-invoice.
+    QVERIFY(!QByteArray(mails.first().content).replace("=\r\n", "").contains("elektronische Rechnung"));
 }
 
 void TestInvoiceMailing::incompleteMailSettingsSendNothing()

@@ -198,6 +198,14 @@ void TestHybridInvoice::metadataDeclarePdfA3AndFacturX()
     QPDFObjectHandle intents = root.getKey("/OutputIntents");
     QVERIFY(intents.isArray() && intents.getArrayNItems() >= 1);
     QVERIFY(intents.getArrayItem(0).getKey("/DestOutputProfile").isStream());
+    // Every font is embedded (PDF/A).
+    const Run fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+    const QStringList fontLines = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY2(!fontLines.isEmpty(), qPrintable(fonts.out));
+    for (const QString &line : fontLines) {
+        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(columns.size() >= 5 && columns.at(columns.size() - 5) == QLatin1String("yes"), qPrintable(line));
+    }
     // The document information says what the metadata say.
     QPDFObjectHandle info = file.getTrailer().getKey("/Info");
     QCOMPARE(QString::fromStdString(info.getKey("/Title").getUTF8Value()), QStringLiteral("Rechnung ") + m_invoice);
