@@ -89,7 +89,7 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     // Fields stored as typed in a column of LABORDATEN (named after it) take no more than it holds.
     const ColumnLengths lengths = ColumnLengths::of(data);
     for (QLineEdit *field : findChildren<QLineEdit *>()) {
-        if (field != m_smtpPassword && field != m_iban && lengths.has({QStringLiteral("LABORDATEN"), field->objectName()}))
+        if (field != m_smtpPassword && lengths.has({QStringLiteral("LABORDATEN"), field->objectName()}))
             limitToColumn(field, lengths, {QStringLiteral("LABORDATEN"), field->objectName()});
     }
     for (QPlainTextEdit *memo : {m_konfSatz, m_zahlungsbedingungen})
@@ -283,7 +283,7 @@ QWidget *TfrmLabordaten::makeEInvoicePage()
     page->setObjectName(QStringLiteral("tsERechnung"));
     m_ustIdNr = makeEdit(QStringLiteral("USTIDNR"), 20, page);
     m_steuerNr = makeEdit(QStringLiteral("STEUERNR"), 20, page);
-    m_iban = makeEdit(QStringLiteral("IBAN"), 42, page);  // room for the blanks of the grouped form
+    m_iban = makeEdit(QStringLiteral("IBAN"), 34, page);  // a German IBAN fits with its blanks (27)
     m_bic = makeEdit(QStringLiteral("BIC"), 11, page);
     m_bank = makeEdit(QStringLiteral("BANK"), 50, page);
     m_eRechnungEinbetten = new QCheckBox(QStringLiteral("E-Rechnung (ZUGFeRD) in PDF einbetten"), page);
