@@ -1,3 +1,4 @@
+#include "shell/paymentterms.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "reports/listlayouts.h"
@@ -112,14 +113,7 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
     const auto paymentTerms = [terms, today, &settings](const StatementRow &r) {
         if (terms.trimmed().isEmpty())
             return QStringLiteral("Bei Zahlung innerhalb 14 Tagen gewähren wir Ihnen folgendes Skonto:");
-        QString line = terms;
-        line.replace(QRegularExpression(QStringLiteral("<ZAHLUNGSZIEL>"), QRegularExpression::CaseInsensitiveOption),
-                     QString::number(r.zahlungsziel));
-        line.replace(QRegularExpression(QStringLiteral("<ZIELDATUM>"), QRegularExpression::CaseInsensitiveOption),
-                     settings.date(settings.today.addDays(r.zahlungsziel)));
-        line.replace(QRegularExpression(QStringLiteral("<SKONTO>"), QRegularExpression::CaseInsensitiveOption),
-                     QLocale().toString(r.skonto));
-        return line;
+        return fillPaymentTerms(terms, r.zahlungsziel, settings.date(settings.today.addDays(r.zahlungsziel)), r.skonto);
     };
 
     ListFrame frame(context);

@@ -1,5 +1,6 @@
 #include "catalogue/pricelookup.h"
 #include "reports/documentlayouts.h"
+#include "reports/girocode.h"
 
 #include <QHash>
 
@@ -122,9 +123,14 @@ public:
 
         BandGroup document;
         document.key = [this](int row) { return m_lines.at(row).belegNr; };
-        document.opened = [this](int) { m_blue = 0; };
+        document.opened = [this](int) {
+            m_blue = 0;
+            m_documentGross = 0;
+        };
         if (m_family == Family::Offer)
             document.footers << blueNoteBand();
+        if (m_family == Family::Invoice)
+            document.footers << giroCodeBand();
         report.groups << document;
 
         BandGroup section;
@@ -311,6 +317,7 @@ private:
             paintSumsBlock(canvas, m_sums, m_context.settings, m_furniture);
         };
         band.afterPrint = [this](const BandContext &) {
+            m_documentGross += m_sums.gross;
             clearSums();
             m_groupOpen = false;
         };
@@ -326,6 +333,37 @@ private:
         };
         band.paint = [text](BandCanvas &canvas, const BandContext &) {
             canvas.wrapped(0, mm(3), canvas.width(), text, FontSpec{8, false, true});
+        };
+        return band;
+    }
+
+    // The GiroCode of an invoice (not of a credit note) after its last sums, when the laboratory prints it
+    // and has an IBAN: a banking app reads the transfer of the whole amount with the invoice number.
+    Band giroCodeBand()
+    {
+        Band band;
+        band.beforePrint = [this](const BandContext &) {
+            const ReportLabData &lab = m_context.lab;
+            if (!lab.giroCode || lab.iban.isEmpty() || !m_current || m_current->isCreditNote()
+                || !giroCodeAmountFits(m_documentGross))
+                return false;
+            GiroCodeTransfer transfer{lab.bic, lab.name, lab.iban, m_documentGross, m_current->numberToPrint()};
+            m_giroCode = qrCodeImage(giroCodePayload(transfer));
+            return !m_giroCode.isNull();
+        };
+        band.height = [](const BandContext &) { return kGiroCodeSize + mm(6); };
+        band.paint = [this](BandCanvas &canvas, const BandContext &) {
+            canvas.image(QRectF(0, mm(4), kGiroCodeSize, kGiroCodeSize), m_giroCode, true);
+            const double x = kGiroCodeSize + mm(4);
+            const double step = lineHeight(fonts::kSmall) + mm(0.6);
+            canvas.textAt(x, mm(8), mm(100), QStringLiteral("Bequem bezahlen mit GiroCode"), fonts::kSmallBold)
+                .role = QStringLiteral("giroCodeTitle");
+            canvas.textAt(x, mm(8) + step, mm(100), QStringLiteral("Scannen Sie den Code mit Ihrer Banking-App."),
+                          fonts::kSmall, Qt::AlignLeft, kGrey);
+            canvas.textAt(x, mm(8) + 2 * step, mm(100),
+                          QStringLiteral("Betrag: ") + masks().amount(m_documentGross) + QStringLiteral(", Verwendungszweck: ")
+                              + m_current->numberToPrint(),
+                          fonts::kSmall, Qt::AlignLeft, kGrey);
         };
         return band;
     }
@@ -359,6 +397,9 @@ private:
     double m_services = 0, m_material = 0, m_vat = 0, m_metal = 0, m_teeth = 0, m_other = 0;
     int m_blue = 0;
     SumsBlock m_sums;
+    double m_documentGross = 0;  // the printed gross of all status groups of the document
+    QImage m_giroCode;
+    static constexpr double kGiroCodeSize = mm(30);
 };
 
 }

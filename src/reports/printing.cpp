@@ -1,5 +1,6 @@
 #include "reports/printing.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -8,9 +9,14 @@
 
 namespace velmo {
 
-void writePdf(const ReportDocument &document, QIODevice &device)
+namespace {
+
+void paintPdf(const ReportDocument &document, QIODevice &device, bool archival)
 {
     QPdfWriter writer(&device);
+    // An e-invoice PDF is archival: fonts embedded, colours with the sRGB output intent, no transparency.
+    if (archival)
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setCreator(QStringLiteral("Velmo Dental"));
     writer.setTitle(document.title);
     writer.setResolution(int(kReportUnitsPerInch));
@@ -27,6 +33,27 @@ void writePdf(const ReportDocument &document, QIODevice &device)
         document.paintPage(painter, page, writer.logicalDpiX(), writer.logicalDpiY());
     }
     painter.end();
+}
+
+}
+
+void writePdf(const ReportDocument &document, QIODevice &device)
+{
+    if (document.eInvoiceXml.isEmpty()) {
+        paintPdf(document, device, false);
+        return;
+    }
+    QBuffer painted;
+    painted.open(QIODevice::WriteOnly);
+    paintPdf(document, painted, true);
+    QByteArray hybrid;
+    try {
+        hybrid = embedFacturX(painted.data(), document.eInvoiceXml, document.eInvoiceInfo);
+    } catch (const std::exception &e) {
+        throw ReportError(QString::fromUtf8(e.what()));
+    }
+    if (device.write(hybrid) != hybrid.size())
+        throw ReportError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
 }
 
 void writePdfFile(const ReportDocument &document, const QString &file)

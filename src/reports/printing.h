@@ -48,7 +48,8 @@ public:
     bool print(const PrintJob &) override { return false; }
 };
 
-// Writes the report as a PDF (A4, the fonts embedded) into the device.
+// Writes the report as a PDF (A4, the fonts embedded) into the device; a report that carries an
+// e-invoice becomes a hybrid invoice PDF (PDF/A-3 with "factur-x.xml").
 void writePdf(const ReportDocument &document, QIODevice &device);
 // The same into a file, which is replaced only when the whole PDF was written. Throws ReportError.
 void writePdfFile(const ReportDocument &document, const QString &file);

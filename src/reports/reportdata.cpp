@@ -15,7 +15,8 @@ const char *const kStandardConformity =
 const char *const kLabSql =
     "SELECT FIRST 1 NAME, STRASSE, PLZ, ORT, KONFSATZ, FUSSNOTE1OBEN, FUSSNOTE1MITTE, FUSSNOTE1UNTEN, "
     "FUSSNOTE2OBEN, FUSSNOTE2MITTE, FUSSNOTE2UNTEN, FUSSNOTE3OBEN, FUSSNOTE3MITTE, FUSSNOTE3UNTEN, "
-    "FUSSNOTE4OBEN, FUSSNOTE4MITTE, FUSSNOTE4UNTEN, ZAHLUNGSBEDINGUNGEN, SKONTOSATZ, LOGO, LOGOSTRECH "
+    "FUSSNOTE4OBEN, FUSSNOTE4MITTE, FUSSNOTE4UNTEN, ZAHLUNGSBEDINGUNGEN, SKONTOSATZ, LOGO, LOGOSTRECH, "
+    "IBAN, BIC, GIROCODEAUFRECHNUNG "
     "FROM LABORDATEN";
 
 // %1 the document table (from the fixed list of document kinds), %2 the number condition.
@@ -185,6 +186,9 @@ ReportLabData readReportLabData(fb::Database &db)
         lab.footers[i] = text(row, kFooters[i]);
     lab.logo = picture(row["LOGO"]);
     lab.logoStretch = text(row, "LOGOSTRECH") == QLatin1String("T");
+    lab.iban = text(row, "IBAN");
+    lab.bic = text(row, "BIC");
+    lab.giroCode = text(row, "GIROCODEAUFRECHNUNG") != QLatin1String("F");
     return lab;
 }
 

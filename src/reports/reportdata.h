@@ -23,6 +23,9 @@ struct ReportLabData {
     std::array<QString, 12> footers;   // FUSSNOTE1OBEN, 1MITTE, 1UNTEN, 2OBEN … 4UNTEN
     QImage logo;
     bool logoStretch = false;
+    // The bank account for the GiroCode on invoices (printed when giroCode is on and there is an IBAN).
+    QString iban, bic;
+    bool giroCode = true;
 
     // The conformity sentence, or the standard sentence when the lab has none.
     QString conformitySentence() const;

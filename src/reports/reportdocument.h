@@ -1,4 +1,6 @@
 #pragma once
+#include "exchange/facturxpdf.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -66,6 +68,13 @@ class ReportDocument
 public:
     QString title;
     QList<ReportPage> pages;
+
+    // The e-invoice a PDF of this report carries (an invoice whose laboratory embeds it): the CII XML,
+    // empty for none, and what the PDF says about itself. `eInvoiceProblem` tells why an invoice that
+    // should carry one does not (a missing field); the PDF is then written without it.
+    QByteArray eInvoiceXml;
+    FacturXInfo eInvoiceInfo;
+    QString eInvoiceProblem;
 
     int pageCount() const { return int(pages.size()); }
     bool landscape() const;

@@ -4,6 +4,7 @@
 #include "common/trace.h"
 #include "data/datamodule.h"
 #include "reports/documentlayouts.h"
+#include "reports/hybridinvoice.h"
 #include "reports/listlayouts.h"
 
 #include <optional>
@@ -281,6 +282,8 @@ ReportDocument TfrmQReps::makeReport(int kind, const ReportArguments &arguments)
         document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindSpec(kind)->title);
     if (kind == 19)
         document.title = revenueReportTitle(arguments.revenue.subject);
+    if (kind == 4)
+        attachEInvoice(m_data, document, arguments.documents);
     return document;
 }
 
@@ -308,6 +311,8 @@ ReportDocument TfrmQReps::makeComposite(int kind, const ReportArguments &argumen
     document.title = text(spec->caption);
     for (int member : compositeMembers(kind))
         document.append(layout(member, arguments, r));
+    if (compositeMembers(kind).contains(4))
+        attachEInvoice(m_data, document, arguments.documents);
     return document;
 }
 

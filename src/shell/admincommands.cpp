@@ -5,6 +5,9 @@
 #include "data/datamodule.h"
 #include "data/dbconf.h"
 #include "data/fb/database.h"
+#include "exchange/ciiwriter.h"
+#include "exchange/einvoice.h"
+#include "exchange/invoicemailing.h"
 #include "exchange/xmlmailing.h"
 #include "maintenance/databasebackup.h"
 #include "maintenance/databaserestore.h"
@@ -18,6 +21,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QGuiApplication>
 
 namespace velmo {
@@ -79,7 +83,25 @@ int kindOf(const QString &given, bool composite)
 const QString kSendXml = QStringLiteral("--send-xml");
 const QString kBackup = QStringLiteral("--backup");
 const QString kRestore = QStringLiteral("--restore");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml, kBackup, kRestore};
+const QString kEInvoice = QStringLiteral("--einvoice");
+const QString kSendInvoices = QStringLiteral("--send-invoices");
+const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml, kBackup, kRestore, kEInvoice, kSendInvoices};
+
+// The invoice numbers of "--documents NR[,NR…]" (blanks removed) and the other arguments, in order.
+QStringList documentNumbers(const QStringList &arguments, QStringList *others)
+{
+    QStringList numbers;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--documents") && i + 1 < arguments.size())
+            numbers += arguments.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else
+            *others << arguments.at(i);
+    }
+    for (QString &number : numbers)
+        number = number.trimmed();
+    numbers.removeAll(QString());
+    return numbers;
+}
 const QStringList kKeys{QStringLiteral("dbserver"), QStringLiteral("dbport"), QStringLiteral("dbfilename"),
                         QStringLiteral("dbuser"), QStringLiteral("dbpassword")};
 
@@ -116,7 +138,7 @@ void AdminCommands::printError(const QString &message)
 
 bool AdminCommands::needsGraphics(const QStringList &arguments)
 {
-    return arguments.size() >= 2 && arguments.at(1) == kPrintPdf;
+    return arguments.size() >= 2 && (arguments.at(1) == kPrintPdf || arguments.at(1) == kSendInvoices);
 }
 
 std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, char **argv)
@@ -140,6 +162,10 @@ int AdminCommands::run(const QStringList &arguments)
         return printPdf(arguments.mid(2));
     if (command == kWrite)
         return writeDbConf(arguments.mid(2));
+    if (command == kEInvoice)
+        return writeEInvoice(arguments.mid(2));
+    if (command == kSendInvoices)
+        return sendInvoices(arguments.mid(2));
     if (command == kBackup && arguments.size() <= 3)
         return backup(arguments.value(2));
     if (command == kRestore) {
@@ -338,6 +364,67 @@ int AdminCommands::sendXml()
     return 1;
 }
 
+int AdminCommands::writeEInvoice(const QStringList &arguments)
+{
+    QStringList others;
+    const QStringList numbers = documentNumbers(arguments, &others);
+    if (others.size() != 1 || others.first().startsWith(QLatin1String("--")) || numbers.size() != 1) {
+        m_err << "Aufruf: velmodental --einvoice DATEI --documents NR" << Qt::endl;
+        return 2;
+    }
+    const QString file = others.first();
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        const QByteArray xml = ciiXml(EInvoiceReader(data).read(numbers.first()));
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
+            printError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+            return 1;
+        }
+        m_out << "E-Rechnung geschrieben: " << file << Qt::endl;
+        return 0;
+    } catch (const EInvoiceIncomplete &e) {
+        printError(e.message());
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+int AdminCommands::sendInvoices(const QStringList &arguments)
+{
+    QStringList others;
+    const QStringList numbers = documentNumbers(arguments, &others);
+    if (!others.isEmpty() || numbers.isEmpty()) {
+        m_err << "Aufruf: velmodental --send-invoices --documents NR[,NR...]" << Qt::endl;
+        return 2;
+    }
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        if (velmo::run().today.isNull())
+            velmo::run().today = QDate::currentDate();
+        const NetworkSettings network = NetworkSettings::read(m_paths.settingsFile(), m_cipherKey);
+        TfrmQReps reports(data);
+        const OptionReader options = velmo::run().optionReader();
+        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
+                           options.readNumber(QStringLiteral("ReportBottomMargin")),
+                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        InvoiceMailing mailing(data, reports, m_cipherKey, network.caFile);
+        const QList<InvoiceMailOutcome> outcomes = mailing.send(numbers);
+        bool all = true;
+        for (const InvoiceMailOutcome &outcome : outcomes) {
+            m_out << outcome.line() << Qt::endl;
+            all = all && outcome.sent;
+        }
+        return all ? 0 : 1;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
 int AdminCommands::showPaths()
 {
     m_out << "Daten: " << m_paths.dataRoot << Qt::endl << "Einstellungen: " << m_paths.configFolder << Qt::endl;
@@ -491,8 +578,13 @@ int AdminCommands::printPdf(const QStringList &arguments)
         reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
                            options.readNumber(QStringLiteral("ReportBottomMargin")),
                            options.readNumber(QStringLiteral("ReportTopMargin")));
-        reports.writePdf(isComposite, kind, ReportArguments::documentList(type, numbers), file);
+        const ReportArguments documents = ReportArguments::documentList(type, numbers);
+        reports.checkArguments(isComposite, kind, documents);
+        const ReportDocument document = isComposite ? reports.makeComposite(kind, documents) : reports.makeReport(kind, documents);
+        writePdfFile(document, file);
         m_out << "PDF geschrieben: " << file << Qt::endl;
+        if (!document.eInvoiceProblem.isEmpty())
+            printError(QStringLiteral("Hinweis: ") + document.eInvoiceProblem);
         return 0;
     } catch (const ReportError &e) {
         printError(e.message());

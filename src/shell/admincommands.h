@@ -27,6 +27,12 @@ class TdmAllData;
 //                                  window "Email XML-Dateien" does with every file checked; one line
 //                                  per customer with files; exit code 0 when every customer's mail went
 //                                  out, 1 otherwise
+//   --einvoice FILE --documents NR writes the e-invoice (CII XML, EN 16931) of one invoice or credit note;
+//                                  a missing field (IBAN, VAT id …) is named and nothing is written
+//   --send-invoices --documents NR[,NR…]
+//                                  mails the invoices as PDFs with their e-invoice, one mail per customer
+//                                  to the customer's addresses; one line per customer; exit code 0 when
+//                                  every mail went out, 1 otherwise
 //   --backup [FILE]                backs the database up (into the backup folder under the name of this
 //                                  minute when FILE is omitted) and prints the backup's path
 //   --restore FILE                 restores a backup as the restore window does, but asks nothing: it is
@@ -64,6 +70,8 @@ private:
     int printPdf(const QStringList &arguments);
     int printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user);
     int sendXml();
+    int writeEInvoice(const QStringList &arguments);
+    int sendInvoices(const QStringList &arguments);
     int backup(const QString &file);
     int restore(const QString &file);
     void printError(const QString &message);

@@ -1,6 +1,7 @@
 #include "shell/labordatenstore.h"
 #include "common/storedsecret.h"
 #include "data/datamodule.h"
+#include "exchange/bankaccount.h"
 
 #include <stdexcept>
 
@@ -20,7 +21,10 @@ const QStringList &editedColumns()
                       QStringLiteral("ZAHLUNGSBEDINGUNGEN"), QStringLiteral("SMTPSERVER"),
                       QStringLiteral("SMTPUSER"), QStringLiteral("SMTPPASSWORD"), QStringLiteral("SMTPPORT"),
                       QStringLiteral("SMTPTIMEOUT"), QStringLiteral("EMAIL"), QStringLiteral("SMTPSSL"),
-                      QStringLiteral("SMTPTLS"), QStringLiteral("SMTPAUTH")};
+                      QStringLiteral("SMTPTLS"), QStringLiteral("SMTPAUTH"), QStringLiteral("USTIDNR"),
+                      QStringLiteral("STEUERNR"), QStringLiteral("IBAN"), QStringLiteral("BIC"),
+                      QStringLiteral("BANK"), QStringLiteral("ERECHNUNGEINBETTEN"),
+                      QStringLiteral("GIROCODEAUFRECHNUNG")};
     return columns;
 }
 
@@ -47,6 +51,23 @@ QString insertStatement()
 int intOrZero(const QVariant &value) { return value.isNull() ? 0 : value.toInt(); }
 
 QString blankWhenEmpty(const QString &text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+
+// A switch that is on unless it says "F" (a row older than the column reads null: on).
+bool onUnlessF(const QVariant &value) { return value.toString().trimmed() != QLatin1String("F"); }
+QString flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+
+void checkBankAccount(const LaborDaten &data)
+{
+    if (!data.iban.trimmed().isEmpty() && !isValidIban(data.iban))
+        throw std::runtime_error(QStringLiteral("Die IBAN \"%1\" ist ungültig: die Prüfziffern stimmen nicht.")
+                                     .arg(data.iban.trimmed())
+                                     .toStdString());
+    if (!data.bic.trimmed().isEmpty() && !isValidBic(data.bic))
+        throw std::runtime_error(QStringLiteral("Die BIC \"%1\" ist ungültig: sie hat 8 oder 11 Zeichen "
+                                                "(Bank, Land, Ort, Filiale).")
+                                     .arg(data.bic.trimmed())
+                                     .toStdString());
+}
 
 }
 
@@ -103,12 +124,20 @@ LaborDaten LaborDatenStore::load()
     data.smtpSsl = intOrZero(row[QStringLiteral("SMTPSSL")]);
     data.smtpTls = intOrZero(row[QStringLiteral("SMTPTLS")]);
     data.smtpAuth = intOrZero(row[QStringLiteral("SMTPAUTH")]);
+    data.ustIdNr = text("USTIDNR");
+    data.steuerNr = text("STEUERNR");
+    data.iban = text("IBAN");
+    data.bic = text("BIC");
+    data.bank = text("BANK");
+    data.eRechnungEinbetten = onUnlessF(row[QStringLiteral("ERECHNUNGEINBETTEN")]);
+    data.giroCodeAufRechnung = onUnlessF(row[QStringLiteral("GIROCODEAUFRECHNUNG")]);
     return data;
 }
 
 void LaborDatenStore::save(const LaborDaten &edited)
 {
     LaborDaten data = edited;
+    checkBankAccount(data);
     applyBlankRules(data);
     // A password written with another key stays as it is until a new one is typed.
     const bool keepStored = data.smtpPasswordUnreadable && data.smtpPassword.isEmpty();
@@ -122,7 +151,9 @@ void LaborDatenStore::save(const LaborDaten &edited)
         values << footer;
     values << data.konfSatz << data.skontoSatz << data.zahlungsbedingungen << data.smtpServer << data.smtpUser
            << password << data.smtpPort << data.smtpTimeout << data.email << data.smtpSsl << data.smtpTls
-           << data.smtpAuth;
+           << data.smtpAuth << data.ustIdNr.trimmed() << data.steuerNr.trimmed() << normalizedIban(data.iban)
+           << data.bic.trimmed().toUpper() << data.bank.trimmed() << flag(data.eRechnungEinbetten)
+           << flag(data.giroCodeAufRechnung);
 
     fb::Database &db = m_data.db();
     if (db.execute(updateStatement(), values) == 0)

@@ -44,6 +44,16 @@ struct LaborDaten {
     int smtpTls = 0;          // 0 none, 1 implicit, 2 required, 3 explicit
     int smtpAuth = 0;         // 0 none, 1 default, 2 SASL
 
+    // Electronic invoices: the lab's VAT identification number or tax number, its bank account, whether
+    // invoice PDFs carry the e-invoice and whether invoices print the GiroCode (both on unless "F").
+    QString ustIdNr;
+    QString steuerNr;
+    QString iban;             // stored without blanks, upper case
+    QString bic;
+    QString bank;
+    bool eRechnungEinbetten = true;
+    bool giroCodeAufRechnung = true;
+
     static QStringList footerColumns();
 };
 
@@ -60,7 +70,9 @@ public:
 
     // The first row; the defaults of LaborDaten when the table is empty.
     LaborDaten load();
-    // Applies the blank rules, writes the row (creating it in an empty table) and commits.
+    // Applies the blank rules, writes the row (creating it in an empty table) and commits. An IBAN that
+    // fails its check digits or a BIC of the wrong form is refused (std::runtime_error, German) and
+    // nothing is written.
     void save(const LaborDaten &data);
 
 private:

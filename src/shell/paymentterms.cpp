@@ -1,5 +1,8 @@
 #include "shell/paymentterms.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace velmo {
 
 QString paymentTermsText(bool discountOnService, bool discountOnMaterial, bool withTargetDate)
@@ -17,6 +20,22 @@ QString paymentTermsText(bool discountOnService, bool discountOnMaterial, bool w
         ? QStringLiteral("Bei Zahlung bis <ZIELDATUM> gewähren wir Ihnen <SKONTO>% Skonto auf ")
         : QStringLiteral("Bei Zahlung innerhalb <ZAHLUNGSZIEL> Tagen gewähren wir Ihnen <SKONTO>% Skonto auf ");
     return start + appended;
+}
+
+}
+
+namespace velmo {
+
+QString fillPaymentTerms(const QString &terms, int days, const QString &targetDate, double skonto)
+{
+    QString line = terms;
+    line.replace(QRegularExpression(QStringLiteral("<ZAHLUNGSZIEL>"), QRegularExpression::CaseInsensitiveOption),
+                 QString::number(days));
+    line.replace(QRegularExpression(QStringLiteral("<ZIELDATUM>"), QRegularExpression::CaseInsensitiveOption),
+                 targetDate);
+    line.replace(QRegularExpression(QStringLiteral("<SKONTO>"), QRegularExpression::CaseInsensitiveOption),
+                 QLocale().toString(skonto));
+    return line;
 }
 
 }

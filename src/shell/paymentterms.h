@@ -9,4 +9,8 @@ namespace velmo {
 // discount to offer and the text is empty.
 QString paymentTermsText(bool discountOnService, bool discountOnMaterial, bool withTargetDate);
 
+// The payment terms with their places filled, in any letter case: "<ZAHLUNGSZIEL>" by the days,
+// "<ZIELDATUM>" by the target date as given, "<SKONTO>" by the discount rate in the locale's form.
+QString fillPaymentTerms(const QString &terms, int days, const QString &targetDate, double skonto);
+
 }

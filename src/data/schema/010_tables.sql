@@ -355,7 +355,15 @@ CREATE TABLE LABORDATEN (
   SMTPSSL                 INTEGER,          /* -1 no SSL, 0..3 SSL/TLS method */
   SMTPTLS                 INTEGER,          /* 0 none, 1 implicit, 2 required, 3 explicit */
   SMTPAUTH                INTEGER,          /* 0 none, 1 default, 2 SASL */
-  EMAIL                   VARCHAR(50)
+  EMAIL                   VARCHAR(50),
+  /* e-invoices: the seller's tax identifiers and bank account, and the two switches ("T"/"F"; empty = on) */
+  USTIDNR                 VARCHAR(20),
+  STEUERNR                VARCHAR(20),
+  IBAN                    VARCHAR(34),
+  BIC                     VARCHAR(11),
+  BANK                    VARCHAR(50),
+  ERECHNUNGEINBETTEN      CHAR(1) DEFAULT 'T',
+  GIROCODEAUFRECHNUNG     CHAR(1) DEFAULT 'T'
 );
 
 /* ------------------------------------------------------------------------ */

@@ -1,4 +1,5 @@
 #include "documents/ui/belegwindow.h"
+#include "exchange/ui/invoicemailaction.h"
 #include "catalogue/searches.h"
 
 #include "catalogue/ui/bebwindows.h"
@@ -974,6 +975,11 @@ void TfrmBelege::makePrintMenu()
         });
         action->setEnabled(entry.enabled);
     }
+    if (m_kind.BelegType == TBelegType::btRechnung) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Per E-Mail senden"), this, &TfrmBelege::mailDocument)
+            ->setObjectName(QStringLiteral("actPerEmailSenden"));
+    }
     commandButton(Print)->setMenu(menu);
     commandButton(Print)->setPopupMode(QToolButton::MenuButtonPopup);
 }
@@ -991,6 +997,18 @@ void TfrmBelege::printDocument(const ReportChoice &report, bool newAfterwards)
     showStamps();
     if (printed && newAfterwards && run().readSwitch(QStringLiteral("NewAfterSave")))
         startNew();
+}
+
+void TfrmBelege::mailDocument()
+{
+    playSound(Sound::Click);
+    if (!m_session->isReadOnly() && (isModified() || !m_session->isStored())) {
+        if (!saveRecord())
+            return;
+        setModified(false);
+    }
+    if (m_session->isStored())
+        mailInvoices(m_data, {m_session->header().nr}, this);
 }
 
 void TfrmBelege::convertToCreditNote()

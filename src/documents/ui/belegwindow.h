@@ -122,6 +122,7 @@ private:
     // Stores a changed document first, then prints; `newAfterwards`: with NewAfterSave a new document
     // follows the print.
     void printDocument(const ReportChoice &report, bool newAfterwards);
+    void mailDocument();  // "Per E-Mail senden": the stored invoice as a hybrid PDF
 
     // Before another document replaces this one: discards an empty document, otherwise asks.
     bool changeCheck(bool forNew);

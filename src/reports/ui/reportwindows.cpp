@@ -180,6 +180,9 @@ bool TfrmReportPreview::savePdfTo(const QString &file)
 {
     try {
         m_session.savePdf(file);
+        // The PDF is there, but without its e-invoice: say what is missing.
+        if (!m_session.document().eInvoiceProblem.isEmpty())
+            showMessage(MessageKind::Warning, m_session.document().eInvoiceProblem);
         return true;
     } catch (const ReportError &e) {
         showError(e.message());

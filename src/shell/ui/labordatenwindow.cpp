@@ -73,6 +73,7 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     m_pages->addTab(makeFooterPage(), QStringLiteral("Fußzeile"));
     m_pages->addTab(makeTextsPage(), QStringLiteral("Texte"));
     m_pages->addTab(makeMailPage(), QStringLiteral("Email"));
+    m_pages->addTab(makeEInvoicePage(), QStringLiteral("E-Rechnung"));
 
     QDialogButtonBox *buttons = newOkCancelButtons(this);
     QPushButton *help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
@@ -284,6 +285,39 @@ QWidget *TfrmLabordaten::makeMailPage()
     return page;
 }
 
+QWidget *TfrmLabordaten::makeEInvoicePage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsERechnung"));
+    m_ustIdNr = makeEdit(QStringLiteral("USTIDNR"), 20, page);
+    m_steuerNr = makeEdit(QStringLiteral("STEUERNR"), 20, page);
+    m_iban = makeEdit(QStringLiteral("IBAN"), 34, page);  // a German IBAN fits with its blanks (27)
+    m_bic = makeEdit(QStringLiteral("BIC"), 11, page);
+    m_bank = makeEdit(QStringLiteral("BANK"), 50, page);
+    m_eRechnungEinbetten = new QCheckBox(QStringLiteral("E-Rechnung (ZUGFeRD) in PDF einbetten"), page);
+    m_eRechnungEinbetten->setObjectName(QStringLiteral("ERECHNUNGEINBETTEN"));
+    m_giroCode = new QCheckBox(QStringLiteral("GiroCode auf Rechnungen"), page);
+    m_giroCode->setObjectName(QStringLiteral("GIROCODEAUFRECHNUNG"));
+    auto *note = new QLabel(QStringLiteral("Für E-Rechnungen wird die USt-IdNr. oder die Steuernummer benötigt, "
+                                           "für die Zahlung per Überweisung und den GiroCode die IBAN."),
+                            page);
+    note->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("USt-IdNr.:"), m_ustIdNr);
+    form->addRow(QStringLiteral("Steuernummer:"), m_steuerNr);
+    form->addRow(QStringLiteral("IBAN:"), m_iban);
+    form->addRow(QStringLiteral("BIC:"), m_bic);
+    form->addRow(QStringLiteral("Bank:"), m_bank);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addWidget(m_eRechnungEinbetten);
+    layout->addWidget(m_giroCode);
+    layout->addWidget(note);
+    layout->addStretch();
+    return page;
+}
+
 void TfrmLabordaten::showData(const LaborDaten &data)
 {
     m_laborId->setText(data.laborId);
@@ -314,6 +348,13 @@ void TfrmLabordaten::showData(const LaborDaten &data)
     m_smtpSsl->setItemIndex(data.smtpSsl - kSslOffset);
     m_smtpTls->setItemIndex(data.smtpTls);
     m_smtpAuth->setItemIndex(data.smtpAuth);
+    m_ustIdNr->setText(data.ustIdNr);
+    m_steuerNr->setText(data.steuerNr);
+    m_iban->setText(data.iban);
+    m_bic->setText(data.bic);
+    m_bank->setText(data.bank);
+    m_eRechnungEinbetten->setChecked(data.eRechnungEinbetten);
+    m_giroCode->setChecked(data.giroCodeAufRechnung);
 }
 
 LaborDaten TfrmLabordaten::editedData() const
@@ -342,6 +383,13 @@ LaborDaten TfrmLabordaten::editedData() const
     data.smtpSsl = valueOf(m_smtpSsl, kSslOffset, m_loaded.smtpSsl);
     data.smtpTls = valueOf(m_smtpTls, 0, m_loaded.smtpTls);
     data.smtpAuth = valueOf(m_smtpAuth, 0, m_loaded.smtpAuth);
+    data.ustIdNr = m_ustIdNr->text();
+    data.steuerNr = m_steuerNr->text();
+    data.iban = m_iban->text();
+    data.bic = m_bic->text();
+    data.bank = m_bank->text();
+    data.eRechnungEinbetten = m_eRechnungEinbetten->isChecked();
+    data.giroCodeAufRechnung = m_giroCode->isChecked();
     return data;
 }
 

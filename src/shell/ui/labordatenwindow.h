@@ -40,6 +40,7 @@ private:
     QWidget *makeFooterPage();
     QWidget *makeTextsPage();
     QWidget *makeMailPage();
+    QWidget *makeEInvoicePage();
 
     void showData(const LaborDaten &data);
     void showLogo();
@@ -74,6 +75,13 @@ private:
     RadioGroup *m_smtpSsl = nullptr;
     RadioGroup *m_smtpTls = nullptr;
     RadioGroup *m_smtpAuth = nullptr;
+    QLineEdit *m_ustIdNr = nullptr;
+    QLineEdit *m_steuerNr = nullptr;
+    QLineEdit *m_iban = nullptr;
+    QLineEdit *m_bic = nullptr;
+    QLineEdit *m_bank = nullptr;
+    QCheckBox *m_eRechnungEinbetten = nullptr;
+    QCheckBox *m_giroCode = nullptr;
 };
 
 }

@@ -1,4 +1,5 @@
 #include "shell/ui/mainwindow.h"
+#include "exchange/ui/invoicemailaction.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -644,6 +645,13 @@ void TfrmMain::buildInvoiceMenu()
     m_viewOutsideCollective->setCheckable(true);
     addItem(m_invoiceMenu, QStringLiteral("Sammelrechnung r&ückgängig"), UndoLastCollectiveInvoice);
     addItem(m_invoiceMenu, QStringLiteral("Umsatzststistik..."), RevenueStatistics);
+    m_invoiceMenu->addSeparator();
+    m_invoiceMenu->addAction(QStringLiteral("Per E-Mail senden"), this, [this] {
+        QStringList numbers;  // the selected invoices, one mail per customer
+        for (const QVariant &key : m_lists.value(ListPage::Rechnungen)->selectedKeys())
+            numbers << key.toString();
+        mailInvoices(m_data, numbers, this);
+    })->setObjectName(QStringLiteral("actRechnungPerEmailSenden"));
     connect(m_invoiceMenu, &QMenu::aboutToShow, this, [this] {
         const QString nr = selectedKeyOn(ListPage::Rechnungen);
         const bool isCreditNote = !nr.isEmpty() && DocumentOperations(m_data, run().userNr, false).isCreditNote(nr);

@@ -123,6 +123,8 @@ private:
     std::unique_ptr<TdmAllData> m_data;
     std::unique_ptr<ScopedScriptedPrompter> m_prompter;
     QStringList m_notStored;  // fields whose text is not stored as typed (passwords are enciphered)
+    // Fields whose text is checked before it is stored (bank account): they take a valid value.
+    QHash<QString, QString> m_checkedValues;
 };
 
 void TestFieldLimits::initTestCase()
@@ -130,6 +132,8 @@ void TestFieldLimits::initTestCase()
     m_inst = test::freshInstallation(QStringLiteral("common-fieldlimits"));
     m_data = m_inst.connect();
     m_notStored = {QStringLiteral("Passwort1"), QStringLiteral("Passwort2"), QStringLiteral("SMTPPASSWORD")};
+    m_checkedValues = {{QStringLiteral("IBAN"), QStringLiteral("DE89 3704 0044 0532 0130 00")},
+                       {QStringLiteral("BIC"), QStringLiteral("COBADEFFXXX")}};
 }
 
 void TestFieldLimits::init()
@@ -321,6 +325,11 @@ void TestFieldLimits::longTextsAreStored()
         if (m_notStored.contains(field->objectName())) {
             static_cast<QLineEdit *>(field)->selectAll();
             static_cast<QLineEdit *>(field)->insert(QStringLiteral("geheim"));
+            continue;
+        }
+        if (m_checkedValues.contains(field->objectName())) {
+            static_cast<QLineEdit *>(field)->selectAll();
+            static_cast<QLineEdit *>(field)->insert(m_checkedValues.value(field->objectName()));
             continue;
         }
         const QString column = boundColumnOf(field).section(QLatin1Char('.'), 1);

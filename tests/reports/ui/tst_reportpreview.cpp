@@ -121,12 +121,18 @@ void TestReportPreview::savesThePdf()
     TfrmReportPreview window(session);
     QVERIFY(window.savePdfTo(folder + "/rechnung.pdf"));
     QVERIFY(session.savedAsPdf());
+    // The laboratory of this fixture lacks the data of an e-invoice: the PDF is saved, and the user learns
+    // why it carries none.
+    QCOMPARE(prompter->shown().size(), 1);
+    QCOMPARE(prompter->shown().first().kind, MessageKind::Warning);
+    QVERIFY2(prompter->shown().first().text.startsWith("Für die E-Rechnung " + m_invoice + " fehlt: "),
+             qPrintable(prompter->shown().first().text));
     QVERIFY(pdfPages(folder + "/rechnung.pdf").first().contains("Rechnung-Nr: " + m_invoice));
     // A folder that is not there: the message says so, nothing is saved.
     QVERIFY(!window.savePdfTo(folder + "/missing/rechnung.pdf"));
-    QCOMPARE(prompter->shown().size(), 1);
-    QCOMPARE(prompter->shown().first().kind, MessageKind::Error);
-    QVERIFY(prompter->shown().first().text.contains("kann nicht geschrieben werden"));
+    QCOMPARE(prompter->shown().size(), 2);
+    QCOMPARE(prompter->shown().last().kind, MessageKind::Error);
+    QVERIFY(prompter->shown().last().text.contains("kann nicht geschrieben werden"));
 }
 
 void TestReportPreview::printerPagesAreThePdfPages()

@@ -40,6 +40,7 @@ private slots:
     void anSmtpPasswordOfAnotherKeySurvives();
     void anEmptyTableGetsOneRow();
     void aFailedSaveKeepsTheWindowOpen();
+    void eInvoicePageStoresTaxIdsAndBankAccount();
 
 private:
     LaborDatenStore store() { return LaborDatenStore(*m_data, m_inst.cipherKey); }
@@ -275,6 +276,38 @@ void TestLabordatenWindow::aFailedSaveKeepsTheWindowOpen()
     QCOMPARE(window.findChild<QLineEdit *>("NAME")->text(), QStringLiteral("Labor Dvořák"));
     QCOMPARE(column(QStringLiteral("NAME")).toString(), QStringLiteral("Mein Dentallabor"));
     QCOMPARE(column(QStringLiteral("STRASSE")), QVariant());
+}
+
+void TestLabordatenWindow::eInvoicePageStoresTaxIdsAndBankAccount()
+{
+    TfrmLabordaten window(*m_data);
+    // A new row starts with both switches on.
+    QVERIFY(window.findChild<QCheckBox *>("ERECHNUNGEINBETTEN")->isChecked());
+    QCOMPARE(window.findChild<QCheckBox *>("ERECHNUNGEINBETTEN")->text(), QStringLiteral("E-Rechnung (ZUGFeRD) in PDF einbetten"));
+    QVERIFY(window.findChild<QCheckBox *>("GIROCODEAUFRECHNUNG")->isChecked());
+    QCOMPARE(window.findChild<QCheckBox *>("GIROCODEAUFRECHNUNG")->text(), QStringLiteral("GiroCode auf Rechnungen"));
+
+    // A mistyped IBAN is refused by name and the window stays open with what was typed.
+    window.findChild<QLineEdit *>("USTIDNR")->setText(QStringLiteral("DE123456789"));
+    window.findChild<QLineEdit *>("IBAN")->setText(QStringLiteral("DE89 3704 0044 0532 0130 01"));
+    window.findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE((**m_prompter).texts(),
+             QStringList{"Die IBAN \"DE89 3704 0044 0532 0130 01\" ist ungültig: die Prüfziffern stimmen nicht."});
+    QCOMPARE(window.result(), 0);
+    QCOMPARE(column(QStringLiteral("USTIDNR")), QVariant());
+
+    window.findChild<QLineEdit *>("IBAN")->setText(QStringLiteral("DE89 3704 0044 0532 0130 00"));
+    window.findChild<QLineEdit *>("BIC")->setText(QStringLiteral("COBADEFFXXX"));
+    window.findChild<QLineEdit *>("BANK")->setText(QStringLiteral("Commerzbank"));
+    window.findChild<QLineEdit *>("STEUERNR")->setText(QStringLiteral("214/5678/0815"));
+    window.findChild<QCheckBox *>("GIROCODEAUFRECHNUNG")->setChecked(false);
+    window.findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(column(QStringLiteral("IBAN")).toString(), QStringLiteral("DE89370400440532013000"));
+    QCOMPARE(column(QStringLiteral("BIC")).toString(), QStringLiteral("COBADEFFXXX"));
+    QCOMPARE(column(QStringLiteral("STEUERNR")).toString(), QStringLiteral("214/5678/0815"));
+    QCOMPARE(column(QStringLiteral("GIROCODEAUFRECHNUNG")).toString(), QStringLiteral("F"));
+    QCOMPARE(column(QStringLiteral("ERECHNUNGEINBETTEN")).toString(), QStringLiteral("T"));
 }
 
 QTEST_MAIN(TestLabordatenWindow)

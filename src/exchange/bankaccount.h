@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+namespace velmo {
+
+// An IBAN as it is stored and printed in machine form: blanks removed, letters in upper case.
+QString normalizedIban(const QString &typed);
+// Whether the IBAN (blanks allowed) has a country code, two check digits, an account part of the
+// country-independent length (11 to 30) and passes the check digit test (ISO 7064 mod 97-10).
+bool isValidIban(const QString &typed);
+// Whether a BIC has the form of one: 4 letters bank code, 2 letters country, 2 letters or digits
+// location, optionally 3 letters or digits branch.
+bool isValidBic(const QString &typed);
+
+}
