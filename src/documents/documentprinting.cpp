@@ -18,6 +18,12 @@ std::shared_ptr<DocumentReports> &installedReports()
     return reports;
 }
 
+InvoiceMailer &installedMailer()
+{
+    static InvoiceMailer mailer;
+    return mailer;
+}
+
 // By kind: invoice, quote, order, goodwill case.
 int byKind(TBelegType type, int invoice, int quote, int order, int goodwill)
 {
@@ -105,6 +111,10 @@ ReportChoice printButtonReport(TBelegType type, PrintPlace place)
 void setDocumentReports(std::shared_ptr<DocumentReports> reports) { installedReports() = std::move(reports); }
 
 DocumentReports *documentReports() { return installedReports().get(); }
+
+void setInvoiceMailer(InvoiceMailer mailer) { installedMailer() = std::move(mailer); }
+
+const InvoiceMailer &invoiceMailer() { return installedMailer(); }
 
 DocumentPrinting::DocumentPrinting(TdmAllData &data) : m_data(data) {}
 

@@ -3,8 +3,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace velmo {
 
@@ -62,6 +66,12 @@ public:
 };
 void setDocumentReports(std::shared_ptr<DocumentReports> reports);
 DocumentReports *documentReports();
+
+// Mails invoices to their customers as PDFs ("Per E-Mail senden" of the editor). The program installs it;
+// without it the editor offers no mailing.
+using InvoiceMailer = std::function<void(const QStringList &rechnungNrs, QWidget *parent)>;
+void setInvoiceMailer(InvoiceMailer mailer);
+const InvoiceMailer &invoiceMailer();
 
 // Prints documents and, when they were really printed, marks them printed (only those never printed
 // before keep the date of this print) and writes the XML files of the invoices again, which carry the

@@ -1,4 +1,4 @@
-#include "shell/paymentterms.h"
+#include "common/paymentterms.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "reports/listlayouts.h"

@@ -1,8 +1,8 @@
 #include "reports/hybridinvoice.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
-#include "exchange/ciiwriter.h"
-#include "exchange/einvoice.h"
+#include "reports/ciiwriter.h"
+#include "reports/einvoice.h"
 #include "reports/reportdocument.h"
 
 #include <QDateTime>

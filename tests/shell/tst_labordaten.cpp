@@ -3,7 +3,7 @@
 #include "common/textcipher.h"
 #include "exchange/bankaccount.h"
 #include "shell/labordatenstore.h"
-#include "shell/paymentterms.h"
+#include "common/paymentterms.h"
 #include "support/testdatabase.h"
 #include "support/subsystemfixtures.h"
 

@@ -1,5 +1,4 @@
 #include "documents/ui/belegwindow.h"
-#include "exchange/ui/invoicemailaction.h"
 #include "catalogue/searches.h"
 
 #include "catalogue/ui/bebwindows.h"
@@ -975,7 +974,7 @@ void TfrmBelege::makePrintMenu()
         });
         action->setEnabled(entry.enabled);
     }
-    if (m_kind.BelegType == TBelegType::btRechnung) {
+    if (m_kind.BelegType == TBelegType::btRechnung && invoiceMailer()) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Per E-Mail senden"), this, &TfrmBelege::mailDocument)
             ->setObjectName(QStringLiteral("actPerEmailSenden"));
@@ -1008,7 +1007,7 @@ void TfrmBelege::mailDocument()
         setModified(false);
     }
     if (m_session->isStored())
-        mailInvoices(m_data, {m_session->header().nr}, this);
+        invoiceMailer()({m_session->header().nr}, this);
 }
 
 void TfrmBelege::convertToCreditNote()

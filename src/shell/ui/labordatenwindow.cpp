@@ -5,7 +5,7 @@
 #include "common/runvalues.h"
 #include "common/ui/help.h"
 #include "exchange/xmlinvoicedocument.h"
-#include "shell/paymentterms.h"
+#include "common/paymentterms.h"
 #include "shell/ui/optionsradiogroup.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "shell/ui/mainwindow.h"
-#include "exchange/ui/invoicemailaction.h"
+#include "reports/ui/invoicemailaction.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -161,6 +161,7 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     m_reports = std::make_unique<TfrmQReps>(m_data);
     installReportWindows(*m_reports);
     setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
+    setInvoiceMailer([this](const QStringList &numbers, QWidget *parent) { mailInvoices(m_data, numbers, parent); });
     setListReports(std::make_shared<ReportFormLists>(*m_reports));
     // The planner and the reminder print through the report preview (or straight to the printer).
     setCalendarPrintOutput([this](const ReportDocument &document) {
@@ -285,6 +286,7 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
 TfrmMain::~TfrmMain()
 {
     setDocumentReports(nullptr);
+    setInvoiceMailer(nullptr);
     setListReports(nullptr);
     setCalendarPrintOutput(nullptr);
     setRevenueReportRunner(nullptr);

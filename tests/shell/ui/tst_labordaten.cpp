@@ -2,7 +2,7 @@
 #include "common/runvalues.h"
 #include "common/textcipher.h"
 #include "shell/labordatenstore.h"
-#include "shell/paymentterms.h"
+#include "common/paymentterms.h"
 #include "shell/ui/labordatenwindow.h"
 #include "shell/ui/optionsradiogroup.h"
 #include "support/testdatabase.h"

@@ -1,5 +1,5 @@
-#include "exchange/ciiwriter.h"
-#include "exchange/einvoice.h"
+#include "reports/ciiwriter.h"
+#include "reports/einvoice.h"
 
 #include <QXmlStreamWriter>
 #include <cmath>

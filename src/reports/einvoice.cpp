@@ -1,11 +1,11 @@
-#include "exchange/einvoice.h"
+#include "reports/einvoice.h"
 #include "common/runvalues.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 #include "exchange/bankaccount.h"
 #include "reports/reportdata.h"
-#include "shell/paymentterms.h"
+#include "common/paymentterms.h"
 
 #include <QMap>
 #include <algorithm>

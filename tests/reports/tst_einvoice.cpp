@@ -1,8 +1,8 @@
 #include "common/runvalues.h"
 #include "data/datamodule.h"
-#include "exchange/ciiwriter.h"
-#include "exchange/einvoice.h"
-#include "exchange/einvoicefixture.h"
+#include "reports/ciiwriter.h"
+#include "reports/einvoice.h"
+#include "reports/einvoicefixture.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
 

@@ -1,10 +1,10 @@
-#include "exchange/ui/invoicemailaction.h"
+#include "reports/ui/invoicemailaction.h"
 #include "common/messages.h"
 #include "common/networksettings.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "data/fb/error.h"
-#include "exchange/invoicemailing.h"
+#include "reports/invoicemailing.h"
 #include "reports/tfrmqreps.h"
 
 #include <QApplication>

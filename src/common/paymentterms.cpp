@@ -1,4 +1,4 @@
-#include "shell/paymentterms.h"
+#include "common/paymentterms.h"
 
 #include <QLocale>
 #include <QRegularExpression>
