@@ -70,14 +70,6 @@ private:
     int m_shown = -1;
 };
 
-fb::ConnectionSettings embeddedFile(const QString &path)
-{
-    fb::ConnectionSettings settings;
-    settings.path = path;
-    settings.user = QStringLiteral("SYSDBA");
-    return settings;
-}
-
 }
 
 DatabaseRestore::DatabaseRestore(DatabaseLocation location) : m_location(std::move(location))
@@ -262,7 +254,7 @@ QString DatabaseRestore::engineBackupOf(const QString &databaseFile)
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw RestoreError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(native(file), out.errorString()) + kUnchanged);
-    fb::Services(embeddedFile(databaseFile)).backup(databaseFile, [&](const char *data, qsizetype size) {
+    fb::Services(fb::ConnectionSettings::embeddedFile(databaseFile)).backup(databaseFile, [&](const char *data, qsizetype size) {
         if (out.write(data, size) != size)
             throw RestoreError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native(file), out.errorString()) + kUnchanged);
     });

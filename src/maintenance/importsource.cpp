@@ -12,14 +12,6 @@ namespace velmo {
 
 namespace {
 
-fb::ConnectionSettings embedded(const QString &path)
-{
-    fb::ConnectionSettings settings;
-    settings.path = path;
-    settings.user = QStringLiteral("SYSDBA");
-    return settings;
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -59,7 +51,7 @@ ImportSource::ImportSource(const QString &file, const QString &workFolder)
         QFile out(backup);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw ImportError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(native(backup), out.errorString()));
-        fb::Services(embedded(file)).backup(file, [&](const char *data, qsizetype size) {
+        fb::Services(fb::ConnectionSettings::embeddedFile(file)).backup(file, [&](const char *data, qsizetype size) {
             if (out.write(data, size) != size)
                 throw ImportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native(backup), out.errorString()));
         });
@@ -77,7 +69,7 @@ ImportSource::ImportSource(const QString &file, const QString &workFolder)
     case StoredDatabaseKind::Foreign:
         throw ImportError(QStringLiteral("Die Datei \"%1\" ist weder eine Datenbank noch eine Sicherung einer Datenbank.").arg(native(file)));
     }
-    m_db.attach(embedded(copyPath()));
+    m_db.attach(fb::ConnectionSettings::embeddedFile(copyPath()));
 }
 
 ImportSource::~ImportSource()
@@ -102,7 +94,7 @@ void ImportSource::restoreBackup(const QString &backupFile)
         throw ImportError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(native(backupFile), in.errorString()));
     fb::Services::RestoreOptions options;
     options.readOnly = true;
-    fb::Services(embedded(copyPath())).restore(copyPath(), [&](char *buffer, qsizetype maximum) {
+    fb::Services(fb::ConnectionSettings::embeddedFile(copyPath())).restore(copyPath(), [&](char *buffer, qsizetype maximum) {
         const qint64 got = in.read(buffer, maximum);
         if (got < 0)
             throw ImportError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(native(backupFile), in.errorString()));

@@ -12,14 +12,6 @@ namespace velmo::test {
 
 namespace {
 
-fb::ConnectionSettings embedded(const QString &path)
-{
-    fb::ConnectionSettings settings;
-    settings.path = path;
-    settings.user = QStringLiteral("SYSDBA");
-    return settings;
-}
-
 // The structure of the versions 3.x and 4.x where it differs from today's: users with their options in
 // columns and the rights as a string of two characters per area (no MITSOUND column in this one), the
 // declaration of conformity in two parts, letters in TEXTVORL, positions still carrying their gross price,
@@ -162,7 +154,7 @@ QString makeOldDatabase(const QString &folder)
 {
     const QString path = folder + QStringLiteral("VELMODENTAL.GDB");
     fb::Database db;
-    db.create(embedded(path), 4096, QStringLiteral("ISO8859_1"));
+    db.create(fb::ConnectionSettings::embeddedFile(path), 4096, QStringLiteral("ISO8859_1"));
     for (const char *statement : kOldStructure)
         db.execute(QString::fromUtf8(statement));
     db.commit();
@@ -178,7 +170,7 @@ QString backupOf(const QString &database)
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return QString();
-    fb::Services(embedded(database)).backup(database, [&](const char *data, qsizetype size) { out.write(data, size); });
+    fb::Services(fb::ConnectionSettings::embeddedFile(database)).backup(database, [&](const char *data, qsizetype size) { out.write(data, size); });
     return path;
 }
 

@@ -9,4 +9,12 @@ QString ConnectionSettings::connectionString() const
     return QStringLiteral("%1/%2:%3").arg(server).arg(port).arg(path);
 }
 
+ConnectionSettings ConnectionSettings::embeddedFile(const QString &path)
+{
+    ConnectionSettings settings;
+    settings.path = path;
+    settings.user = QStringLiteral("SYSDBA");
+    return settings;
+}
+
 }

@@ -16,6 +16,9 @@ struct ConnectionSettings
 
     // "path" for the embedded engine, "server/port:path" for a server.
     QString connectionString() const;
+
+    // A file the embedded engine of this process opens (as SYSDBA, which it does not check).
+    static ConnectionSettings embeddedFile(const QString &path);
 };
 
 }
