@@ -5,6 +5,7 @@
 #include "documents/belegstore.h"
 #include "documents/position.h"
 #include "documents/positionstore.h"
+#include "documents/documentprinting.h"
 #include "documents/ui/belegwindow.h"
 #include "documents/ui/positiontablemodel.h"
 #include "documents/ui/workdescriptionpanel.h"
@@ -87,6 +88,7 @@ private slots:
     void convertingStoresFirstAndShowsTheCreditNote();
     void columnWidthsAreKeptWhenConfigured();
     void aStoredPictureIsShownAndCanBeRemoved();
+    void mailingAnInvoiceSavesItFirst();
 
 private:
     QString storeInvoice(const QString &patient);
@@ -491,6 +493,38 @@ void TestBelegWindow::aLongPatientNameIsStoredAsFarAsItsColumnHolds()
                            .toInt();
     QCOMPARE(m_data->db().scalar("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).toString(),
              QString(length, QLatin1Char('x')));
+}
+
+// "Per E-Mail senden" is offered once the program installed a mailer; it stores pending edits first, so the
+// customer gets the invoice as it is on screen.
+void TestBelegWindow::mailingAnInvoiceSavesItFirst()
+{
+    const QString nr = storeInvoice(QStringLiteral("Müller"));
+    ScopedScriptedPrompter prompter;
+    const auto findMailAction = [](const TfrmBelege &window) {
+        return window.findChild<QAction *>(QStringLiteral("actPerEmailSenden"));
+    };
+    {
+        TfrmBelege window(*m_data, TBelegType::btRechnung);
+        QVERIFY(!findMailAction(window));
+    }
+
+    QStringList mailed;
+    QString patientWhenMailed;
+    setInvoiceMailer([&](const QStringList &numbers, QWidget *) {
+        mailed = numbers;
+        patientWhenMailed = m_data->db().query("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).first()[0].toString();
+    });
+    const auto noMailer = qScopeGuard([] { setInvoiceMailer(nullptr); });
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    QVERIFY(window.openDocument(nr));
+    window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));
+    QAction *mail = findMailAction(window);
+    QVERIFY(mail);
+    mail->trigger();
+    QCOMPARE(mailed, QStringList{nr});
+    QCOMPARE(patientWhenMailed, QStringLiteral("Schulze"));
+    QVERIFY(!window.isModified());
 }
 
 QTEST_MAIN(TestBelegWindow)
