@@ -1,5 +1,6 @@
 #pragma once
 #include "common/requiredfields.h"
+#include "common/storerefusal.h"
 
 #include <QList>
 #include <QString>
@@ -57,11 +58,11 @@ QVariantList bebStoredValues(const BebRecord &record);
 const QStringList &bebStoredColumns();
 
 // Why a row is not stored: the message and the column (NR, BEZEICHNUNG, GRPNR, PREIS) to correct.
-class BebRefusal : public std::runtime_error
+class BebRefusal : public StoreRefusal
 {
 public:
     BebRefusal(const QString &message, const QString &column)
-        : std::runtime_error(message.toStdString()), m_message(message), m_column(column) {}
+        : StoreRefusal(message.toStdString()), m_message(message), m_column(column) {}
     const QString &message() const { return m_message; }
     const QString &column() const { return m_column; }
 

@@ -265,6 +265,19 @@ bool BebTableModel::hasChanges() const
     return m_editRow >= 0 && bebStoredValues(m_rows.at(m_editRow)) != bebStoredValues(m_beforeEdit);
 }
 
+QList<UpdateError::Field> BebTableModel::editRowFields() const
+{
+    QList<UpdateError::Field> fields;
+    if (m_editRow < 0)
+        return fields;
+    const auto text = [this](const BebRecord &record, int column) {
+        return (column == ColPrivat ? editValue(record, column) : displayValue(record, column)).toString();
+    };
+    for (int column = 0; column < ColumnCount; ++column)
+        fields.append({QString::fromUtf8(kTitles[column]), text(m_rows.at(m_editRow), column), text(m_beforeEdit, column)});
+    return fields;
+}
+
 int BebTableModel::appendRow()
 {
     if (m_editRow >= 0 || m_readOnly)

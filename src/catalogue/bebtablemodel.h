@@ -1,5 +1,6 @@
 #pragma once
 #include "catalogue/bebstore.h"
+#include "common/messages.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -52,6 +53,10 @@ public:
     bool isInserting() const { return m_editRow >= 0 && m_rows.at(m_editRow).satzNr == 0; }
     // Whether the row being edited differs from what is stored (an inserted row: has any value).
     bool hasChanges() const;
+
+    // The row being edited per column (by its title) as shown now and as stored: what the update-error
+    // window lists when the database refuses the row. Empty when no row is being edited.
+    QList<UpdateError::Field> editRowFields() const;
 
     // Appends an empty row and starts inserting it; returns its index. Refused (-1) while another row is
     // being edited.

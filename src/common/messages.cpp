@@ -1,4 +1,5 @@
 #include "common/messages.h"
+#include "common/storerefusal.h"
 #include "common/trace.h"
 
 #include <QStringList>
@@ -80,6 +81,8 @@ bool storeOrAskOnUpdateError(TUpdateKind kind, const std::function<void()> &stor
         try {
             store();
             return true;
+        } catch (const StoreRefusal &) {
+            throw;  // a check, not the database: the caller shows it
         } catch (const std::exception &e) {
             UpdateError error;
             error.kind = kind;

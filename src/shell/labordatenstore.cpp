@@ -1,5 +1,6 @@
 #include "shell/labordatenstore.h"
 #include "common/storedsecret.h"
+#include "common/storerefusal.h"
 #include "data/datamodule.h"
 #include "exchange/bankaccount.h"
 
@@ -59,11 +60,11 @@ QString flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 void checkBankAccount(const LaborDaten &data)
 {
     if (!data.iban.trimmed().isEmpty() && !isValidIban(data.iban))
-        throw std::runtime_error(QStringLiteral("Die IBAN \"%1\" ist ungültig: die Prüfziffern stimmen nicht.")
+        throw StoreRefusal(QStringLiteral("Die IBAN \"%1\" ist ungültig: die Prüfziffern stimmen nicht.")
                                      .arg(data.iban.trimmed())
                                      .toStdString());
     if (!data.bic.trimmed().isEmpty() && !isValidBic(data.bic))
-        throw std::runtime_error(QStringLiteral("Die BIC \"%1\" ist ungültig: sie hat 8 oder 11 Zeichen "
+        throw StoreRefusal(QStringLiteral("Die BIC \"%1\" ist ungültig: sie hat 8 oder 11 Zeichen "
                                                 "(Bank, Land, Ort, Filiale).")
                                      .arg(data.bic.trimmed())
                                      .toStdString());

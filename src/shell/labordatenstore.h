@@ -71,7 +71,7 @@ public:
     // The first row; the defaults of LaborDaten when the table is empty.
     LaborDaten load();
     // Applies the blank rules, writes the row (creating it in an empty table) and commits. An IBAN that
-    // fails its check digits or a BIC of the wrong form is refused (std::runtime_error, German) and
+    // fails its check digits or a BIC of the wrong form is refused (StoreRefusal, German) and
     // nothing is written.
     void save(const LaborDaten &data);
 

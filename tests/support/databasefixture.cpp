@@ -24,4 +24,25 @@ void DatabaseFixture::resetTables(std::initializer_list<const char *> statements
     m_data->CommitChanges();
 }
 
+RefusedOnce::RefusedOnce(TdmAllData &data, const QString &table, const QString &events) : m_data(data)
+{
+    fb::Database &db = m_data.db();
+    db.execute(QStringLiteral("CREATE SEQUENCE GEN_TEST_EINMALIG"));
+    db.execute(QStringLiteral("CREATE EXCEPTION E_TEST_EINMALIG 'Der Datensatz ist gesperrt'"));
+    m_data.CommitChanges();
+    db.execute(QStringLiteral("CREATE TRIGGER TEST_EINMALIG FOR %1 ACTIVE BEFORE %2 POSITION 99 AS BEGIN "
+                              "IF (GEN_ID(GEN_TEST_EINMALIG, 1) = 1) THEN EXCEPTION E_TEST_EINMALIG; END")
+                   .arg(table, events));
+    m_data.CommitChanges();
+}
+
+RefusedOnce::~RefusedOnce()
+{
+    fb::Database &db = m_data.db();
+    db.execute(QStringLiteral("DROP TRIGGER TEST_EINMALIG"));
+    db.execute(QStringLiteral("DROP EXCEPTION E_TEST_EINMALIG"));
+    db.execute(QStringLiteral("DROP SEQUENCE GEN_TEST_EINMALIG"));
+    m_data.CommitChanges();
+}
+
 }

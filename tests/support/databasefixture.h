@@ -9,6 +9,19 @@
 
 namespace velmo::test {
 
+// While it lives, the database refuses the first write of a row of `table` (`events`: "INSERT OR UPDATE",
+// "DELETE" …) with "Der Datensatz ist gesperrt" (a trigger counting on a sequence, which no rollback resets)
+// and takes every write after it.
+class RefusedOnce
+{
+public:
+    RefusedOnce(TdmAllData &data, const QString &table, const QString &events);
+    ~RefusedOnce();
+
+private:
+    TdmAllData &m_data;
+};
+
 // The base of a test class whose cases work on a database of the test program's own: the installation is made
 // once (install() in initTestCase); each case starts from the run's defaults, with write access to the named
 // modules and a fresh scripted message routine (startCase() in init, endCase() in cleanup).

@@ -366,8 +366,15 @@ bool TfrmMaterial::saveRecord()
         return false;
     BebRecord record = editedRecord();
     const BebRecord before = m_record;
+    const bool stored = record.satzNr > 0;
+    // A material the database refuses goes through the update-error window; Cancel keeps it on screen.
+    MaterialStore::Saved saved = MaterialStore::Saved::Stored;
     try {
-        if (m_store.save(record, record.satzNr > 0 ? &before : nullptr) == MaterialStore::Saved::Dropped)
+        if (!storeOrAskOnUpdateError(stored ? TUpdateKind::ukModify : TUpdateKind::ukInsert,
+                                     [&] { saved = m_store.save(record, stored ? &before : nullptr); },
+                                     [this] { return changedFields(); }))
+            return false;
+        if (saved == MaterialStore::Saved::Dropped)
             return true;
     } catch (const BebRefusal &refusal) {
         showError(refusal.message());

@@ -5,7 +5,7 @@
 #include "common/ui/progresswindow.h"
 #include "common/ui/sounds.h"
 
-#include <optional>
+#include <exception>
 
 namespace velmo {
 
@@ -41,19 +41,24 @@ bool deleteCatalogueItem(QWidget *owner, TdmAllData &data, int satzNr, const QSt
     } else {
         playSound(Sound::Siren);
         if (askConfirmation(kDeleteQuestion, BtnYes | BtnNo | BtnCancel) == Answer::Yes) {
-            std::optional<QString> failure;
-            runWithProgress(owner, caption, [&](Progress &progress) {
-                try {
-                    deletion.deleteService(satzNr, progress);
-                } catch (const std::exception &e) {
-                    failure = QString::fromUtf8(e.what());
-                }
-            });
-            if (failure) {
-                trace(QStringLiteral("Deleting a catalogue item failed: ") + *failure);
+            // The database may refuse the deletion: the update-error window offers to try again; Cancel keeps
+            // the item.
+            try {
+                deleted = storeOrAskOnUpdateError(TUpdateKind::ukDelete, [&] {
+                    std::exception_ptr failure;
+                    runWithProgress(owner, caption, [&](Progress &progress) {
+                        try {
+                            deletion.deleteService(satzNr, progress);
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                    });
+                    if (failure)
+                        std::rethrow_exception(failure);
+                });
+            } catch (const std::exception &e) {
+                trace(QStringLiteral("Deleting a catalogue item failed: ") + QString::fromUtf8(e.what()));
                 showError(kBebDeleteFailed);
-            } else {
-                deleted = true;
             }
         }
     }

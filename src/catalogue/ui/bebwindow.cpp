@@ -208,7 +208,13 @@ void TfrmBEBTabelle::openCombinations(int row, TKombiType kind)
 bool TfrmBEBTabelle::storeEditRow()
 {
     try {
-        const int satzNr = m_model->storeEditRow();
+        // A row the database refuses goes through the update-error window; Cancel keeps it in editing.
+        int satzNr = 0;
+        if (!storeOrAskOnUpdateError(m_model->isInserting() ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
+                                     [&] { satzNr = m_model->storeEditRow(); }, [this] { return m_model->editRowFields(); })) {
+            selectColumn(m_grid->currentIndex().column());
+            return false;
+        }
         // A stored item gets its price in every price list at once.
         if (satzNr > 0)
             PriceListGenerator(m_data).repriceItem(satzNr);
@@ -383,7 +389,8 @@ void TfrmBEBTabelle::deleteGridRow()
     if (showMessage(MessageKind::Warning, kGridDeleteQuestion, BtnYes | BtnNo | BtnCancel) != Answer::Yes)
         return;
     try {
-        deletion.deleteRow(record.satzNr, record.nr);
+        if (!storeOrAskOnUpdateError(TUpdateKind::ukDelete, [&] { deletion.deleteRow(record.satzNr, record.nr); }))
+            return;  // Cancel: the row stays
     } catch (const std::exception &e) {
         trace(QStringLiteral("Deleting a service row failed: ") + QString::fromUtf8(e.what()));
         showError(kBebDeleteFailed);

@@ -249,7 +249,10 @@ bool TfrmJumbos::saveRecord()
         showInformation(refused);
         return false;
     }
-    m_store.save(jumbo);
+    // A bundle the database refuses goes through the update-error window; Cancel keeps it on screen.
+    if (!storeOrAskOnUpdateError(jumbo.nr < 0 ? TUpdateKind::ukInsert : TUpdateKind::ukModify,
+                                 [&] { m_store.save(jumbo); }))
+        return false;
     showJumbo(jumbo);
     m_state = State::Saved;
     return true;
@@ -263,8 +266,8 @@ void TfrmJumbos::afterSave()
 
 void TfrmJumbos::deleteRecord()
 {
-    if (m_state != State::New)
-        m_store.remove(m_nr);
+    if (m_state != State::New && !storeOrAskOnUpdateError(TUpdateKind::ukDelete, [this] { m_store.remove(m_nr); }))
+        return;  // Cancel: the bundle stays on screen
     setModified(false);
     startNewJumbo();
 }

@@ -97,19 +97,26 @@ void TfrmJumbogruppen::newRecord()
     m_grid->edit(item->index());
 }
 
+// A group the database refuses goes through the update-error window; Cancel keeps it and the rows not
+// stored yet changed.
 bool TfrmJumbogruppen::saveRecord()
 {
-    for (int row : std::as_const(m_changedRows)) {
+    for (int row : QSet<int>(m_changedRows)) {
         QStandardItem *item = m_model->item(row);
-        if (!item)
+        if (!item) {
+            m_changedRows.remove(row);
             continue;
+        }
         const int nr = item->data(NrRole).toInt();
-        if (nr == 0)
-            item->setData(m_store.addGroup(item->text()), NrRole);
-        else
-            m_store.renameGroup(nr, item->text());
+        if (!storeOrAskOnUpdateError(nr == 0 ? TUpdateKind::ukInsert : TUpdateKind::ukModify, [&] {
+                if (nr == 0)
+                    item->setData(m_store.addGroup(item->text()), NrRole);
+                else
+                    m_store.renameGroup(nr, item->text());
+            }))
+            return false;
+        m_changedRows.remove(row);
     }
-    m_changedRows.clear();
     m_status->setText(QStringLiteral("Daten gespeichert."));
     return true;
 }
@@ -133,8 +140,8 @@ void TfrmJumbogruppen::deleteRecord()
         != Answer::Yes)
         return;
     const int nr = m_model->item(current.row())->data(NrRole).toInt();
-    if (nr > 0)
-        m_store.deleteGroup(nr);
+    if (nr > 0 && !storeOrAskOnUpdateError(TUpdateKind::ukDelete, [&] { m_store.deleteGroup(nr); }))
+        return;  // Cancel: the group stays
     const QSet<int> changed = m_changedRows;
     m_changedRows.clear();
     for (int row : changed)  // rows below the deleted one move up

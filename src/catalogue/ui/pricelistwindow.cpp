@@ -157,11 +157,11 @@ void TfrmPreislisten::showPricesOfCurrentList()
         m_prices->setCurrentIndex(m_priceModel->index(0, m_readOnly ? 0 : int(PriceTableModel::Preis)));
 }
 
+// A price the database refuses goes through the update-error window; Cancel keeps the edit on screen.
 bool TfrmPreislisten::writeEditedPrice()
 {
     try {
-        m_priceModel->writeEdit();
-        return true;
+        return storeOrAskOnUpdateError(TUpdateKind::ukModify, [this] { m_priceModel->writeEdit(); });
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
         return false;
@@ -218,11 +218,7 @@ void TfrmPreislisten::downloadPriceLists()
     reloadLists(currentListNr());
 }
 
-bool TfrmPreislisten::saveRecord()
-{
-    m_priceModel->writeEdit();
-    return true;
-}
+bool TfrmPreislisten::saveRecord() { return writeEditedPrice(); }
 
 void TfrmPreislisten::deleteRecord()
 {
@@ -233,7 +229,10 @@ void TfrmPreislisten::deleteRecord()
     if (showMessage(MessageKind::Warning, kDeleteQuestion, BtnYes | BtnNo) != Answer::Yes)
         return;
     try {
-        if (const QString refusal = m_store.removeUnlessUsed(nr); !refusal.isEmpty())
+        QString refusal;
+        if (!storeOrAskOnUpdateError(TUpdateKind::ukDelete, [&] { refusal = m_store.removeUnlessUsed(nr); }))
+            return;  // Cancel: the list stays
+        if (!refusal.isEmpty())
             showError(refusal);
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));

@@ -224,11 +224,24 @@ void TfrmBriefe::chooseLetter()
     m_bezeichnung->setFocus();
 }
 
-// A letter without a name is not stored; the user keeps it on screen and learns why.
+// A letter without a name is not stored; the user keeps it on screen and learns why. A letter the database
+// refuses goes through the update-error window; Cancel keeps it on screen with its changes.
 bool TfrmBriefe::saveRecord()
 {
     Letter letter = editedLetter();
-    if (!m_store.save(letter)) {
+    const QList<UpdateError::Field> fields{
+        {QStringLiteral("BEZEICHNUNG"), letter.bezeichnung, m_record.bezeichnung},
+        {QStringLiteral("ABSENDER"), letter.absender, m_record.absender},
+        {QStringLiteral("ADRESSAT"), letter.adressat, m_record.adressat},
+        {QStringLiteral("BETREFF"), letter.betreff, m_record.betreff},
+        {QStringLiteral("DATUM"), letter.datum.toString(QStringLiteral("dd.MM.yyyy")),
+         m_record.datum.toString(QStringLiteral("dd.MM.yyyy"))},
+        {QStringLiteral("TEXT"), letter.text, m_record.text}};
+    bool stored = false;
+    if (!storeOrAskOnUpdateError(letter.nr > 0 ? TUpdateKind::ukModify : TUpdateKind::ukInsert,
+                                 [&] { stored = m_store.save(letter); }, [&] { return fields; }))
+        return false;
+    if (!stored) {
         showInformation(kNotStoredWithoutName);
         m_bezeichnung->setFocus();
         return false;
@@ -244,8 +257,9 @@ void TfrmBriefe::deleteRecord()
     if (askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?"), BtnYes | BtnNo)
         != Answer::Yes)
         return;
-    if (m_record.nr > 0)
-        m_store.remove(m_record.nr);
+    const int nr = m_record.nr;
+    if (nr > 0 && !storeOrAskOnUpdateError(TUpdateKind::ukDelete, [&] { m_store.remove(nr); }))
+        return;  // Cancel: the letter stays on screen
     startNewLetter();
 }
 

@@ -111,7 +111,7 @@ bool RecordEditorWindow::saveRecord()
     // The database may refuse the row: the update-error window offers to store it again; Cancel keeps the
     // record on screen with its changes.
     if (!storeOrAskOnUpdateError(recordNr() > 0 ? TUpdateKind::ukModify : TUpdateKind::ukInsert, [this] { storeShown(); },
-                                 [this] { return changedControls(controlTexts(this), m_shownValues); }))
+                                 [this] { return changedFields(); }))
         return false;
     const int nr = recordNr();
     *m_kind.currentNr = nr;
@@ -129,7 +129,7 @@ void RecordEditorWindow::deleteRecord()
     const int nr = recordNr();
     if (nr > 0) {
         if (!storeOrAskOnUpdateError(TUpdateKind::ukDelete, [this, nr] { removeStored(nr); },
-                                     [this] { return changedControls(controlTexts(this), m_shownValues); }))
+                                     [this] { return changedFields(); }))
             return;
         if (*m_kind.currentNr == nr)
             *m_kind.currentNr = 0;

@@ -61,6 +61,9 @@ protected:
         rememberShownValues();
     }
 
+    // The fields as shown now and when the record was shown: what the update-error window lists.
+    QList<UpdateError::Field> changedFields() const { return changedControls(controlTexts(this), m_shownValues); }
+
     // Shows the page that holds the control and focuses it.
     void focusControl(const QString &objectName);
     QTabWidget *pages() const { return m_pages; }

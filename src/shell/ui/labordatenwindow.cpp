@@ -98,6 +98,7 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
 
     m_loaded = m_store.load();
     showData(m_loaded);
+    m_shownTexts = controlTexts(this);
 }
 
 TfrmLabordaten::~TfrmLabordaten() = default;
@@ -427,8 +428,12 @@ void TfrmLabordaten::generatePaymentTerms(bool withTargetDate)
 
 void TfrmLabordaten::accept()
 {
+    // A row the database refuses goes through the update-error window (a wrong IBAN is a check, shown as an
+    // error); Cancel keeps the window open with the input.
     try {
-        m_store.save(editedData());
+        if (!storeOrAskOnUpdateError(TUpdateKind::ukModify, [this] { m_store.save(editedData()); },
+                                     [this] { return changedControls(controlTexts(this), m_shownTexts); }))
+            return;
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
         return;

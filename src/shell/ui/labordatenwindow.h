@@ -1,4 +1,5 @@
 #pragma once
+#include "common/ui/updateaction.h"
 #include "shell/labordatenstore.h"
 
 #include <QDialog>
@@ -49,6 +50,7 @@ private:
 
     LaborDatenStore m_store;
     LaborDaten m_loaded;
+    ControlTexts m_shownTexts;  // the controls as loaded, for the update-error window
     QByteArray m_logo;
 
     QTabWidget *m_pages = nullptr;

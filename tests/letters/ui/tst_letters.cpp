@@ -22,6 +22,7 @@ using namespace velmo;
 using velmo::test::letters::letter;
 
 Q_DECLARE_METATYPE(velmo::Answer)
+Q_DECLARE_METATYPE(velmo::TUpdateKind)
 
 namespace {
 
@@ -77,6 +78,8 @@ private slots:
     void chosenTextIsAppendedOrReplaces_data();
     void chosenTextIsAppendedOrReplaces();
     void deleteFromTheWindow();
+    void aRefusedLetterShowsTheUpdateErrorWindow_data();
+    void aRefusedLetterShowsTheUpdateErrorWindow();
     void entryFunctionShowsTheWindowModally();
 };
 
@@ -295,6 +298,66 @@ void TestLetterWindows::deleteFromTheWindow()
     QCOMPARE(child<QLineEdit>(&window, "Bezeichnung")->text(), QString());
     QCOMPARE(child<QPlainTextEdit>(&window, "Text")->toPlainText(), QString());
     QVERIFY(!window.isModified());
+}
+
+void TestLetterWindows::aRefusedLetterShowsTheUpdateErrorWindow_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<TUpdateKind>("kind");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("errorBox");
+    const auto insert = TUpdateKind::ukInsert, modify = TUpdateKind::ukModify, remove = TUpdateKind::ukDelete;
+    QTest::newRow("new, Retry") << false << false << Answer::Retry << insert << true << false;
+    QTest::newRow("new, Cancel") << false << false << Answer::Cancel << insert << false << false;
+    QTest::newRow("new, Ignore") << false << false << Answer::Ignore << insert << false << true;
+    QTest::newRow("changed, Retry") << true << false << Answer::Retry << modify << true << false;
+    QTest::newRow("changed, window closed") << true << false << Answer::None << modify << false << true;
+    QTest::newRow("deleted, Retry") << true << true << Answer::Retry << remove << true << false;
+    QTest::newRow("deleted, Cancel") << true << true << Answer::Cancel << remove << false << false;
+    QTest::newRow("deleted, Ignore") << true << true << Answer::Ignore << remove << false << true;
+}
+
+// The database refuses the letter once: Retry stores (or deletes) it, Cancel keeps it on screen without a
+// word, Ignore shows the error box.
+void TestLetterWindows::aRefusedLetterShowsTheUpdateErrorWindow()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, deleting);
+    QFETCH(Answer, answer);
+    QFETCH(TUpdateKind, kind);
+    QFETCH(bool, written);
+    QFETCH(bool, errorBox);
+    const int nr = existing ? stored(letter(QStringLiteral("Alt"), QStringLiteral("Text"))) : 0;
+    test::RefusedOnce refused(*m_data, QStringLiteral("BRIEFE"),
+                              deleting ? QStringLiteral("DELETE") : QStringLiteral("INSERT OR UPDATE"));
+    TfrmBriefe window(*m_data, existing, nr);
+    if (deleting)
+        prompts().answerNext(Answer::Yes);  // the question before deleting
+    else
+        child<QLineEdit>(&window, "Bezeichnung")->setText(QStringLiteral("Neu"));
+    prompts().answerNext(answer);
+    window.runCommand(deleting ? EditorWindow::Delete : EditorWindow::Save);
+
+    QCOMPARE(prompts().updateErrors().size(), 1);
+    const UpdateError &error = prompts().updateErrors().first();
+    QCOMPARE(error.kind, kind);
+    QVERIFY2(error.errorText.contains(QStringLiteral("Der Datensatz ist gesperrt")), qPrintable(error.errorText));
+    const qsizetype errors = std::count_if(prompts().shown().begin(), prompts().shown().end(),
+                                           [](const ScriptedPrompter::Shown &m) { return m.kind == MessageKind::Error; });
+    QCOMPARE(errors, errorBox ? 1 : 0);
+    if (deleting) {
+        QCOMPARE(letterCount(), written ? 0 : 1);
+        QCOMPARE(window.record().nr, written ? 0 : nr);
+        return;
+    }
+    QCOMPARE(error.fields.value(0).name, QStringLiteral("BEZEICHNUNG"));
+    QCOMPARE(error.fields.value(0).newValue, QStringLiteral("Neu"));
+    QCOMPARE(error.fields.value(0).oldValue, existing ? QStringLiteral("Alt") : QString());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BRIEFE WHERE BEZEICHNUNG = 'Neu'")), written ? 1 : 0);
+    QCOMPARE(window.isModified(), !written);
+    QCOMPARE(child<QLineEdit>(&window, "Bezeichnung")->text(), QStringLiteral("Neu"));
 }
 
 void TestLetterWindows::entryFunctionShowsTheWindowModally()
