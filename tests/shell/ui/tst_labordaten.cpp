@@ -41,6 +41,8 @@ private slots:
     void anEmptyTableGetsOneRow();
     void aFailedSaveKeepsTheWindowOpen();
     void eInvoicePageStoresTaxIdsAndBankAccount();
+    void aRefusedRowShowsTheUpdateErrorWindow_data();
+    void aRefusedRowShowsTheUpdateErrorWindow();
 
 private:
     LaborDatenStore store() { return LaborDatenStore(*m_data, m_inst.cipherKey); }
@@ -295,6 +297,7 @@ void TestLabordatenWindow::eInvoicePageStoresTaxIdsAndBankAccount()
              QStringList{"Die IBAN \"DE89 3704 0044 0532 0130 01\" ist ungültig: die Prüfziffern stimmen nicht."});
     QCOMPARE(window.result(), 0);
     QCOMPARE(column(QStringLiteral("USTIDNR")), QVariant());
+    QVERIFY((**m_prompter).updateErrors().isEmpty());  // a check of ours, not a refusal of the database
 
     window.findChild<QLineEdit *>("IBAN")->setText(QStringLiteral("DE89 3704 0044 0532 0130 00"));
     window.findChild<QLineEdit *>("BIC")->setText(QStringLiteral("COBADEFFXXX"));
@@ -308,6 +311,43 @@ void TestLabordatenWindow::eInvoicePageStoresTaxIdsAndBankAccount()
     QCOMPARE(column(QStringLiteral("STEUERNR")).toString(), QStringLiteral("214/5678/0815"));
     QCOMPARE(column(QStringLiteral("GIROCODEAUFRECHNUNG")).toString(), QStringLiteral("F"));
     QCOMPARE(column(QStringLiteral("ERECHNUNGEINBETTEN")).toString(), QStringLiteral("T"));
+}
+
+void TestLabordatenWindow::aRefusedRowShowsTheUpdateErrorWindow_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("errorBox");
+    QTest::newRow("Retry stores") << Answer::Retry << true << false;
+    QTest::newRow("Cancel stays silently") << Answer::Cancel << false << false;
+    QTest::newRow("Ignore shows the error") << Answer::Ignore << false << true;
+}
+
+// The database refuses the row once: the update-error window names the kind and the changed field; only
+// Retry stores and closes the window.
+void TestLabordatenWindow::aRefusedRowShowsTheUpdateErrorWindow()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, errorBox);
+    store().save(LaborDaten());
+    test::RefusedOnce refused(*m_data, QStringLiteral("LABORDATEN"), QStringLiteral("INSERT OR UPDATE"));
+    TfrmLabordaten window(*m_data);
+    window.findChild<QLineEdit *>("NAME")->setText(QStringLiteral("Zahnwerk"));
+    (**m_prompter).answerNext(answer);
+    window.findChild<QPushButton *>("btnOk")->click();
+
+    QCOMPARE((**m_prompter).updateErrors().size(), 1);
+    const UpdateError &error = (**m_prompter).updateErrors().first();
+    QCOMPARE(error.kind, TUpdateKind::ukModify);
+    QVERIFY2(error.errorText.contains(QStringLiteral("Der Datensatz ist gesperrt")), qPrintable(error.errorText));
+    const bool nameShown = std::any_of(error.fields.begin(), error.fields.end(), [](const UpdateError::Field &f) {
+        return f.newValue == QStringLiteral("Zahnwerk");
+    });
+    QVERIFY(nameShown);
+    QCOMPARE(column(QStringLiteral("NAME")).toString() == QStringLiteral("Zahnwerk"), stored);
+    QCOMPARE(window.result(), stored ? int(QDialog::Accepted) : 0);
+    QCOMPARE((**m_prompter).shown().size(), errorBox ? 1 : 0);
 }
 
 QTEST_MAIN(TestLabordatenWindow)
