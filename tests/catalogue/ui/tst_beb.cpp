@@ -57,6 +57,8 @@ private slots:
     void typingANewServiceIntoTheGrid();
     void leavingARefusedRowKeepsItOnScreen();
     void refusedSaveOnClosingKeepsTheWindowOpen();
+    void aRowTheDatabaseRefusesShowsTheUpdateErrorWindow_data();
+    void aRowTheDatabaseRefusesShowsTheUpdateErrorWindow();
     void deleteButton();
     void deletingARowWithUnsavedChangesKeepsThem_data();
     void deletingARowWithUnsavedChangesKeepsThem();
@@ -329,6 +331,7 @@ void TestBebWindow::leavingARefusedRowKeepsItOnScreen()
     window.grid()->setCurrentIndex(model->index(0, 0));  // leaving the row stores it: refused
     QCOMPARE(prompts().texts(), QStringList{"Das Feld VK-Preis muß einen Wert haben."});
     QCOMPARE(prompts().shown().first().kind, MessageKind::Error);
+    QVERIFY(prompts().updateErrors().isEmpty());  // our own check, not a refusal of the database
     QCOMPARE(window.grid()->currentIndex(), model->index(1, BebTableModel::ColPreis));
     QCOMPARE(model->editRow(), 1);
 
@@ -373,6 +376,41 @@ void TestBebWindow::refusedSaveOnClosingKeepsTheWindowOpen()
     QTest::keyClick(window.grid(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!window.isVisible());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BEB")), 1);
+}
+
+void TestBebWindow::aRowTheDatabaseRefusesShowsTheUpdateErrorWindow_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("Retry stores") << Answer::Retry << true;
+    QTest::newRow("Cancel keeps the row in editing") << Answer::Cancel << false;
+}
+
+void TestBebWindow::aRowTheDatabaseRefusesShowsTheUpdateErrorWindow()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, stored);
+    addItem(1, QStringLiteral("0120"), 3, QStringLiteral("Krone"), QStringLiteral("F"), 45);
+    m_data->CommitChanges();
+    TfrmBEBTabelle window(*m_data);  // opening recounts the items: refused only from here on
+    test::RefusedOnce refused(*m_data, QStringLiteral("BEB"), QStringLiteral("UPDATE"));
+    BebTableModel *model = window.model();
+    model->setData(model->index(0, BebTableModel::ColBezeichnung), QStringLiteral("Vollkrone"));
+    prompts().answerNext(answer);
+    window.runCommand(EditorWindow::Save);
+
+    QCOMPARE(prompts().updateErrors().size(), 1);
+    const UpdateError &error = prompts().updateErrors().first();
+    QCOMPARE(error.kind, TUpdateKind::ukModify);
+    const bool nameShown = std::any_of(error.fields.begin(), error.fields.end(), [](const UpdateError::Field &f) {
+        return f.newValue == QStringLiteral("Vollkrone") && f.oldValue == QStringLiteral("Krone");
+    });
+    QVERIFY(nameShown);
+    QVERIFY(prompts().texts().isEmpty());  // no further message either way
+    QCOMPARE(db().scalar(QStringLiteral("SELECT BEZEICHNUNG FROM BEB WHERE NR = '0120'")).toString(),
+             stored ? QStringLiteral("Vollkrone") : QStringLiteral("Krone"));
+    QCOMPARE(model->editRow(), stored ? -1 : 0);
+    QCOMPARE(model->record(0).bezeichnung, QStringLiteral("Vollkrone"));
 }
 
 void TestBebWindow::deleteButton()
