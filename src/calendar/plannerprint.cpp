@@ -13,13 +13,13 @@ namespace {
 constexpr double kMargin = mm(10.0);
 constexpr double kTimeColumn = mm(14.0);
 constexpr double kCaptionHeight = mm(7.0);
-const FontSpec kHeaderFont{10.0, true};
-const FontSpec kFooterFont{8.0};
-const FontSpec kCaptionFont{8.0, true};
-const FontSpec kTimeFont{7.0};
-const FontSpec kItemFont{7.0};
+const FontStyle kHeaderFont{10.0, true};
+const FontStyle kFooterFont{8.0};
+const FontStyle kCaptionFont{8.0, true};
+const FontStyle kTimeFont{7.0};
+const FontStyle kItemFont{7.0};
 
-PaintItem text(const QRectF &rect, const QString &value, const FontSpec &font, Qt::Alignment align, const QString &role = {})
+PaintItem text(const QRectF &rect, const QString &value, const FontStyle &font, Qt::Alignment align, const QString &role = {})
 {
     PaintItem item;
     item.kind = PaintItem::Text;
@@ -42,7 +42,7 @@ PaintItem shape(PaintItem::Kind kind, const QRectF &rect, const QColor &colour, 
 }
 
 // Lines of text from the top of a band; returns the height they took.
-double addLines(ReportPage &page, const QStringList &lines, double left, double top, double width, const FontSpec &font,
+double addLines(ReportPage &page, const QStringList &lines, double left, double top, double width, const FontStyle &font,
                 const QString &role)
 {
     const double height = lineHeight(font);
@@ -54,7 +54,7 @@ double addLines(ReportPage &page, const QStringList &lines, double left, double 
     return y - top;
 }
 
-QStringList linesOf(const QString &memo, const FontSpec &font, double width)
+QStringList linesOf(const QString &memo, const FontStyle &font, double width)
 {
     QStringList result;
     if (memo.trimmed().isEmpty())
@@ -187,7 +187,7 @@ ReportDocument reminderReport(const QList<ReminderEntry> &entries, const DayPeri
     document.title = QStringLiteral("Termine");
     const double width = kA4Width - 2 * kMargin;
     const double dateWidth = mm(40);
-    const FontSpec body{9.0};
+    const FontStyle body{9.0};
     const double line = lineHeight(body) * 1.3;
     ReportPage page;
     double y = kMargin;

@@ -127,17 +127,17 @@ QByteArray embedFacturX(const QByteArray &pdfBytes, const QByteArray &ciiXml, co
         QPDFObjectHandle root = pdf.getRoot();
         const std::string date = pdfDate(info.created);
 
-        // The e-invoice: embedded file stream, file specification with its relationship, the catalogue's
+        // The e-invoice: embedded file stream, the file entry with its relationship, the catalogue's
         // list of embedded files and of associated files.
         QPDFEFStreamObjectHelper stream =
             QPDFEFStreamObjectHelper::createEFStream(pdf, std::string(ciiXml.constData(), size_t(ciiXml.size())));
         stream.setSubtype("text/xml").setModDate(date);
-        QPDFFileSpecObjectHelper spec = QPDFFileSpecObjectHelper::createFileSpec(pdf, utf8(kFacturXFileName), stream);
-        spec.setDescription("Factur-X/ZUGFeRD-Rechnung (EN 16931)");
-        QPDFObjectHandle specObject = spec.getObjectHandle();
-        specObject.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
-        QPDFEmbeddedFileDocumentHelper(pdf).replaceEmbeddedFile(utf8(kFacturXFileName), spec);
-        root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{specObject}));
+        QPDFFileSpecObjectHelper attachment = QPDFFileSpecObjectHelper::createFileSpec(pdf, utf8(kFacturXFileName), stream);
+        attachment.setDescription("Factur-X/ZUGFeRD-Rechnung (EN 16931)");
+        QPDFObjectHandle attachmentObject = attachment.getObjectHandle();
+        attachmentObject.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
+        QPDFEmbeddedFileDocumentHelper(pdf).replaceEmbeddedFile(utf8(kFacturXFileName), attachment);
+        root.replaceKey("/AF", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{attachmentObject}));
 
         // Metadata and document information that say the same.
         const QByteArray xmp = facturXMetadata(info);

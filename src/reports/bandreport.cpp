@@ -12,7 +12,7 @@ PaintItem &BandCanvas::add(PaintItem item)
     return m_page.items.last();
 }
 
-PaintItem &BandCanvas::text(const QRectF &rect, const QString &text, const FontSpec &font, Qt::Alignment align,
+PaintItem &BandCanvas::text(const QRectF &rect, const QString &text, const FontStyle &font, Qt::Alignment align,
                             const QColor &colour)
 {
     PaintItem item;
@@ -25,14 +25,14 @@ PaintItem &BandCanvas::text(const QRectF &rect, const QString &text, const FontS
     return add(std::move(item));
 }
 
-PaintItem &BandCanvas::textAt(double x, double y, double width, const QString &text, const FontSpec &font,
+PaintItem &BandCanvas::textAt(double x, double y, double width, const QString &text, const FontStyle &font,
                               Qt::Alignment align, const QColor &colour)
 {
     return this->text(QRectF(x, y, width, lineHeight(font)), text, font, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                       colour);
 }
 
-double BandCanvas::wrapped(double x, double y, double width, const QString &text, const FontSpec &font,
+double BandCanvas::wrapped(double x, double y, double width, const QString &text, const FontStyle &font,
                            const QColor &colour, const QString &role)
 {
     const double step = lineHeight(font);
@@ -86,7 +86,7 @@ void BandCanvas::image(const QRectF &rect, const QImage &image, bool keepAspect,
     add(std::move(item));
 }
 
-void BandCanvas::richText(const QRectF &rect, const QString &plain, const QString &html, const FontSpec &font,
+void BandCanvas::richText(const QRectF &rect, const QString &plain, const QString &html, const FontStyle &font,
                           const QColor &colour)
 {
     PaintItem item;
@@ -99,7 +99,7 @@ void BandCanvas::richText(const QRectF &rect, const QString &plain, const QStrin
     add(std::move(item));
 }
 
-double richTextHeight(const QString &plain, const QString &html, const FontSpec &font, double width)
+double richTextHeight(const QString &plain, const QString &html, const FontStyle &font, double width)
 {
     QTextDocument document;
     document.setDocumentMargin(0);

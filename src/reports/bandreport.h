@@ -16,20 +16,20 @@ public:
     double width() const { return m_width; }
 
     // One line of text in the rectangle (not wrapped, not clipped).
-    PaintItem &text(const QRectF &rect, const QString &text, const FontSpec &font = {},
+    PaintItem &text(const QRectF &rect, const QString &text, const FontStyle &font = {},
                     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, const QColor &colour = Qt::black);
     // One line of text whose top is at (x, y), one line high.
-    PaintItem &textAt(double x, double y, double width, const QString &text, const FontSpec &font = {},
+    PaintItem &textAt(double x, double y, double width, const QString &text, const FontStyle &font = {},
                       Qt::Alignment align = Qt::AlignLeft, const QColor &colour = Qt::black);
     // The text wrapped into lines of `width`; returns the height used.
-    double wrapped(double x, double y, double width, const QString &text, const FontSpec &font = {},
+    double wrapped(double x, double y, double width, const QString &text, const FontStyle &font = {},
                    const QColor &colour = Qt::black, const QString &role = QString());
     void line(double x1, double y1, double x2, double y2, double penWidth = mm(0.2), const QColor &colour = Qt::black);
     void frame(const QRectF &rect, double penWidth = mm(0.2), const QColor &colour = Qt::black);
     void fill(const QRectF &rect, const QColor &colour);
     void image(const QRectF &rect, const QImage &image, bool keepAspect, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     // Text laid out by QTextDocument (plain text, or HTML when `html` is set) in the width.
-    void richText(const QRectF &rect, const QString &plain, const QString &html, const FontSpec &font = {},
+    void richText(const QRectF &rect, const QString &plain, const QString &html, const FontStyle &font = {},
                   const QColor &colour = Qt::black);
 
 private:
@@ -41,7 +41,7 @@ private:
 };
 
 // The height QTextDocument needs for the text in the width (report units).
-double richTextHeight(const QString &plain, const QString &html, const FontSpec &font, double width);
+double richTextHeight(const QString &plain, const QString &html, const FontStyle &font, double width);
 
 // What a band is told when it prints: the data row it belongs to (-1 for page bands without a row) and
 // the page (0 = the report's first page).

@@ -31,7 +31,7 @@ const QList<ReportColumn> &cashColumns()
     return columns;
 }
 
-const FontSpec kCash{8.0};
+const FontStyle kCash{8.0};
 
 }
 

@@ -292,7 +292,7 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
                                                  {QStringLiteral("Bruttogesamtsumme:"), s->gross.value()}};
         double y = mm(58);
         for (const auto &[label, value] : sums) {
-            const FontSpec font = label == QLatin1String("Bruttogesamtsumme:") ? fonts::kBodyBold : fonts::kBody;
+            const FontStyle font = label == QLatin1String("Bruttogesamtsumme:") ? fonts::kBodyBold : fonts::kBody;
             canvas.textAt(mm(40), y, mm(70), label, font);
             canvas.textAt(mm(110), y, mm(40), masks.amount(value), font, Qt::AlignRight).role = QStringLiteral("summary") + label;
             y += mm(6);

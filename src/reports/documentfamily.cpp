@@ -79,7 +79,7 @@ namespace {
 // Paints the column heads at y; returns their height.
 double paintColumnHeads(BandCanvas &canvas, double y)
 {
-    const FontSpec &f = fonts::kHead;
+    const FontStyle &f = fonts::kHead;
     canvas.textAt(kNr.x, y, kNr.width, QStringLiteral("Nr"), f);
     canvas.textAt(kText.x, y, kText.width, QStringLiteral("Bezeichnung"), f);
     canvas.textAt(kQuantity.x, y, kQuantity.width + kUnit.width, QStringLiteral("Menge"), f, Qt::AlignRight);
@@ -216,7 +216,7 @@ private:
             const QString separator = separatorOf(l.status).trimmed();
             if (!separator.isEmpty()) {
                 canvas.fill(QRectF(0, y, canvas.width(), mm(6)), kShade);
-                canvas.text(QRectF(mm(2), y, canvas.width() - mm(4), mm(6)), separator, FontSpec{10, true}).role =
+                canvas.text(QRectF(mm(2), y, canvas.width() - mm(4), mm(6)), separator, FontStyle{10, true}).role =
                     QStringLiteral("separator");
                 y += mm(8);
             }
@@ -329,10 +329,10 @@ private:
         Band band;
         const QString text = QString::fromUtf8(kCostStatementClosing);
         band.height = [text](const BandContext &) {
-            return wrapText(text, FontSpec{8, false, true}, mm(180)).size() * lineHeight(FontSpec{8, false, true}) + mm(5);
+            return wrapText(text, FontStyle{8, false, true}, mm(180)).size() * lineHeight(FontStyle{8, false, true}) + mm(5);
         };
         band.paint = [text](BandCanvas &canvas, const BandContext &) {
-            canvas.wrapped(0, mm(3), canvas.width(), text, FontSpec{8, false, true});
+            canvas.wrapped(0, mm(3), canvas.width(), text, FontStyle{8, false, true});
         };
         return band;
     }
@@ -454,7 +454,7 @@ void paintSumsBlock(BandCanvas &canvas, const SumsBlock &sums, const ReportSetti
 
     const double labelX = mm(95);
     double ry = y;
-    auto right = [&](const QString &label, double value, const FontSpec &font, const QString &role) {
+    auto right = [&](const QString &label, double value, const FontStyle &font, const QString &role) {
         canvas.textAt(labelX, ry, mm(50), label, font);
         canvas.textAt(mm(130), ry, w - mm(130), masks.amount(value), font, Qt::AlignRight).role = role;
         ry += step;
@@ -468,7 +468,7 @@ void paintSumsBlock(BandCanvas &canvas, const SumsBlock &sums, const ReportSetti
               QStringLiteral("vatLine"));
     canvas.line(labelX, ry - mm(0.3), w, ry - mm(0.3), mm(0.3));
     ry += mm(0.6);
-    right(QStringLiteral("Rechnungsendbetrag:"), sums.gross, FontSpec{10, true}, QStringLiteral("sumGross"));
+    right(QStringLiteral("Rechnungsendbetrag:"), sums.gross, FontStyle{10, true}, QStringLiteral("sumGross"));
     canvas.line(labelX, ry - mm(0.2), w, ry - mm(0.2), mm(0.3));
     canvas.line(labelX, ry + mm(0.5), w, ry + mm(0.5), mm(0.3));
     if (settings.madeInGermany)

@@ -250,7 +250,7 @@ struct GroupedPriceList {
             const QStringList lines = heading(c.row);
             double y = 0;
             for (int i = 0; i < lines.size(); ++i) {
-                const FontSpec font = i == 0 ? fonts::kSubtitle : fonts::kBody;
+                const FontStyle font = i == 0 ? fonts::kSubtitle : fonts::kBody;
                 canvas.textAt(0, y, canvas.width(), lines.at(i), font).role = i == 0 ? QStringLiteral("groupTitle")
                                                                                      : QStringLiteral("groupHeading");
                 y += lineHeight(font) + mm(1);
@@ -433,7 +433,7 @@ ReportDocument layoutCommissionStatement(const ListContext &context, const ListA
         };
         y = mm(48);
         for (const Line &l : lines) {
-            const FontSpec font = l.bold ? fonts::kBodyBold : fonts::kBody;
+            const FontStyle font = l.bold ? fonts::kBodyBold : fonts::kBody;
             if (l.bold)
                 canvas.line(mm(10), y - mm(1), mm(120), y - mm(1), mm(0.3));
             canvas.textAt(0, y, mm(8), l.sign, font);
@@ -460,7 +460,7 @@ ReportDocument layoutLetter(const ListContext &context, int letterNr)
     QList<Line> lines;
     const double width = context.settings.page.size.width() - context.settings.page.left - context.settings.page.right;
     for (int i = 0; i < letters.size(); ++i) {
-        const QStringList wrapped = wrapText(letters.at(i)[4].toString(), FontSpec{10}, width);
+        const QStringList wrapped = wrapText(letters.at(i)[4].toString(), FontStyle{10}, width);
         for (const QString &l : wrapped)
             lines << Line{i, l};
         if (wrapped.isEmpty())
@@ -485,9 +485,9 @@ ReportDocument layoutLetter(const ListContext &context, int letterNr)
     });
     report.groups << letter;
     Band line;
-    line.height = [](const BandContext &) { return lineHeight(FontSpec{10}); };
+    line.height = [](const BandContext &) { return lineHeight(FontStyle{10}); };
     line.paint = [lines](BandCanvas &canvas, const BandContext &c) {
-        canvas.textAt(0, 0, canvas.width(), lines.at(c.row).text, FontSpec{10}).role = QStringLiteral("letterText");
+        canvas.textAt(0, 0, canvas.width(), lines.at(c.row).text, FontStyle{10}).role = QStringLiteral("letterText");
     };
     report.details << line;
     return report.run(int(lines.size()), QStringLiteral("Brief"));

@@ -44,10 +44,10 @@ Band headingBand(const QStringList &lines);
 Band columnHeadsBand(const QList<ReportColumn> &columns);
 // One line of cells; `roles` (optional) names the cells for tests.
 void paintCells(BandCanvas &canvas, double y, const QList<ReportColumn> &columns, const QStringList &cells,
-                const FontSpec &font = fonts::kBody, const QStringList &roles = {});
+                const FontStyle &font = fonts::kBody, const QStringList &roles = {});
 // The text shortened with "…" to fit the width (report units).
-QString elided(const QString &text, const FontSpec &font, double width);
-inline double cellHeight(const FontSpec &font = fonts::kBody) { return lineHeight(font) + mm(1.2); }
+QString elided(const QString &text, const FontStyle &font, double width);
+inline double cellHeight(const FontStyle &font = fonts::kBody) { return lineHeight(font) + mm(1.2); }
 
 // The layouts of the lists and journals. Each reads its rows with bound values.
 ReportDocument layoutCustomerList(const ListContext &context);                                 // 7

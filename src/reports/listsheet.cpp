@@ -14,7 +14,7 @@ ListFrame::ListFrame(const ListContext &c) : furniture(c.lab, c.settings), conte
     report.pageFooters << footer;
 }
 
-QString elided(const QString &text, const FontSpec &font, double width)
+QString elided(const QString &text, const FontStyle &font, double width)
 {
     if (width <= 0 || textWidth(font, text) <= width)
         return text;
@@ -32,7 +32,7 @@ Band headingBand(const QStringList &lines)
     return Band::fixed(height, [lines](BandCanvas &canvas, const BandContext &) {
         double y = 0;
         for (int i = 0; i < lines.size(); ++i) {
-            const FontSpec font = i == 0 ? fonts::kSubtitle : fonts::kBody;
+            const FontStyle font = i == 0 ? fonts::kSubtitle : fonts::kBody;
             canvas.textAt(0, y, canvas.width(), lines.at(i), font).role =
                 i == 0 ? QStringLiteral("listTitle") : QStringLiteral("listHeading");
             y += lineHeight(font) + mm(1);
@@ -53,7 +53,7 @@ Band columnHeadsBand(const QList<ReportColumn> &columns)
 }
 
 void paintCells(BandCanvas &canvas, double y, const QList<ReportColumn> &columns, const QStringList &cells,
-                const FontSpec &font, const QStringList &roles)
+                const FontStyle &font, const QStringList &roles)
 {
     double x = 0;
     for (int i = 0; i < columns.size(); ++i) {

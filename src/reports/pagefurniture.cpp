@@ -14,7 +14,7 @@ Band PageFurniture::logoBand() const
         }
         if (m_settings.vordruckVerwenden || m_lab.name.trimmed().isEmpty())
             return;
-        canvas.textAt(0, mm(4), canvas.width(), m_lab.name.trimmed(), FontSpec{16, true}, Qt::AlignRight);
+        canvas.textAt(0, mm(4), canvas.width(), m_lab.name.trimmed(), FontStyle{16, true}, Qt::AlignRight);
         const QString address = QStringList{m_lab.strasse.trimmed(), (m_lab.plz.trimmed() + QLatin1Char(' ') + m_lab.ort.trimmed()).trimmed()}
                                     .filter(QRegularExpression(QStringLiteral("\\S")))
                                     .join(QStringLiteral(" · "));
@@ -76,7 +76,7 @@ QStringList PageFurniture::customerLines(const DocumentHeader &header)
 }
 
 double PageFurniture::paintCustomerBlock(BandCanvas &canvas, double x, double y, const DocumentHeader &header,
-                                         const FontSpec &font) const
+                                         const FontStyle &font) const
 {
     const double step = lineHeight(font);
     double top = y;

@@ -19,16 +19,16 @@ struct LayoutContext {
 
 // The typography of the reports.
 namespace fonts {
-inline const FontSpec kBody{9.0};
-inline const FontSpec kBodyBold{9.0, true};
-inline const FontSpec kSmall{7.5};
-inline const FontSpec kSmallBold{7.5, true};
-inline const FontSpec kHead{8.0, true};
-inline const FontSpec kAddress{10.0};
-inline const FontSpec kTitle{15.0, true};
-inline const FontSpec kSubtitle{11.0, true};
-inline const FontSpec kFooter{7.0};
-inline const FontSpec kOwnAddress{6.5, false, false, true};
+inline const FontStyle kBody{9.0};
+inline const FontStyle kBodyBold{9.0, true};
+inline const FontStyle kSmall{7.5};
+inline const FontStyle kSmallBold{7.5, true};
+inline const FontStyle kHead{8.0, true};
+inline const FontStyle kAddress{10.0};
+inline const FontStyle kTitle{15.0, true};
+inline const FontStyle kSubtitle{11.0, true};
+inline const FontStyle kFooter{7.0};
+inline const FontStyle kOwnAddress{6.5, false, false, true};
 }
 
 inline const QColor kGrey(0x55, 0x55, 0x55);
@@ -61,7 +61,7 @@ public:
     void paintOwnAddress(BandCanvas &canvas, double x, double y, double width) const;
     // ANREDE TITEL / NAME / STRASSE / PLZ ORT; returns the height used.
     double paintCustomerBlock(BandCanvas &canvas, double x, double y, const DocumentHeader &header,
-                              const FontSpec &font = fonts::kAddress) const;
+                              const FontStyle &font = fonts::kAddress) const;
     static QStringList customerLines(const DocumentHeader &header);
     void paintMadeInGermany(BandCanvas &canvas, double x, double y) const;
 

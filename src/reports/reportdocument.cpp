@@ -8,34 +8,34 @@
 
 namespace velmo {
 
-QFont reportFont(const FontSpec &spec)
+QFont reportFont(const FontStyle &style)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     // Pixel sizes in report units: the same size on every device, the painter's scale does the rest.
-    font.setPixelSize(qMax(1, qRound(spec.pt * kReportUnitsPerInch / 72.0)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPixelSize(qMax(1, qRound(style.pt * kReportUnitsPerInch / 72.0)));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-double lineHeight(const FontSpec &spec)
+double lineHeight(const FontStyle &style)
 {
-    return QFontMetricsF(reportFont(spec)).lineSpacing();
+    return QFontMetricsF(reportFont(style)).lineSpacing();
 }
 
-double textWidth(const FontSpec &spec, const QString &text)
+double textWidth(const FontStyle &style, const QString &text)
 {
-    return QFontMetricsF(reportFont(spec)).horizontalAdvance(text);
+    return QFontMetricsF(reportFont(style)).horizontalAdvance(text);
 }
 
-QStringList wrapText(const QString &text, const FontSpec &spec, double width)
+QStringList wrapText(const QString &text, const FontStyle &style, double width)
 {
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QFont font = reportFont(spec);
+    const QFont font = reportFont(style);
     QStringList lines;
     for (const QString &paragraph : normalised.split(QLatin1Char('\n'))) {
         if (paragraph.isEmpty()) {

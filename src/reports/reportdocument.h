@@ -25,18 +25,18 @@ inline constexpr double kA4Width = mm(210.0);
 inline constexpr double kA4Height = mm(297.0);
 
 // The one type face of the reports (DejaVu Sans) in a size and weight.
-struct FontSpec {
+struct FontStyle {
     double pt = 9.0;
     bool bold = false;
     bool italic = false;
     bool underline = false;
 };
-QFont reportFont(const FontSpec &spec);
+QFont reportFont(const FontStyle &style);
 // The height of one line of text in the font, in report units.
-double lineHeight(const FontSpec &spec);
-double textWidth(const FontSpec &spec, const QString &text);
+double lineHeight(const FontStyle &style);
+double textWidth(const FontStyle &style, const QString &text);
 // The text broken into lines no wider than `width` (at blanks where possible; its own line breaks kept).
-QStringList wrapText(const QString &text, const FontSpec &spec, double width);
+QStringList wrapText(const QString &text, const FontStyle &style, double width);
 
 // One thing painted on a page. Together the items are the record tests read: where (rect, in report
 // units from the paper's top left corner), what (text) and in which colour; `role` names what a field
@@ -47,7 +47,7 @@ struct PaintItem {
     QRectF rect;
     QString text;             // Text: one line; RichText: the text as shown (plain)
     QString html;             // RichText given as HTML (empty: `text` is plain text)
-    FontSpec font;
+    FontStyle font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QColor colour = Qt::black;
     double penWidth = mm(0.2);

@@ -29,7 +29,7 @@ QList<QRectF> columnBoxes(const QList<Column> &columns, double width, double hei
     return boxes;
 }
 
-void paintCells(BandCanvas &canvas, const QList<Column> &columns, const QStringList &texts, const FontSpec &font,
+void paintCells(BandCanvas &canvas, const QList<Column> &columns, const QStringList &texts, const FontStyle &font,
                 double y = 0, const QString &role = QString())
 {
     const QList<QRectF> boxes = columnBoxes(columns, canvas.width(), lineHeight(font));
@@ -43,7 +43,7 @@ void paintCells(BandCanvas &canvas, const QList<Column> &columns, const QStringL
     }
 }
 
-Band headsBand(const QList<Column> &columns, const FontSpec &font)
+Band headsBand(const QList<Column> &columns, const FontStyle &font)
 {
     const double height = lineHeight(font) + mm(2);
     return Band::fixed(height, [columns, font, height](BandCanvas &canvas, const BandContext &) {
@@ -77,7 +77,7 @@ struct ListFrame {
     }
 };
 
-Band sumsBand(const QList<Column> &columns, std::function<QStringList()> texts, const FontSpec &font)
+Band sumsBand(const QList<Column> &columns, std::function<QStringList()> texts, const FontStyle &font)
 {
     const double height = lineHeight(font) + mm(3);
     return Band::fixed(height, [columns, texts, font](BandCanvas &canvas, const BandContext &) {

@@ -96,7 +96,7 @@ public:
                 y += mm(8);
             }
             for (const SumRow &row : rows) {
-                const FontSpec font = row.bold ? fonts::kBodyBold : fonts::kBody;
+                const FontStyle font = row.bold ? fonts::kBodyBold : fonts::kBody;
                 if (row.ruleAbove)
                     canvas.line(mm(100), y - mm(0.8), canvas.width(), y - mm(0.8), mm(0.3));
                 const double labelWidth = row.middle.isEmpty() ? mm(140) : mm(95);
@@ -108,7 +108,7 @@ public:
                     .role = QStringLiteral("sheetValue");
                 y += rowHeight(row);
             }
-            canvas.wrapped(0, y + mm(6), canvas.width(), m_closing, FontSpec{8, false, true});
+            canvas.wrapped(0, y + mm(6), canvas.width(), m_closing, FontStyle{8, false, true});
         };
         report.details << sums;
         return report.run(int(m_documents.size()), m_title);
@@ -117,7 +117,7 @@ public:
 private:
     static double rowHeight(const SumRow &row)
     {
-        const FontSpec font = row.bold ? fonts::kBodyBold : fonts::kBody;
+        const FontStyle font = row.bold ? fonts::kBodyBold : fonts::kBody;
         const qsizetype lines = wrapText(row.label, font, row.middle.isEmpty() ? mm(140) : mm(95)).size();
         return qMax<qsizetype>(1, lines) * lineHeight(font) + mm(2.2);
     }

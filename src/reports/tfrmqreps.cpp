@@ -17,7 +17,7 @@ using BT = TBelegType;
 
 // The report kinds of this engine: printer and copies options, title, and the document kind they print
 // (none: any kind).
-struct KindSpec {
+struct KindEntry {
     int kind;
     const char *printer;
     const char *copies;  // nullptr: one copy
@@ -26,7 +26,7 @@ struct KindSpec {
     bool list = false;  // a list or journal: no documents
 };
 
-const KindSpec kKinds[] = {
+const KindEntry kKinds[] = {
     {3, "DruckerAngebote", "PrintCountAngebote", "Angebot", BT::btAngebot},
     {4, "DruckerRechnungen", "PrintCountRechnungen", "Rechnung", BT::btRechnung},
     {5, "DruckerKonformitaet", "PrintCountKonformitaet", "Konformitätserklärung", BT::btRechnung},
@@ -63,7 +63,7 @@ const KindSpec kKinds[] = {
     {39, "DruckerStandard", nullptr, "Goldbuch", std::nullopt, true},
 };
 
-struct CompositeSpec {
+struct CompositeEntry {
     int kind;
     const char *caption;
     const char *printer;
@@ -72,7 +72,7 @@ struct CompositeSpec {
     QList<int> members;  // kind 5 only while the declaration is not printed on the invoice
 };
 
-const CompositeSpec kComposites[] = {
+const CompositeEntry kComposites[] = {
     {0, "Rechnung, Konformitätserklärung, Materialnachweis", "DruckerRechnungen", "PrintCountRechnungen", BT::btRechnung, {4, 5, 17}},
     {1, "Rechnung, Konformitätserklärung, Materialnachweis, Kostennachweis", "DruckerRechnungen", "PrintCountRechnungen",
      BT::btRechnung, {4, 5, 17, 33}},
@@ -82,19 +82,19 @@ const CompositeSpec kComposites[] = {
     {38, "Kulanz, Kostennachweis", "DruckerKulanzen", "PrintCountKulanzen", BT::btKulanz, {14, 33}},
 };
 
-const KindSpec *kindSpec(int kind)
+const KindEntry *kindEntry(int kind)
 {
-    for (const KindSpec &spec : kKinds)
-        if (spec.kind == kind)
-            return &spec;
+    for (const KindEntry &entry : kKinds)
+        if (entry.kind == kind)
+            return &entry;
     return nullptr;
 }
 
-const CompositeSpec *compositeSpec(int kind)
+const CompositeEntry *compositeEntry(int kind)
 {
-    for (const CompositeSpec &spec : kComposites)
-        if (spec.kind == kind)
-            return &spec;
+    for (const CompositeEntry &entry : kComposites)
+        if (entry.kind == kind)
+            return &entry;
     return nullptr;
 }
 
@@ -151,18 +151,18 @@ void TfrmQReps::ReportAnpassen()
 
 bool TfrmQReps::isReportKind(int kind)
 {
-    return kindSpec(kind) != nullptr;
+    return kindEntry(kind) != nullptr;
 }
 
 bool TfrmQReps::isListKind(int kind)
 {
-    const KindSpec *spec = kindSpec(kind);
-    return spec && spec->list;
+    const KindEntry *entry = kindEntry(kind);
+    return entry && entry->list;
 }
 
 bool TfrmQReps::isCompositeKind(int kind)
 {
-    return compositeSpec(kind) != nullptr;
+    return compositeEntry(kind) != nullptr;
 }
 
 ReportSettings TfrmQReps::settings() const
@@ -184,19 +184,19 @@ void TfrmQReps::checkArguments(bool composite, int kind, const ReportArguments &
 {
     std::optional<BT> documents;
     if (composite) {
-        const CompositeSpec *spec = compositeSpec(kind);
-        if (!spec)
+        const CompositeEntry *entry = compositeEntry(kind);
+        if (!entry)
             throw ReportError(QStringLiteral("Unbekannte Zusammenstellung: %1").arg(kind));
-        documents = spec->documents;
+        documents = entry->documents;
     } else {
-        const KindSpec *spec = kindSpec(kind);
-        if (!spec)
+        const KindEntry *entry = kindEntry(kind);
+        if (!entry)
             throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
-        if (spec->list) {
+        if (entry->list) {
             velmo::checkListArguments(m_data, kind, arguments.list);
             return;
         }
-        documents = spec->documents;
+        documents = entry->documents;
     }
     const DocumentSelection &selection = arguments.documents;
     if (documents && *documents != selection.type)
@@ -218,8 +218,8 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     const DocumentSelection &selection = arguments.documents;
     DocumentReportReader &reader = r.reader;
     LayoutContext &context = r.context;
-    const KindSpec *spec = kindSpec(kind);
-    if (spec && spec->list) {
+    const KindEntry *entry = kindEntry(kind);
+    if (entry && entry->list) {
         const ListContext list{r.lab, r.settings, m_data, m_data.sessionGuid()};
         return layoutListKind(list, kind, arguments.list);
     }
@@ -228,7 +228,7 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     case 14:
     case 20:
         return layoutQuoteOrderGoodwill(context, reader.headers(selection), reader.lines(selection, LineSelection::Printed),
-                                        text(spec->title));
+                                        text(entry->title));
     case 4:
         return layoutInvoice(context, reader.headers(selection), reader.lines(selection, LineSelection::Printed));
     case 5:
@@ -266,7 +266,7 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     case 41:
     case 42:
     case 43:
-        return layoutShortDocument(context, reader.headers(selection), text(spec->title));
+        return layoutShortDocument(context, reader.headers(selection), text(entry->title));
     default:
         throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
     }
@@ -279,7 +279,7 @@ ReportDocument TfrmQReps::makeReport(int kind, const ReportArguments &arguments)
     Run r(m_data, settings());
     ReportDocument document = layout(kind, arguments, r);
     if (!isListKind(kind) || document.title.isEmpty())
-        document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindSpec(kind)->title);
+        document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindEntry(kind)->title);
     if (kind == 19)
         document.title = revenueReportTitle(arguments.revenue.subject);
     if (kind == 4)
@@ -290,12 +290,12 @@ ReportDocument TfrmQReps::makeReport(int kind, const ReportArguments &arguments)
 QList<int> TfrmQReps::compositeMembers(int kind) const
 {
     QList<int> members;
-    const CompositeSpec *spec = compositeSpec(kind);
-    if (!spec)
+    const CompositeEntry *entry = compositeEntry(kind);
+    if (!entry)
         return members;
     // With the declaration printed on the invoice it is no paper of its own.
     const bool onInvoice = run().readSwitch(QStringLiteral("KonformitaetAufRechnung"));
-    for (int member : spec->members)
+    for (int member : entry->members)
         if (member != 5 || !onInvoice)
             members << member;
     return members;
@@ -303,12 +303,12 @@ QList<int> TfrmQReps::compositeMembers(int kind) const
 
 ReportDocument TfrmQReps::makeComposite(int kind, const ReportArguments &arguments)
 {
-    const CompositeSpec *spec = compositeSpec(kind);
-    if (!spec)
+    const CompositeEntry *entry = compositeEntry(kind);
+    if (!entry)
         throw ReportError(QStringLiteral("Unbekannte Zusammenstellung: %1").arg(kind));
     Run r(m_data, settings());
     ReportDocument document;
-    document.title = text(spec->caption);
+    document.title = text(entry->caption);
     for (int member : compositeMembers(kind))
         document.append(layout(member, arguments, r));
     if (compositeMembers(kind).contains(4))
@@ -318,10 +318,10 @@ ReportDocument TfrmQReps::makeComposite(int kind, const ReportArguments &argumen
 
 int TfrmQReps::copiesFor(int kind, const ReportArguments &arguments)
 {
-    const KindSpec *spec = kindSpec(kind);
-    if (!spec || !spec->copies)
+    const KindEntry *entry = kindEntry(kind);
+    if (!entry || !entry->copies)
         return 1;
-    QString option = QString::fromLatin1(spec->copies);
+    QString option = QString::fromLatin1(entry->copies);
     if (kind == 4 || kind == 40) {
         // A credit note (the first document printed) takes the credit notes' count.
         if (DocumentReportReader(m_data.db()).firstIsCreditNote(arguments.documents))
@@ -334,7 +334,7 @@ PrintJob TfrmQReps::jobFor(int kind, const ReportDocument &document, const Repor
 {
     PrintJob job;
     job.title = document.title;
-    job.printerName = printerFor(QString::fromLatin1(kindSpec(kind)->printer));
+    job.printerName = printerFor(QString::fromLatin1(kindEntry(kind)->printer));
     job.copies = copiesFor(kind, arguments);
     return job;
 }
@@ -372,8 +372,8 @@ ReportOutcome TfrmQReps::DoExecQRep(int kind, int mode, const ReportArguments &a
 ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArguments &arguments)
 {
     ReportAnpassen();
-    const CompositeSpec *spec = compositeSpec(kind);
-    if (!spec)
+    const CompositeEntry *entry = compositeEntry(kind);
+    if (!entry)
         return {};
     if (mode == 2) {
         // Each paper as a job of its own, on its own printer with its own copies.
@@ -389,8 +389,8 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
     ReportDocument document = makeComposite(kind, arguments);
     PrintJob job;
     job.title = document.title;
-    job.printerName = printerFor(QString::fromLatin1(spec->printer));
-    job.copies = qMax(1, run().readNumber(QString::fromLatin1(spec->copies)));
+    job.printerName = printerFor(QString::fromLatin1(entry->printer));
+    job.copies = qMax(1, run().readNumber(QString::fromLatin1(entry->copies)));
     return output(std::move(document), std::move(job), mode == 1 ? 1 : 3);
 }
 

@@ -172,12 +172,12 @@ void TestHybridInvoice::metadataDeclarePdfA3AndFacturX()
     QPDFObjectHandle af = root.getKey("/AF");
     QVERIFY(af.isArray());
     QCOMPARE(af.getArrayNItems(), 1);
-    QPDFObjectHandle spec = af.getArrayItem(0);
-    QCOMPARE(QString::fromStdString(spec.getKey("/AFRelationship").getName()), QStringLiteral("/Alternative"));
-    QCOMPARE(QString::fromStdString(spec.getKey("/UF").getUTF8Value()), QStringLiteral("factur-x.xml"));
-    QPDFObjectHandle stream = spec.getKey("/EF").getKey("/F");
+    QPDFObjectHandle attachment = af.getArrayItem(0);
+    QCOMPARE(QString::fromStdString(attachment.getKey("/AFRelationship").getName()), QStringLiteral("/Alternative"));
+    QCOMPARE(QString::fromStdString(attachment.getKey("/UF").getUTF8Value()), QStringLiteral("factur-x.xml"));
+    QPDFObjectHandle stream = attachment.getKey("/EF").getKey("/F");
     QCOMPARE(QString::fromStdString(stream.getDict().getKey("/Subtype").getName()), QStringLiteral("/text/xml"));
-    // The catalogue's name tree lists the same file specification.
+    // The catalogue's name tree lists the same embedded file.
     QVERIFY(root.getKey("/Names").getKey("/EmbeddedFiles").isDictionary());
 
     QPDFObjectHandle metadata = root.getKey("/Metadata");
