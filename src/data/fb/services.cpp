@@ -117,28 +117,42 @@ public:
     {
         const std::vector<unsigned char> send = withEnd(requestWithTimeout());
         const std::vector<unsigned char> receive{isc_info_svc_line};
-        for (bool more = true; more;) {
-            more = false;
-            const unsigned char *p = query(send, receive);
-            while (p < answerEnd() && *p != isc_info_end) {
-                const unsigned char tag = *p++;
-                switch (tag) {
-                case isc_info_svc_line: {
-                    const quint16 length = readUint16(p);
-                    p += 2 + length;
-                    more = more || length > 0;
-                    break;
-                }
-                case isc_info_truncated:
-                case isc_info_data_not_ready:
-                case isc_info_svc_timeout:
-                    more = true;
-                    break;
-                default:
+        for (bool more = true; more;)
+            more = readAnswer(query(send, receive), skipLine);
+    }
+
+    // Walks one answer to `query`: `readItem(tag, p, more)` reads an item the request asked for (moving `p`
+    // past it, setting `more` while the service has more to give) and returns false for a tag it does not
+    // know, which is thrown. An answer cut short or not ready yet always asks again. True: ask again.
+    template <typename ReadItem>
+    bool readAnswer(const unsigned char *p, ReadItem &&readItem) const
+    {
+        bool more = false;
+        while (p < answerEnd() && *p != isc_info_end) {
+            const unsigned char tag = *p++;
+            switch (tag) {
+            case isc_info_truncated:
+            case isc_info_data_not_ready:
+            case isc_info_svc_timeout:
+                more = true;
+                break;
+            default:
+                if (!readItem(tag, p, more))
                     throw unexpectedAnswer(tag);
-                }
             }
         }
+        return more;
+    }
+
+    // A line of the service's own output, read and dropped.
+    static bool skipLine(unsigned char tag, const unsigned char *&p, bool &more)
+    {
+        if (tag != isc_info_svc_line)
+            return false;
+        const quint16 length = readUint16(p);
+        p += 2 + length;
+        more = more || length > 0;
+        return true;
     }
 
     static std::vector<unsigned char> withEnd(std::vector<unsigned char> block)
@@ -184,32 +198,20 @@ void Services::backup(const QString &databasePath, const Sink &sink) const
 
     const std::vector<unsigned char> send = ServiceAttachment::withEnd(requestWithTimeout());
     const std::vector<unsigned char> receive{isc_info_svc_to_eof};
-    for (bool more = true; more;) {
-        more = false;
-        const unsigned char *p = service.query(send, receive);
-        while (p < service.answerEnd() && *p != isc_info_end) {
-            const unsigned char tag = *p++;
-            switch (tag) {
-            case isc_info_svc_to_eof: {
-                const quint16 length = readUint16(p);
-                p += 2;
-                if (length > 0) {
-                    sink(reinterpret_cast<const char *>(p), length);
-                    more = true;
-                }
-                p += length;
-                break;
-            }
-            case isc_info_truncated:
-            case isc_info_data_not_ready:
-            case isc_info_svc_timeout:
-                more = true;
-                break;
-            default:
-                throw unexpectedAnswer(tag);
-            }
+    const auto readData = [&sink](unsigned char tag, const unsigned char *&p, bool &moreToCome) {
+        if (tag != isc_info_svc_to_eof)
+            return false;
+        const quint16 length = readUint16(p);
+        p += 2;
+        if (length > 0) {
+            sink(reinterpret_cast<const char *>(p), length);
+            moreToCome = true;
         }
-    }
+        p += length;
+        return true;
+    };
+    for (bool more = true; more;)
+        more = service.readAnswer(service.query(send, receive), readData);
 }
 
 void Services::restore(const QString &databasePath, const Source &source, const RestoreOptions &options) const
@@ -240,32 +242,16 @@ void Services::restore(const QString &databasePath, const Source &source, const 
         }
         send.push_back(isc_info_end);
 
-        more = false;
         requested = 0;
-        const unsigned char *p = service.query(send, receive);
-        while (p < service.answerEnd() && *p != isc_info_end) {
-            const unsigned char tag = *p++;
-            switch (tag) {
-            case isc_info_svc_line: {
-                const quint16 length = readUint16(p);
-                p += 2 + length;
-                more = more || length > 0;
-                break;
-            }
-            case isc_info_svc_stdin:
-                requested = readUint32(p);
-                p += 4;
-                more = more || requested > 0;
-                break;
-            case isc_info_truncated:
-            case isc_info_data_not_ready:
-            case isc_info_svc_timeout:
-                more = true;
-                break;
-            default:
-                throw unexpectedAnswer(tag);
-            }
-        }
+        more = service.readAnswer(service.query(send, receive),
+                                  [&requested](unsigned char tag, const unsigned char *&p, bool &moreToCome) {
+                                      if (tag != isc_info_svc_stdin)
+                                          return ServiceAttachment::skipLine(tag, p, moreToCome);
+                                      requested = readUint32(p);
+                                      p += 4;
+                                      moreToCome = moreToCome || requested > 0;
+                                      return true;
+                                  });
     }
 }
 
