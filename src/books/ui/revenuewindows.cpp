@@ -41,6 +41,23 @@ namespace velmo {
 
 namespace {
 
+// Radio buttons for the choices of an enum, one below the other in `box`, in a button group whose ids are the
+// values; `checked` starts checked.
+template <typename Value>
+QButtonGroup *newChoiceGroup(QGroupBox *box, QObject *owner, const QList<std::pair<Value, QString>> &choices,
+                             Value checked)
+{
+    auto *group = new QButtonGroup(owner);
+    auto *layout = new QVBoxLayout(box);
+    for (const auto &[value, caption] : choices) {
+        auto *radio = new QRadioButton(caption, box);
+        group->addButton(radio, int(value));
+        layout->addWidget(radio);
+    }
+    group->button(int(checked))->setChecked(true);
+    return group;
+}
+
 QDate today()
 {
     return run().today.isValid() ? run().today : QDate::currentDate();
@@ -388,17 +405,11 @@ TfrmUmsatzstatistik::TfrmUmsatzstatistik(RevenueReportPrint print, QWidget *pare
 
     auto *report = new QGroupBox(QStringLiteral("Bericht"), this);
     report->setObjectName(QStringLiteral("rgBericht"));
-    m_selection = new QButtonGroup(this);
-    auto *reportLayout = new QVBoxLayout(report);
-    const QList<std::pair<ServiceSelection, QString>> selections{{ServiceSelection::All, QStringLiteral("Alle Leistungen")},
-                                                                 {ServiceSelection::Statutory, QStringLiteral("Kassenleistungen")},
-                                                                 {ServiceSelection::Private, QStringLiteral("Privatleistungen")}};
-    for (const auto &[value, caption] : selections) {
-        auto *radio = new QRadioButton(caption, report);
-        m_selection->addButton(radio, int(value));
-        reportLayout->addWidget(radio);
-    }
-    m_selection->button(int(ServiceSelection::All))->setChecked(true);
+    m_selection = newChoiceGroup<ServiceSelection>(report, this,
+                                                   {{ServiceSelection::All, QStringLiteral("Alle Leistungen")},
+                                                    {ServiceSelection::Statutory, QStringLiteral("Kassenleistungen")},
+                                                    {ServiceSelection::Private, QStringLiteral("Privatleistungen")}},
+                                                   ServiceSelection::All);
 
     auto *parameters = new QGroupBox(QStringLiteral("Parameter"), this);
     m_bebVon = newEdit(parameters, QStringLiteral("edtBEBVon"));
@@ -419,17 +430,12 @@ TfrmUmsatzstatistik::TfrmUmsatzstatistik(RevenueReportPrint print, QWidget *pare
     parametersLayout->addRow(QStringLiteral("Datum"), dates);
 
     auto *order = new QGroupBox(QStringLiteral("Sortierreihenfolge"), this);
-    m_order = new QButtonGroup(this);
-    auto *orderLayout = new QVBoxLayout(order);
-    const QList<std::pair<ServiceOrder, QString>> orders{{ServiceOrder::Revenue, QStringLiteral("Umsatz")},
-                                                         {ServiceOrder::Services, QStringLiteral("Leistungen")},
-                                                         {ServiceOrder::Quantity, QStringLiteral("Menge")}};
-    for (const auto &[value, caption] : orders) {
-        auto *radio = new QRadioButton(caption, order);
-        m_order->addButton(radio, int(value));
-        orderLayout->addWidget(radio);
-    }
-    m_order->button(int(ServiceOrder::Revenue))->setChecked(true);
+    m_order = newChoiceGroup<ServiceOrder>(order, this,
+                                           {{ServiceOrder::Revenue, QStringLiteral("Umsatz")},
+                                            {ServiceOrder::Services, QStringLiteral("Leistungen")},
+                                            {ServiceOrder::Quantity, QStringLiteral("Menge")}},
+                                           ServiceOrder::Revenue);
+    auto *orderLayout = qobject_cast<QVBoxLayout *>(order->layout());
     m_ascending = new QCheckBox(QStringLiteral("Aufsteigend"), order);
     m_ascending->setObjectName(QStringLiteral("cbAufsteigend"));
     m_groups = new QCheckBox(QStringLiteral("nach Gruppen  trennen"), order);
