@@ -12,10 +12,10 @@
 // and their ratio. The save is measured the same way: the program's store against the same statements
 // run as one EXECUTE BLOCK.
 #include "common/localsettings.h"
+#include "benchlaboratory.h"
 #include "common/paths.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
-#include "data/fb/embeddedengine.h"
 #include "data/listmodel.h"
 #include "data/fb/eventlistener.h"
 #include "documents/belegstore.h"
@@ -239,17 +239,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QString folder = app.arguments().value(1, QDir::tempPath() + "/velmo-bench");
     const int invoices = app.arguments().value(2, "100000").toInt();
-    QDir().mkpath(folder);
-    const AppPaths paths = AppPaths::resolve(folder, QString());
-    paths.createMissingFolders();
-    fb::prepareEmbeddedEngine(folder + "/firebird");
-    const bool firstStart = !QFile::exists(paths.dbConfFile());
-    TdmAllData data(paths, LocalSettings(paths.settingsFile()).cipherKey());
-    data.setFirstStart(firstStart);
-    const bool fresh = !QFile::exists(paths.databaseFolder + "velmodental6.fdb");
-    data.connect();
-    data.UpdateDBStructure();  // a database of an earlier run of the benchmark gets the current structure
-    if (fresh || data.GetRecCount("RECHNUNG") == 0) {
+    const std::unique_ptr<TdmAllData> laboratory = openBenchLaboratory(folder);
+    TdmAllData &data = *laboratory;
+    if (data.GetRecCount("RECHNUNG") == 0) {
         std::printf("Generating %d invoices with positions ...\n", invoices);
         QElapsedTimer t;
         t.start();
@@ -306,7 +298,7 @@ int main(int argc, char *argv[])
     }
     benchSave(data);
     benchLastCollectiveInvoice(data);
-    benchEventDelivery(data, paths);
+    benchEventDelivery(data, AppPaths::resolve(folder, QString()));
     std::printf("\n(median of several runs; ratio = list / engine, cursor = wrapper alone / engine)\n");
     return 0;
 }

@@ -6,11 +6,10 @@
 //
 // The folder gets its own database on the first run (it takes a while to fill); later runs reuse it.
 #include "books/stocksnapshot.h"
-#include "common/localsettings.h"
+#include "benchlaboratory.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
-#include "data/fb/embeddedengine.h"
 #include "data/listreports.h"
 #include "reports/printing.h"
 #include "reports/tfrmqreps.h"
@@ -93,15 +92,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString folder = app.arguments().value(1, QDir::tempPath() + "/velmo-bench-stocklists");
-    QDir().mkpath(folder);
-    const AppPaths paths = AppPaths::resolve(folder, QString());
-    paths.createMissingFolders();
-    fb::prepareEmbeddedEngine(folder + "/firebird");
-    const bool firstStart = !QFile::exists(paths.dbConfFile());
-    TdmAllData data(paths, LocalSettings(paths.settingsFile()).cipherKey());
-    data.setFirstStart(firstStart);
-    data.connect();
-    data.UpdateDBStructure();
+    const std::unique_ptr<TdmAllData> laboratory = openBenchLaboratory(folder);
+    TdmAllData &data = *laboratory;
     run().reset(QDate::currentDate());
     if (data.GetRecCount("WARENEINAUSGANG") == 0) {
         std::printf("filling the database (once) ...\n");
