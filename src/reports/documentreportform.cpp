@@ -10,10 +10,7 @@ ReportFormPrinting::ReportFormPrinting(TfrmQReps &reports) : m_reports(reports) 
 
 bool ReportFormPrinting::print(const ReportChoice &report, const DocumentSelection &documents)
 {
-    const OptionReader options = run().optionReader();
-    m_reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
-                         options.readNumber(QStringLiteral("ReportBottomMargin")),
-                         options.readNumber(QStringLiteral("ReportTopMargin")));
+    m_reports.SetMarginsFromOptions();
     const ReportArguments arguments{documents};
     try {
         // Another workstation may have deleted a listed document meanwhile.

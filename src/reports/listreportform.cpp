@@ -10,10 +10,7 @@ ReportFormLists::ReportFormLists(TfrmQReps &reports) : m_reports(reports) {}
 
 ListOutcome ReportFormLists::print(int kind, const ListArguments &arguments, ListOutput output)
 {
-    const OptionReader options = run().optionReader();
-    m_reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
-                         options.readNumber(QStringLiteral("ReportBottomMargin")),
-                         options.readNumber(QStringLiteral("ReportTopMargin")));
+    m_reports.SetMarginsFromOptions();
     const ReportArguments report = ReportArguments::forList(arguments);
     try {
         m_reports.checkArguments(false, kind, report);

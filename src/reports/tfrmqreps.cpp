@@ -137,6 +137,13 @@ void TfrmQReps::setPreviewer(std::shared_ptr<ReportPreviewer> previewer)
     m_previewer = std::move(previewer);
 }
 
+void TfrmQReps::SetMarginsFromOptions()
+{
+    const OptionReader options = run().optionReader();
+    SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")), options.readNumber(QStringLiteral("ReportBottomMargin")),
+               options.readNumber(QStringLiteral("ReportTopMargin")));
+}
+
 void TfrmQReps::SetMargins(double left, double bottom, double top)
 {
     m_page.left = mm(left);

@@ -90,6 +90,8 @@ public:
     // Left, bottom and top page margin in millimetres for every layout (the options ReportLeftMargin,
     // ReportBottomMargin, ReportTopMargin); the right margin stays 10 mm.
     void SetMargins(double left, double bottom, double top);
+    // The margins as this run's options set them.
+    void SetMarginsFromOptions();
     // Refreshes the amount masks from the locale (the logo's stretch is read with the lab data at every run).
     void ReportAnpassen();
 

@@ -407,10 +407,7 @@ int AdminCommands::sendInvoices(const QStringList &arguments)
             velmo::run().today = QDate::currentDate();
         const NetworkSettings network = NetworkSettings::read(m_paths.settingsFile(), m_cipherKey);
         TfrmQReps reports(data);
-        const OptionReader options = velmo::run().optionReader();
-        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
-                           options.readNumber(QStringLiteral("ReportBottomMargin")),
-                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        reports.SetMarginsFromOptions();
         InvoiceMailing mailing(data, reports, m_cipherKey, network.caFile);
         const QList<InvoiceMailOutcome> outcomes = mailing.send(numbers);
         bool all = true;
@@ -457,10 +454,7 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
         if (velmo::run().today.isNull())
             velmo::run().today = QDate::currentDate();
         TfrmQReps reports(data);
-        const OptionReader options = velmo::run().optionReader();
-        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
-                           options.readNumber(QStringLiteral("ReportBottomMargin")),
-                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        reports.SetMarginsFromOptions();
         const ReportArguments arguments = ReportArguments::forList(list);
         reports.checkArguments(false, kind, arguments);
         std::optional<GoldBook> goldBook;
@@ -574,10 +568,7 @@ int AdminCommands::printPdf(const QStringList &arguments)
         if (!takeUserOptions(data, user))
             return 1;
         TfrmQReps reports(data);
-        const OptionReader options = velmo::run().optionReader();
-        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
-                           options.readNumber(QStringLiteral("ReportBottomMargin")),
-                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        reports.SetMarginsFromOptions();
         const ReportArguments documents = ReportArguments::documentList(type, numbers);
         reports.checkArguments(isComposite, kind, documents);
         const ReportDocument document = isComposite ? reports.makeComposite(kind, documents) : reports.makeReport(kind, documents);

@@ -20,10 +20,7 @@ void mailInvoices(TdmAllData &data, const QStringList &rechnungNrs, QWidget *)
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         TfrmQReps reports(data);
-        const OptionReader options = run().optionReader();
-        reports.SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")),
-                           options.readNumber(QStringLiteral("ReportBottomMargin")),
-                           options.readNumber(QStringLiteral("ReportTopMargin")));
+        reports.SetMarginsFromOptions();
         const QString caFile = NetworkSettings::read(paths().settingsFile(), run().cipherKey).caFile;
         outcomes = InvoiceMailing(data, reports, run().cipherKey, caFile).send(rechnungNrs);
         QApplication::restoreOverrideCursor();
