@@ -36,10 +36,26 @@ size_t receive(char *data, size_t size, size_t count, void *user)
     return size_t(bytes);
 }
 
-int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// Cancelling and the caller's progress report.
+struct Watch
 {
-    const auto *cancel = static_cast<const std::atomic_bool *>(user);
-    return cancel && cancel->load() ? 1 : 0;
+    const std::atomic_bool *cancel = nullptr;
+    const std::function<void(qint64, qint64)> *report = nullptr;
+    qint64 lastReceived = 0;  // nothing is reported before a byte or a size is known
+    qint64 lastTotal = 0;
+};
+
+int progress(void *user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t)
+{
+    auto *watch = static_cast<Watch *>(user);
+    if (watch->cancel && watch->cancel->load())
+        return 1;
+    if (*watch->report && (downloaded != watch->lastReceived || downloadTotal != watch->lastTotal)) {
+        watch->lastReceived = downloaded;
+        watch->lastTotal = downloadTotal;
+        (*watch->report)(qint64(downloaded), qint64(downloadTotal));
+    }
+    return 0;
 }
 
 QByteArray bytesOf(const QString &text) { return text.toUtf8(); }
@@ -110,7 +126,8 @@ HttpDownloadResult httpDownload(const QString &host, const QString &path, const 
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &receiver);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, options.cancel);
+    Watch watch{options.cancel, &options.progress};
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
     curl::requireVerifiedTls(handle, options.caFile);
 
     // The byte arrays must live until the transfer ends.
@@ -164,6 +181,8 @@ HttpDownloadResult httpDownload(const QString &host, const QString &path, const 
     }
     if (!body.commit())
         return failed(QStringLiteral("%1: %2").arg(target.absoluteFilePath(), body.errorString()));
+    if (options.progress)
+        options.progress(receiver.received, receiver.received);
     return {kHttpOk, QString()};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <atomic>
+#include <functional>
 
 namespace velmo {
 
@@ -33,6 +34,10 @@ struct HttpDownloadOptions
     qint64 maxBytes = 256 * 1024 * 1024;
     // Set from another thread to stop the transfer; it then counts as failed.
     const std::atomic_bool *cancel = nullptr;
+    // Told how far the body has come: the bytes received and the bytes announced (0 while the server
+    // has not said). Called in the transfer's thread whenever the count changes, and once more with the
+    // whole body after a complete download; none when empty.
+    std::function<void(qint64 received, qint64 total)> progress;
 };
 
 // The results of a download.

@@ -106,6 +106,14 @@ void LocalSettings::makePrivate() const
         trace(QStringLiteral("%1 is readable by others and cannot be set to mode 0600.").arg(m_file));
 }
 
+QString settingText(const QSettings &file, const QString &key)
+{
+    const QVariant value = file.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString().trimmed();
+}
+
 QString LocalSettings::value(const QString &key) const
 {
     QSettings settings(m_file, QSettings::IniFormat);

@@ -1,7 +1,13 @@
 #pragma once
 #include <QString>
 
+class QSettings;
+
 namespace velmo {
+
+// A value of a settings file as written, blanks around it cut. The settings class reads an unquoted
+// value with commas as a list; it is joined with "," again.
+QString settingText(const QSettings &file, const QString &key);
 
 // The program's own settings file "velmodental.conf" (INI, readable by its owner only) beside
 // "dbconf.ini". It keeps the secrets that must never be literals in the code:

@@ -46,6 +46,7 @@ private slots:
     void throughTheProxy();
     void aProxyOfTheEnvironmentIsNotUsed();
     void httpsNeedsTheCertificatesCa();
+    void progressFollowsTheBody();
 };
 
 void TestHttpDownload::addresses_data()
@@ -226,6 +227,42 @@ void TestHttpDownload::httpsNeedsTheCertificatesCa()
     QVERIFY2(got.result == kHttpOk, qPrintable(got.error));
     QCOMPARE(readFile(work + "/a.txt"), QByteArray("BEL=1"));
 
+}
+
+// The progress callback: bytes of the announced total, never backwards, ending with the whole body;
+// nothing for an answer that is not saved.
+void TestHttpDownload::progressFollowsTheBody()
+{
+    const QString work = test::freshWorkFolder(QStringLiteral("httpdownload-progress"));
+    const QByteArray body = QByteArray(700 * 1024, 'p');
+    writeFile(work + "/root/gross.txt", body);
+    test::LocalServer server;
+    QVERIFY2(server.start(QStringLiteral("httpserver.py"), {"--root", work + "/root", "--slow", "/gross.txt"}),
+             qPrintable(server.error()));
+    QList<QPair<qint64, qint64>> reported;
+    HttpDownloadOptions options;
+    options.progress = [&reported](qint64 received, qint64 total) { reported.append({received, total}); };
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+
+    HttpDownloadResult got = httpDownload(host, "/gross.txt", work + "/gross.txt", options);
+    QVERIFY2(got.result == kHttpOk, qPrintable(got.error));
+    QCOMPARE(readFile(work + "/gross.txt"), body);
+    QVERIFY(reported.size() > 2);
+    QCOMPARE(reported.last(), qMakePair(qint64(body.size()), qint64(body.size())));
+    bool between = false;
+    for (qsizetype i = 0; i < reported.size(); ++i) {
+        QVERIFY(reported.at(i).second == 0 || reported.at(i).second == body.size());
+        if (i > 0)
+            QVERIFY(reported.at(i).first >= reported.at(i - 1).first);
+        between = between || (reported.at(i).first > 0 && reported.at(i).first < body.size());
+    }
+    QVERIFY(between);
+
+    reported.clear();
+    got = httpDownload(host, "/fehlt.txt", work + "/fehlt.txt", options);
+    QCOMPARE(got.result, kHttpFailed);
+    for (const auto &[received, total] : reported)
+        QVERIFY(received == 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpDownload)
