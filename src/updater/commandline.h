@@ -1,16 +1,23 @@
 #pragma once
+#include "updater/webupdate.h"
+
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
 
 namespace velmo::updater {
-
-class TWebUpdate;
 
 // The updater without its window, for a nightly job:
 //   velmowu --check     lists the updates that apply; exit code 0 when there is none, 10 when there are some
 //   velmowu --install   installs them; exit code 0 only when every item ended "OK"
 //   --server ADDRESS    the update server instead of the one in the settings
-// Exit code 1 when the list cannot be fetched, 2 for a wrong command line.
+// Exit code 1 when the list cannot be fetched or is refused (its signature), 2 for a wrong command line.
+//
+// And for the update publisher (no installation needed):
+//   velmowu --make-key FILE         a new key pair: FILE (private key, PEM, mode 0600) and FILE.pub
+//                                   (the public key, one line, as "[UpdateServer] PublicKey=" takes it)
+//   velmowu --sign-list LIST FILE   writes LIST.sig, the signature of LIST with the private key FILE
+// Exit code 0 when done, 1 when it failed, 2 for a wrong command line.
 class UpdaterCommandLine
 {
 public:
@@ -20,6 +27,11 @@ public:
     static constexpr int kUsage = 2;
 
     static bool isCommand(const QStringList &arguments);
+    static QString usage();
+
+    // "--make-key" and "--sign-list": they need neither the installation nor a server.
+    static bool isPublisherCommand(const QStringList &arguments);
+    static int runPublisherCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
     UpdaterCommandLine(TWebUpdate &update, QTextStream &out, QTextStream &err)
         : m_update(update), m_out(out), m_err(err)
@@ -31,6 +43,7 @@ public:
 private:
     int check();
     int install();
+    std::optional<int> fetchList();
     void listRelevant();
 
     TWebUpdate &m_update;

@@ -40,16 +40,6 @@ UpdaterStart startUp()
     return start;
 }
 
-TWebUpdate *makeUpdate(const UpdaterStart &start)
-{
-    auto *update = new TWebUpdate(start.places, start.product);
-    update->setServer(start.server);
-    HttpDownloadOptions options;
-    options.caFile = start.caFile;
-    update->setDownloadOptions(options);
-    return update;
-}
-
 void installGermanQtTranslations()
 {
     static QTranslator translator;
@@ -73,11 +63,14 @@ int main(int argc, char *argv[])
         QTextStream out(stdout);
         QTextStream err(stderr);
         if (!UpdaterCommandLine::isCommand(arguments)) {
-            err << "Aufruf: velmowu [--check | --install] [--server ADRESSE]" << Qt::endl;
+            err << UpdaterCommandLine::usage() << Qt::endl;
             return UpdaterCommandLine::kUsage;
         }
+        // The publisher's commands touch no installation.
+        if (UpdaterCommandLine::isPublisherCommand(arguments))
+            return UpdaterCommandLine::runPublisherCommand(arguments, out, err);
         const UpdaterStart start = startUp();
-        std::unique_ptr<TWebUpdate> update(makeUpdate(start));
+        const std::unique_ptr<TWebUpdate> update = start.makeUpdate();
         return UpdaterCommandLine(*update, out, err).run(arguments);
     }
 
@@ -87,7 +80,7 @@ int main(int argc, char *argv[])
     installGermanQtTranslations();
     installDialogPrompter();
     const UpdaterStart start = startUp();
-    std::unique_ptr<TWebUpdate> update(makeUpdate(start));
+    const std::unique_ptr<TWebUpdate> update = start.makeUpdate();
     TfrmMain window(*update);
     window.show();
     return app.exec();

@@ -20,7 +20,9 @@ struct TUpdateItem
     QString Description;
     QString SQL;
     QString CheckSQL;
-    QString Sha256;        // optional: SHA-256 of the file on the server, hexadecimal
+    QString Sha256;        // SHA-256 of the file on the server, hexadecimal; a signed list names it for
+                           // every FILE and SQLSCRIPT item
+    QString Size;          // optional, FILE items: the bytes of the file after inflating (as written)
     QString OldVersion;    // installed state
     QDateTime OldDate;     // invalid: no installed file
     bool Relevant = false;

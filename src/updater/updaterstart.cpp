@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 namespace velmo::updater {
 
@@ -22,7 +23,10 @@ UpdaterStart UpdaterStart::prepare(const AppPaths &paths, bool programDataSet)
         try {
             LocalSettings settings(paths.settingsFile());
             start.places.cipherKey = settings.cipherKey(false);
-            start.server = settings.value(QStringLiteral("UpdateServer/Address")).trimmed();
+            const QSettings file(paths.settingsFile(), QSettings::IniFormat);
+            start.server = settingText(file, QStringLiteral("UpdateServer/Address"));
+            start.publicKeys = settingText(file, QStringLiteral("UpdateServer/PublicKey"));
+            start.allowUnsigned = settingText(file, QStringLiteral("UpdateServer/AllowUnsigned")) == QLatin1String("1");
             start.caFile = NetworkSettings::read(paths.settingsFile(), start.places.cipherKey).caFile;
         } catch (const std::exception &) {
             // Without the key the database stays closed; the list can still be read.
@@ -30,6 +34,18 @@ UpdaterStart UpdaterStart::prepare(const AppPaths &paths, bool programDataSet)
     }
     start.product = detectProduct(paths.programFolder);
     return start;
+}
+
+std::unique_ptr<TWebUpdate> UpdaterStart::makeUpdate() const
+{
+    auto update = std::make_unique<TWebUpdate>(places, product);
+    update->setServer(server);
+    update->setTrustedKeys(publicKeys);
+    update->setAllowUnsigned(allowUnsigned);
+    HttpDownloadOptions options;
+    options.caFile = caFile;
+    update->setDownloadOptions(options);
+    return update;
 }
 
 }

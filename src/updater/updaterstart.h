@@ -3,6 +3,7 @@
 #include "updater/webupdate.h"
 
 #include <QString>
+#include <memory>
 
 namespace velmo::updater {
 
@@ -10,20 +11,31 @@ namespace velmo::updater {
 // same way), the installed product, the key of the database access file and the update server.
 //
 // Settings in "velmodental.conf":
-//   [UpdateServer] Address   the update server ("https://…"), preset in the settings window
-//   [Network] CaFile         CA certificates trusted besides the system's
+//   [UpdateServer] Address        the update server ("https://…"; without a scheme https is meant),
+//                                 preset in the settings window
+//   [UpdateServer] PublicKey      the update publisher's public keys whose signature of the update list
+//                                 is trusted: base64 (as "velmowu --make-key" writes FILE.pub), several
+//                                 separated by commas, e.g. "PublicKey=NEW…=, OLD…=" during a key rollover
+//   [UpdateServer] AllowUnsigned  1: an unsigned list is taken from an https server whose certificate
+//                                 was verified (an old server); never over http
+//   [Network] CaFile              CA certificates trusted besides the system's
 struct UpdaterStart
 {
     AppPaths paths;
     UpdaterPlaces places;
     InstalledProduct product;
     QString server;
+    QString publicKeys;  // the setting as written
+    bool allowUnsigned = false;
     QString caFile;
 
     // Folders first: the download folder always, and with PROGRAMDATA unset the program's other data
     // folders too. A missing or unreadable settings file leaves the key and the server empty (the
     // database then cannot be opened; the server can be typed in the settings window).
     static UpdaterStart prepare(const AppPaths &paths, bool programDataSet);
+
+    // The web update of this start: its places, product, server, trusted keys and CA file.
+    std::unique_ptr<TWebUpdate> makeUpdate() const;
 };
 
 }

@@ -2,6 +2,7 @@
 #include "data/dbconf.h"
 #include "data/fb/database.h"
 #include "updater/isqlerrors.h"
+#include "updater/listsignature.h"
 #include "updater/updateini.h"
 #include "updater/updatepaths.h"
 #include "updater/versionmarker.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace velmo::updater {
 
@@ -47,6 +50,7 @@ TUpdateItem itemOf(const UpdateIni::Section &section)
     item.CheckSQL = section.value(QStringLiteral("CHECKSQL"));
     item.SQL = section.value(QStringLiteral("SQL"));
     item.Sha256 = section.value(QStringLiteral("SHA256")).trimmed().toLower();
+    item.Size = section.value(QStringLiteral("SIZE")).trimmed();
     item.ProcessOk = true;
     return item;
 }
@@ -63,6 +67,43 @@ QFileDevice::Permissions withExecutable(QFileDevice::Permissions permissions)
     return permissions;
 }
 
+bool isSha256(const QString &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(text).hasMatch();
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QString bytesText(qint64 bytes)
+{
+    return QLocale().toString(bytes);
+}
+
+}
+
+QString updateServerAddress(const QString &server)
+{
+    const QString address = server.trimmed();
+    if (address.isEmpty() || address.contains(QLatin1String("://")))
+        return address;
+    return QStringLiteral("https://") + address;
+}
+
+bool isHttpsAddress(const QString &address)
+{
+    return address.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QString TWebUpdate::unsignedListNotice()
+{
+    return QStringLiteral("Achtung: Die Update-Liste ist nicht signiert. Sie wurde nur angenommen, weil "
+                          "[UpdateServer] AllowUnsigned=1 eingestellt ist und der Update-Server über https mit "
+                          "geprüftem Zertifikat antwortete.");
 }
 
 TWebUpdate::TWebUpdate(UpdaterPlaces places, InstalledProduct product)
@@ -75,24 +116,105 @@ TWebUpdate::~TWebUpdate()
     closeDatabase();
 }
 
+void TWebUpdate::setTrustedKeys(const QString &setting)
+{
+    m_invalidKeys.clear();
+    m_trustedKeys = trustedKeysFromSetting(setting, &m_invalidKeys);
+}
+
 TWebUpdate::ListResult TWebUpdate::fetchList()
 {
     QDir().mkpath(m_places.downloadFolder);
-    const HttpDownloadResult result = httpDownload(m_server, QStringLiteral("/update/vlwu.ini"), m_places.listFile(), m_download);
+    const QString address = updateServerAddress(m_server);
+    HttpDownloadOptions options = m_download;
+    options.progress = nullptr;
+    options.maxBytes = qMin(options.maxBytes, kUpdateListCap);
+    const HttpDownloadResult result = httpDownload(address, QStringLiteral("/update/vlwu.ini"), m_places.listFile(), options);
     if (result.result != kHttpOk) {
         detail(result.error);
         return ListResult::DownloadFailed;
     }
-    if (buildList(m_places.listFile()) > 0)
+    // What is checked is what is used: the bytes are read once.
+    const QByteArray list = readAll(m_places.listFile());
+    if (!acceptList(list, address))
+        return ListResult::Refused;
+    if (buildList(list) > 0)
         return ListResult::Updates;
     m_errors << QStringLiteral("Keine Updates gefunden.");
     return ListResult::NoUpdates;
 }
 
-int TWebUpdate::buildList(const QString &listFile)
+void TWebUpdate::refuseList(const QString &reason)
+{
+    m_refusal = reason;
+    m_listSigned = false;
+    m_items.clear();
+    m_noOfItems = 0;
+    m_errors << reason;
+    QFile::remove(m_places.listFile());
+    QFile::remove(m_places.signatureFile());
+}
+
+bool TWebUpdate::acceptList(const QByteArray &list, const QString &address)
+{
+    m_refusal.clear();
+    m_listSigned = false;
+    for (const QString &invalid : std::as_const(m_invalidKeys))
+        detail(QStringLiteral("[UpdateServer] PublicKey: \"%1\" ist kein öffentlicher Ed25519-Schlüssel (base64) "
+                              "und wird übergangen.").arg(invalid));
+
+    QFile::remove(m_places.signatureFile());
+    HttpDownloadOptions options = m_download;
+    options.progress = nullptr;
+    options.maxBytes = kSignatureCap;
+    const HttpDownloadResult fetched =
+        httpDownload(address, QStringLiteral("/update/vlwu.ini.sig"), m_places.signatureFile(), options);
+    const bool hasSignature = fetched.result == kHttpOk;
+    if (hasSignature && !m_trustedKeys.isEmpty()) {
+        // A signature that does not verify is refused, AllowUnsigned or not.
+        const QByteArray signature = signatureFromText(readAll(m_places.signatureFile()));
+        if (signedBy(list, signature, m_trustedKeys) < 0) {
+            refuseList(kUnsignedListMessage
+                       + QStringLiteral(" von einem Schlüssel, dem diese Installation vertraut: die Signatur "
+                                        "vlwu.ini.sig stammt von einem anderen Schlüssel, gilt einem anderen "
+                                        "Text oder ist beschädigt. Es wird nichts installiert."));
+            return false;
+        }
+        m_listSigned = true;
+        return true;
+    }
+
+    // Unsigned as far as this installation can tell.
+    detail(hasSignature ? QStringLiteral("vlwu.ini.sig kann ohne öffentlichen Schlüssel nicht geprüft werden.")
+                        : fetched.error);
+    if (!m_allowUnsigned) {
+        refuseList(hasSignature
+                       ? kUnsignedListMessage
+                             + QStringLiteral(" von einem Schlüssel, dem diese Installation vertraut: in "
+                                              "velmodental.conf ist kein öffentlicher Schlüssel eingestellt "
+                                              "([UpdateServer] PublicKey). Es wird nichts installiert.")
+                       : kUnsignedListMessage
+                             + QStringLiteral(": auf dem Update-Server fehlt ihre Signatur vlwu.ini.sig. Es wird "
+                                              "nichts installiert."));
+        return false;
+    }
+    if (!isHttpsAddress(address)) {
+        refuseList(kUnsignedListMessage
+                   + QStringLiteral(", und eine Liste ohne Signatur wird auch mit [UpdateServer] AllowUnsigned=1 nur "
+                                    "über https mit geprüftem Zertifikat angenommen, nicht über %1. Es wird nichts "
+                                    "installiert.")
+                         .arg(address.section(QLatin1String("://"), 0, 0) + QStringLiteral("://")));
+        return false;
+    }
+    // An https download only succeeds with a verified certificate (see httpDownload).
+    detail(unsignedListNotice());
+    return true;
+}
+
+int TWebUpdate::buildList(const QByteArray &bytes)
 {
     m_items.clear();
-    const UpdateIni list = UpdateIni::fromFile(listFile);
+    const UpdateIni list = UpdateIni::fromBytes(bytes);
     for (const UpdateIni::Section &section : list.sections())
         m_items.append(itemOf(section));
 
@@ -152,6 +274,7 @@ void TWebUpdate::processAll(UpdateObserver *observer)
 {
     UpdateObserver none;
     UpdateObserver &watch = observer ? *observer : none;
+    m_observer = &watch;
     m_errors.clear();
     m_details.clear();
     for (TUpdateItem &item : m_items)
@@ -187,23 +310,56 @@ void TWebUpdate::processAll(UpdateObserver *observer)
         }
         watch.itemsDone(++done, m_noOfItems);
     }
+    m_observer = nullptr;
     closeDatabase();
 }
 
 bool TWebUpdate::download(const QString &zipFile, QString *error)
 {
-    const HttpDownloadResult result = httpDownload(m_server, QStringLiteral("/update/") + zipFile,
-                                                   m_places.downloadFolder + zipFile, m_download);
+    HttpDownloadOptions options = m_download;
+    options.maxBytes = qMin(options.maxBytes, kUpdateFileCap);
+    if (UpdateObserver *observer = m_observer)
+        options.progress = [observer](qint64 received, qint64 total) { observer->downloadProgress(received, total); };
+    const HttpDownloadResult result = httpDownload(updateServerAddress(m_server), QStringLiteral("/update/") + zipFile,
+                                                   m_places.downloadFolder + zipFile, options);
     if (result.result == kHttpOk)
         return true;
     *error = result.error;
     return false;
 }
 
+void TWebUpdate::discardDownload(const QString &zipFile)
+{
+    QFile::remove(m_places.downloadFolder + zipFile);
+}
+
+bool TWebUpdate::itemDeclaresItsFile(TUpdateItem &item)
+{
+    if (m_listSigned && !isSha256(item.Sha256)) {
+        addError({QStringLiteral("%1: die signierte Update-Liste nennt keine gültige Prüfsumme (SHA256) für %2; "
+                                 "die Datei wird nicht verwendet.")
+                      .arg(item.FileName, item.ZipFile)});
+        item.ProcessOk = false;
+        return false;
+    }
+    if (!item.Size.isEmpty()) {
+        bool number = false;
+        const qint64 size = item.Size.toLongLong(&number);
+        if (!number || size < 0 || size > kUpdateFileCap) {
+            addError({QStringLiteral("%1: die Größe SIZE=%2 ist keine Zahl von Bytes bis %3; die Datei wird nicht "
+                                     "verwendet.")
+                          .arg(item.FileName, item.Size, bytesText(kUpdateFileCap))});
+            item.ProcessOk = false;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TWebUpdate::checksumMatches(const TUpdateItem &item, const QString &file)
 {
     if (item.Sha256.isEmpty())
-        return true;
+        return !m_listSigned;
     QFile in(file);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in))
@@ -221,6 +377,8 @@ void TWebUpdate::processFile(TUpdateItem &item)
         item.ProcessOk = false;
         return;
     }
+    if (!itemDeclaresItsFile(item))
+        return;
     QString error;
     if (!download(item.ZipFile, &error)) {
         detail(error);
@@ -230,6 +388,7 @@ void TWebUpdate::processFile(TUpdateItem &item)
     }
     const QString downloaded = m_places.downloadFolder + item.ZipFile;
     if (!checksumMatches(item, downloaded)) {
+        discardDownload(item.ZipFile);
         addError({QStringLiteral("%1: die Prüfsumme (SHA256) der heruntergeladenen Datei stimmt nicht.").arg(item.ZipFile)});
         item.ProcessOk = false;
         return;
@@ -239,10 +398,18 @@ void TWebUpdate::processFile(TUpdateItem &item)
     const QFileInfo targetInfo(*target);
     QDir().mkpath(targetInfo.absolutePath());
     const QString fresh = targetInfo.absolutePath() + QStringLiteral("/.") + item.FileName + QStringLiteral(".velmowu-neu");
-    error = inflateZlibFile(downloaded, fresh);
+    // No more than the list declares, and never more than the cap: a stream that inflates past it is
+    // stopped before it fills the disk.
+    const bool sized = !item.Size.isEmpty();
+    const qint64 declared = sized ? item.Size.toLongLong() : kUpdateFileCap;
+    qint64 inflated = 0;
+    error = inflateZlibFile(downloaded, fresh, declared, &inflated);
+    if (error.isEmpty() && sized && inflated != declared)
+        error = QStringLiteral("%1: entpackt %2 statt %3 Bytes.").arg(downloaded, bytesText(inflated), bytesText(declared));
     if (!error.isEmpty()) {
         detail(error);
         QFile::remove(fresh);
+        discardDownload(item.ZipFile);
         addError({item.FileName + QStringLiteral(" konnte nicht entpackt werden.")});
         item.ProcessOk = false;
         return;
@@ -356,6 +523,13 @@ void TWebUpdate::processScript(TUpdateItem &item)
         item.ProcessOk = false;
         return;
     }
+    if (m_listSigned && !isSha256(item.Sha256)) {
+        addError({QStringLiteral("%1: die signierte Update-Liste nennt keine gültige Prüfsumme (SHA256) für %2; "
+                                 "das Skript wird nicht ausgeführt.")
+                      .arg(item.FileName, item.ZipFile)});
+        item.ProcessOk = false;
+        return;
+    }
     QString error;
     if (!download(item.ZipFile, &error)) {
         detail(error);
@@ -365,6 +539,7 @@ void TWebUpdate::processScript(TUpdateItem &item)
     }
     const QString script = m_places.downloadFolder + item.ZipFile;
     if (!checksumMatches(item, script)) {
+        discardDownload(item.ZipFile);
         addError({QStringLiteral("%1: die Prüfsumme (SHA256) der heruntergeladenen Datei stimmt nicht.").arg(item.ZipFile)});
         item.ProcessOk = false;
         return;

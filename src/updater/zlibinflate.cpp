@@ -6,7 +6,7 @@
 
 namespace velmo::updater {
 
-QString inflateZlibFile(const QString &source, const QString &target)
+QString inflateZlibFile(const QString &source, const QString &target, qint64 maxBytes, qint64 *inflatedBytes)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -27,6 +27,7 @@ QString inflateZlibFile(const QString &source, const QString &target)
     QByteArray input;
     QByteArray output(kChunk, Qt::Uninitialized);
     int status = Z_OK;
+    qint64 written = 0;
     while (status != Z_STREAM_END) {
         input = in.read(kChunk);
         if (input.isEmpty())
@@ -42,6 +43,9 @@ QString inflateZlibFile(const QString &source, const QString &target)
                 return QStringLiteral("%1: der zlib-Datenstrom ist beschädigt (%2).")
                     .arg(source, QString::fromLatin1(stream.msg ? stream.msg : "inflate"));
             const qint64 produced = output.size() - qint64(stream.avail_out);
+            if (written + produced > maxBytes)  // the temporary file goes with `out`
+                return QStringLiteral("%1: entpackt größer als %2 Bytes.").arg(source).arg(maxBytes);
+            written += produced;
             if (produced > 0 && out.write(output.constData(), produced) != produced)
                 return QStringLiteral("%1: %2").arg(target, out.errorString());
         } while (status != Z_STREAM_END && stream.avail_out == 0);
@@ -50,6 +54,8 @@ QString inflateZlibFile(const QString &source, const QString &target)
         return QStringLiteral("%1: nach dem zlib-Datenstrom folgen weitere Bytes.").arg(source);
     if (!out.commit())
         return QStringLiteral("%1: %2").arg(target, out.errorString());
+    if (inflatedBytes)
+        *inflatedBytes = written;
     return QString();
 }
 

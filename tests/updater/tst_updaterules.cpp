@@ -1,12 +1,15 @@
 // The rules of the web updater that need no server: the list reader, version numbers and prefixes, the
-// destination paths, the zlib inflater, the version marker and isql-fb's error output.
+// destination paths, the zlib inflater and its bound, the version marker, isql-fb's error output, the
+// update server's address and the forms of keys and signatures.
 #include "support/testsupport.h"
 #include "updater/isqlerrors.h"
+#include "updater/listsignature.h"
 #include "updater/updateini.h"
 #include "updater/updateitem.h"
 #include "updater/updatepaths.h"
 #include "updater/versionmarker.h"
 #include "updater/versionrules.h"
+#include "updater/webupdate.h"
 #include "updater/zlibinflate.h"
 
 #include <QDir>
@@ -148,31 +151,41 @@ private slots:
     void inflating_data()
     {
         QTest::addColumn<QByteArray>("download");
+        QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<bool>("ok");
         const QByteArray content = QByteArray("Programmdatei ") + QByteArray(200000, 'x') + QByteArray("Ende");
         const QByteArray stream = zlibStream(content);
-        QTest::newRow("whole stream") << stream << true;
-        QTest::newRow("cut stream") << stream.left(stream.size() / 2) << false;
-        QTest::newRow("without its check sum") << stream.left(stream.size() - 4) << false;
+        QTest::newRow("whole stream") << stream << kUpdateFileCap << true;
+        QTest::newRow("exactly the bound") << stream << qint64(content.size()) << true;
+        QTest::newRow("one byte past the bound") << stream << qint64(content.size() - 1) << false;
+        QTest::newRow("cut stream") << stream.left(stream.size() / 2) << kUpdateFileCap << false;
+        QTest::newRow("without its check sum") << stream.left(stream.size() - 4) << kUpdateFileCap << false;
         QByteArray damaged = stream;
         damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
-        QTest::newRow("damaged") << damaged << false;
-        QTest::newRow("bytes after the end") << stream + QByteArray("GARBAGE") << false;
-        QTest::newRow("not zlib") << QByteArray("just text, no stream") << false;
-        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("damaged") << damaged << kUpdateFileCap << false;
+        QTest::newRow("bytes after the end") << stream + QByteArray("GARBAGE") << kUpdateFileCap << false;
+        QTest::newRow("not zlib") << QByteArray("just text, no stream") << kUpdateFileCap << false;
+        QTest::newRow("empty file") << QByteArray() << kUpdateFileCap << false;
+        // 64 KiB that would become 64 MiB: stopped at the bound, long before the disk fills.
+        QTest::newRow("a bomb") << zlibStream(QByteArray(64 * 1024 * 1024, '\0')) << qint64(1024 * 1024) << false;
     }
     void inflating()
     {
         QFETCH(QByteArray, download);
+        QFETCH(qint64, maxBytes);
         QFETCH(bool, ok);
         const QString folder = test::freshWorkFolder(QStringLiteral("updater-inflate"));
         writeFile(folder + QStringLiteral("/download.z"), download);
         writeFile(folder + QStringLiteral("/target"), "old content");
-        const QString error = inflateZlibFile(folder + QStringLiteral("/download.z"), folder + QStringLiteral("/target"));
+        qint64 inflated = -1;
+        const QString error =
+            inflateZlibFile(folder + QStringLiteral("/download.z"), folder + QStringLiteral("/target"), maxBytes, &inflated);
         QCOMPARE(error.isEmpty(), ok);
         if (ok)
             QCOMPARE(readFile(folder + QStringLiteral("/target")),
                      QByteArray("Programmdatei ") + QByteArray(200000, 'x') + QByteArray("Ende"));
+        if (ok)
+            QCOMPARE(inflated, qint64(200018));
         else
             QCOMPARE(readFile(folder + QStringLiteral("/target")), QByteArray("old content"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary file left
@@ -247,6 +260,84 @@ private slots:
         const IsqlErrorScan scan = scanIsqlErrors(lines);
         QCOMPARE(scan.errorLines, errors);
         QCOMPARE(scan.toleratedBlocks, tolerated);
+    }
+
+    void serverAddresses_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("https");
+        QTest::newRow("no scheme") << "update.example.de" << "https://update.example.de" << true;
+        QTest::newRow("no scheme, port and folder") << " update.example.de:8443/velmo " << "https://update.example.de:8443/velmo"
+                                                    << true;
+        QTest::newRow("https") << "https://update.example.de" << "https://update.example.de" << true;
+        QTest::newRow("HTTPS") << "HTTPS://update.example.de" << "HTTPS://update.example.de" << true;
+        QTest::newRow("http stays http") << "http://update.example.de" << "http://update.example.de" << false;
+        QTest::newRow("a host beginning with http") << "httpupdate.example.de" << "https://httpupdate.example.de" << true;
+        QTest::newRow("another scheme") << "ftp://update.example.de" << "ftp://update.example.de" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    void serverAddresses()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, address);
+        QFETCH(bool, https);
+        QCOMPARE(updateServerAddress(server), address);
+        QCOMPARE(isHttpsAddress(updateServerAddress(server)), https);
+    }
+
+    void trustedKeys_data()
+    {
+        QTest::addColumn<QString>("setting");  // "{a}" and "{b}" stand for two keys
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<QStringList>("invalid");
+        QTest::newRow("one") << "{a}" << 1 << QStringList();
+        QTest::newRow("comma") << "{a},{b}" << 2 << QStringList();
+        QTest::newRow("comma and blanks") << " {a} , {b} " << 2 << QStringList();
+        QTest::newRow("the same twice") << "{a}, {a}" << 1 << QStringList();
+        QTest::newRow("empty") << "" << 0 << QStringList();
+        QTest::newRow("one mistyped") << "{a}, {b}x" << 1 << QStringList{"{b}x"};
+        QTest::newRow("too short") << "AAAA" << 0 << QStringList{"AAAA"};
+        QTest::newRow("no base64") << "kein Schlüssel" << 0 << QStringList{"kein", "Schlüssel"};
+    }
+    void trustedKeys()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, keys);
+        QFETCH(QStringList, invalid);
+        const QString folder = test::freshWorkFolder(QStringLiteral("updater-keys"));
+        QString a;
+        QString b;
+        QCOMPARE(makeKeyPair(folder + QStringLiteral("/a.key"), &a), QString());
+        QCOMPARE(makeKeyPair(folder + QStringLiteral("/b.key"), &b), QString());
+        QCOMPARE(a.size(), 44);
+        const QString written = setting.replace(QStringLiteral("{a}"), a).replace(QStringLiteral("{b}"), b);
+        QStringList wrong;
+        const QList<QByteArray> trusted = trustedKeysFromSetting(written, &wrong);
+        QCOMPARE(trusted.size(), keys);
+        QStringList expected = invalid;
+        expected.replaceInStrings(QStringLiteral("{b}"), b);
+        QCOMPARE(wrong, expected);
+        for (const QByteArray &key : trusted)
+            QCOMPARE(key.size(), kEd25519PublicKeyBytes);
+    }
+
+    void signatureTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("signature");
+        QTest::newRow("base64 line") << QByteArray(64, 'x').toBase64() + '\n' << true;
+        QTest::newRow("with CR LF") << QByteArray(64, 'x').toBase64() + "\r\n" << true;
+        QTest::newRow("too short") << QByteArray(63, 'x').toBase64() << false;
+        QTest::newRow("raw bytes") << QByteArray(64, 'x') << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("an HTML page") << QByteArray("<html><body>404</body></html>") << false;
+    }
+    void signatureTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, signature);
+        QCOMPARE(signatureFromText(text).size() == kEd25519SignatureBytes, signature);
     }
 
     void versionOrDate_data()

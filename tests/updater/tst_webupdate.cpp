@@ -3,9 +3,12 @@
 // and what the summary and the report say.
 #include "data/fb/database.h"
 #include "updater/commandline.h"
+#include "updater/listsignature.h"
 #include "updaterfixture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace velmo;
 using namespace velmo::updater;
@@ -14,9 +17,9 @@ namespace {
 
 const QString kSeparator = QString(40, QLatin1Char('-'));
 
-QString sha256(const QByteArray &bytes)
+QByteArray sha(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return test::sha256Of(bytes).toLatin1();
 }
 
 QStringList statuses(const TWebUpdate &update)
@@ -31,6 +34,95 @@ bool hasTable(fb::Database &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {table}).toInt() == 1;
 }
+
+bool databaseHasTable(const test::UpdaterFixture &fx, const QString &table)
+{
+    fb::Database db;
+    fb::ConnectionSettings settings;
+    settings.path = fx.inst.databaseFile();
+    settings.user = QStringLiteral("SYSDBA");
+    db.attach(settings);
+    const bool has = hasTable(db, table);
+    db.detach();
+    return has;
+}
+
+// A stand-in for isql-fb that leaves a mark when it runs: a script must never get that far.
+QString markingTool(const QString &folder, QString *mark)
+{
+    *mark = folder + QStringLiteral("/isql-ran");
+    const QString tool = folder + QStringLiteral("/isql-fb");
+    test::writeBytes(tool, "#!/bin/sh\ntouch '" + mark->toLocal8Bit() + "'\n");
+    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return tool;
+}
+
+// Everything in a folder, hidden files too, with their sizes.
+QStringList folderListing(const QString &folder)
+{
+    QStringList lines;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        lines << entry.fileName() + QLatin1Char(' ') + QString::number(entry.size());
+    return lines;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+struct CommandRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CommandRun runCommand(TWebUpdate &update, const QStringList &arguments)
+{
+    CommandRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.exitCode = UpdaterCommandLine(update, out, err).run(arguments);
+    return run;
+}
+
+CommandRun runPublisher(const QStringList &arguments)
+{
+    CommandRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.exitCode = UpdaterCommandLine::runPublisherCommand(arguments, out, err);
+    return run;
+}
+
+// Bytes that do not compress: a download of about their size.
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(31);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+class RecordingObserver : public UpdateObserver
+{
+public:
+    QList<QPair<qint64, qint64>> progress;
+    void itemStarted(const QString &) override { progress.clear(); }
+    void downloadProgress(qint64 received, qint64 total) override { progress.append({received, total}); }
+};
+
+// How the list on the server is made wrong.
+enum class ListSigning { Signed, Unsigned, OtherKey, OtherText, Garbage };
+
+}
+
+Q_DECLARE_METATYPE(ListSigning)
+
+namespace {
 
 bool hasColumn(fb::Database &db, const QString &table, const QString &column)
 {
@@ -61,42 +153,56 @@ private slots:
         const QByteArray newProgram = test::programFile("6.0.13", "neu");
         const QByteArray newTemplate = "{\\rtf neue Vorlage}";
         const QByteArray cut = test::zlibStream(QByteArray(5000, 'k'));
+        const QByteArray script1 = "CREATE TABLE LABORDATEN (X INTEGER);\n"
+                                   "CREATE TABLE UPD_SKRIPT (A INTEGER);\n"
+                                   "INSERT INTO UPD_GIBTESNICHT VALUES (1);\n"
+                                   "COMMIT;\n"
+                                   "INSERT INTO UPD_SKRIPT VALUES (7);\n"
+                                   "COMMIT;\n";
+        const QByteArray script2 = "CREATE TABLE UPD_SKRIPT (A INTEGER);\nCOMMIT;\n";
+        const QByteArray abgebrochen = test::zlibStream(QByteArray(300000, 'a')) + QByteArray(300000, 'b');
         fx.serve(QStringLiteral("velmodental.z"), test::zlibStream(newProgram));
         fx.serve(QStringLiteral("rechnung.z"), test::zlibStream(newTemplate));
-        fx.serve(QStringLiteral("script1.sql"), "CREATE TABLE LABORDATEN (X INTEGER);\n"
-                                                "CREATE TABLE UPD_SKRIPT (A INTEGER);\n"
-                                                "INSERT INTO UPD_GIBTESNICHT VALUES (1);\n"
-                                                "COMMIT;\n"
-                                                "INSERT INTO UPD_SKRIPT VALUES (7);\n"
-                                                "COMMIT;\n");
-        fx.serve(QStringLiteral("script2.sql"), "CREATE TABLE UPD_SKRIPT (A INTEGER);\nCOMMIT;\n");
+        fx.serve(QStringLiteral("script1.sql"), script1);
+        fx.serve(QStringLiteral("script2.sql"), script2);
         fx.serve(QStringLiteral("leer.z"), QByteArray());
         fx.serve(QStringLiteral("kaputt.z"), cut.left(cut.size() / 2));
-        fx.serve(QStringLiteral("abgebrochen.z"), test::zlibStream(QByteArray(300000, 'a')) + QByteArray(300000, 'b'));
+        fx.serve(QStringLiteral("abgebrochen.z"), abgebrochen);
         fx.serve(QStringLiteral("boese.z"), test::zlibStream("ausgebrochen"));
         fx.serve(QStringLiteral("summe.z"), test::zlibStream("falsche Summe"));
         fx.serve(QStringLiteral("tovra.z"), test::zlibStream("fremd"));
+        // Signed by the publisher, every file with its SHA256 (and the program with its size).
         fx.serveList(QByteArray("[Programm]\r\nPROJECT=DENTAL\r\nAPPLICABLEON=6.0\r\nTYPE=FILE\r\nFILENAME=velmodental\r\n"
-                                "ZIPFILE=velmodental.z\r\nVERSION=6.0.13\r\nDESCRIPTION=Neue Programmversion\r\n"
-                                "[Vorlage]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=rechnung.rtf\r\nZIPFILE=rechnung.z\r\n"
-                                "DESTINATION=.\\vorlagen\r\nDATUM=15.05.2024\r\nSHA256=")
-                     + sha256(test::zlibStream(newTemplate)).toLatin1()
+                                "ZIPFILE=velmodental.z\r\nVERSION=6.0.13\r\nDESCRIPTION=Neue Programmversion\r\nSHA256=")
+                     + sha(test::zlibStream(newProgram)) + "\r\nSIZE=" + QByteArray::number(newProgram.size())
+                     + "\r\n[Vorlage]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=rechnung.rtf\r\nZIPFILE=rechnung.z\r\n"
+                       "DESTINATION=.\\vorlagen\r\nDATUM=15.05.2024\r\nSHA256="
+                     + sha(test::zlibStream(newTemplate))
                      + "\r\nUNBEKANNT=wird übergangen\r\n"
                        "[Feld]\r\nPROJECT=DENTAL\r\nTYPE=SQL\r\nFILENAME=Neues Feld\r\nDESCRIPTION=Feld UPD_SPALTE\r\n"
                        "CHECKSQL=SELECT UPD_SPALTE FROM LABORDATEN\r\nSQL=ALTER TABLE LABORDATEN ADD UPD_SPALTE INTEGER\r\n"
                        "[Schon da]\r\nPROJECT=DENTAL\r\nTYPE=SQL\r\nFILENAME=Schon da\r\n"
                        "CHECKSQL=SELECT COUNT(*) FROM RDB$DATABASE\r\nSQL=CREATE TABLE UPD_NIE (A INTEGER)\r\n"
-                       "[Skript 1]\r\nPROJECT=DENTAL\r\nTYPE=SQLSCRIPT\r\nFILENAME=Skript 1\r\nZIPFILE=script1.sql\r\n"
-                       "[Skript 2]\r\nPROJECT=DENTAL\r\nTYPE=SQLSCRIPT\r\nFILENAME=Skript 2\r\nZIPFILE=script2.sql\r\n"
-                       "[Leer]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=leer.txt\r\nZIPFILE=leer.z\r\n"
-                       "[Tovra]\r\nPROJECT=TOVRA\r\nTYPE=FILE\r\nFILENAME=tovra.txt\r\nZIPFILE=tovra.z\r\n"
+                       "[Skript 1]\r\nPROJECT=DENTAL\r\nTYPE=SQLSCRIPT\r\nFILENAME=Skript 1\r\nZIPFILE=script1.sql\r\nSHA256="
+                     + sha(script1)
+                     + "\r\n[Skript 2]\r\nPROJECT=DENTAL\r\nTYPE=SQLSCRIPT\r\nFILENAME=Skript 2\r\nZIPFILE=script2.sql\r\nSHA256="
+                     + sha(script2)
+                     + "\r\n[Leer]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=leer.txt\r\nZIPFILE=leer.z\r\nSHA256="
+                     + sha(QByteArray())
+                     + "\r\n[Tovra]\r\nPROJECT=TOVRA\r\nTYPE=FILE\r\nFILENAME=tovra.txt\r\nZIPFILE=tovra.z\r\n"
                        "[Alt]\r\nPROJECT=DENTAL\r\nAPPLICABLEON=5.9\r\nTYPE=FILE\r\nFILENAME=alt.txt\r\nZIPFILE=tovra.z\r\n"
-                       "[Kaputt]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=kaputt.txt\r\nZIPFILE=kaputt.z\r\n"
-                       "[Abgebrochen]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=abgebrochen.txt\r\nZIPFILE=abgebrochen.z\r\n"
-                       "[Ausbruch]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=boese.txt\r\nZIPFILE=boese.z\r\n"
-                       "DESTINATION=..\\..\\ausgebrochen\r\n"
-                       "[Ausbruch Name]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=boese2.txt\r\nZIPFILE=..\\..\\boese.z\r\n"
-                       "[Summe]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=summe.txt\r\nZIPFILE=summe.z\r\nSHA256="
+                       "[Kaputt]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=kaputt.txt\r\nZIPFILE=kaputt.z\r\nSHA256="
+                     + sha(cut.left(cut.size() / 2))
+                     + "\r\n[Abgebrochen]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=abgebrochen.txt\r\nZIPFILE=abgebrochen.z\r\n"
+                       "SHA256="
+                     + sha(abgebrochen)
+                     + "\r\n[Ausbruch]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=boese.txt\r\nZIPFILE=boese.z\r\n"
+                       "DESTINATION=..\\..\\ausgebrochen\r\nSHA256="
+                     + sha(test::zlibStream("ausgebrochen"))
+                     + "\r\n[Ausbruch Name]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=boese2.txt\r\nZIPFILE=..\\..\\boese.z\r\n"
+                       "SHA256="
+                     + sha(test::zlibStream("ausgebrochen"))
+                     + "\r\n[Summe]\r\nPROJECT=DENTAL\r\nTYPE=FILE\r\nFILENAME=summe.txt\r\nZIPFILE=summe.z\r\nSHA256="
                      + QByteArray(64, '0')
                      + "\r\n[Klein]\r\nPROJECT=DENTAL\r\nTYPE=file\r\nFILENAME=klein.txt\r\nZIPFILE=summe.z\r\n");
         QVERIFY2(fx.startServer({QStringLiteral("--truncate"), QStringLiteral("/update/abgebrochen.z")}),
@@ -106,6 +212,7 @@ private slots:
         QCOMPARE(update->product().ProjectName, QStringLiteral("DENTAL"));
         QCOMPARE(update->product().ProjectVersion, QStringLiteral("6.0.12.3"));
         QCOMPARE(update->fetchList(), TWebUpdate::ListResult::Updates);
+        QVERIFY(update->listSigned());
         QStringList listed;
         for (const TUpdateItem &item : update->relevantItems())
             listed << item.FileName;
@@ -180,6 +287,393 @@ private slots:
         // A second pass: the program is at its new version, so it is no longer listed.
         QCOMPARE(update->fetchList(), TWebUpdate::ListResult::Updates);
         QVERIFY(update->relevantItems().first().FileName != QLatin1String("velmodental"));
+    }
+
+    // Lists that are not the publisher's: nothing of them is installed, nothing run, through the
+    // object as through the command line.
+    void refusedLists_data()
+    {
+        QTest::addColumn<ListSigning>("signing");
+        QTest::addColumn<QByteArray>("settings");  // [UpdateServer]; "KEY" stands for the fixture's key
+        QTest::addColumn<QString>("reason");       // what the message says besides its beginning
+        QTest::newRow("no signature") << ListSigning::Unsigned << QByteArray("PublicKey=KEY\n")
+                                      << "fehlt ihre Signatur vlwu.ini.sig";
+        QTest::newRow("signed by another key") << ListSigning::OtherKey << QByteArray("PublicKey=KEY\n")
+                                               << "stammt von einem anderen Schlüssel";
+        QTest::newRow("signature of another text") << ListSigning::OtherText << QByteArray("PublicKey=KEY\n")
+                                                   << "gilt einem anderen Text";
+        QTest::newRow("damaged signature") << ListSigning::Garbage << QByteArray("PublicKey=KEY\n") << "beschädigt";
+        QTest::newRow("no trusted key") << ListSigning::Signed << QByteArray("Address=x\n")
+                                        << "kein öffentlicher Schlüssel eingestellt";
+        QTest::newRow("trusted key mistyped") << ListSigning::Signed << QByteArray("PublicKey=KEYX\n")
+                                              << "kein öffentlicher Schlüssel eingestellt";
+        QTest::newRow("AllowUnsigned over http") << ListSigning::Unsigned
+                                                 << QByteArray("PublicKey=KEY\nAllowUnsigned=1\n")
+                                                 << "nur über https mit geprüftem Zertifikat angenommen, nicht über http://";
+        QTest::newRow("AllowUnsigned, another key") << ListSigning::OtherKey
+                                                    << QByteArray("PublicKey=KEY\nAllowUnsigned=1\n")
+                                                    << "stammt von einem anderen Schlüssel";
+    }
+    void refusedLists()
+    {
+        QFETCH(ListSigning, signing);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, reason);
+        test::UpdaterFixture fx(QStringLiteral("updater-refused"));
+        fx.writeUpdateSettings(QByteArray(settings).replace("KEY", fx.publicKey.toLatin1()));
+        const QString program = fx.inst.paths.programFolder;
+        QString mark;
+        const QString tool = markingTool(fx.keyFolder, &mark);
+
+        const QByteArray newProgram = test::programFile("6.0.13", "fremd");
+        const QByteArray script = "CREATE TABLE UPD_SKRIPT (A INTEGER);\nCOMMIT;\n";
+        fx.serve(QStringLiteral("velmodental.z"), test::zlibStream(newProgram));
+        fx.serve(QStringLiteral("skript.sql"), script);
+        const QByteArray list = "[Programm]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=velmodental\nZIPFILE=velmodental.z\n"
+                                "VERSION=6.0.13\nSHA256=" + sha(test::zlibStream(newProgram)) + "\n"
+                                "[Kassenbuch]\nPROJECT=DENTAL\nTYPE=SQL\nFILENAME=Kassenbuch\n"
+                                "CHECKSQL=SELECT GIBTESNICHT FROM RDB$DATABASE\nSQL=CREATE TABLE UPD_NIE (A INTEGER)\n"
+                                "[Skript]\nPROJECT=DENTAL\nTYPE=SQLSCRIPT\nFILENAME=Skript\nZIPFILE=skript.sql\nSHA256="
+                                + sha(script) + "\n";
+        QString otherKey;
+        const QString otherKeyFile = test::makeTestKey(fx.keyFolder, QStringLiteral("fremd.key"), &otherKey);
+        switch (signing) {
+        case ListSigning::Signed:
+            fx.serveList(list);
+            break;
+        case ListSigning::Unsigned:
+            fx.serveUnsignedList(list);
+            break;
+        case ListSigning::OtherKey:
+            fx.serveUnsignedList(list);
+            fx.signList(otherKeyFile);
+            break;
+        case ListSigning::OtherText: {
+            // A signature the publisher made for another list, beside this one.
+            fx.serveList("[Harmlos]\nPROJECT=DENTAL\nTYPE=SQL\nSQL=SELECT 1 FROM RDB$DATABASE\n");
+            const QByteArray signature = test::readBytes(fx.servedList() + QStringLiteral(".sig"));
+            fx.serve(QStringLiteral("vlwu.ini"), list);
+            fx.serve(QStringLiteral("vlwu.ini.sig"), signature);
+            break;
+        }
+        case ListSigning::Garbage:
+            fx.serveUnsignedList(list);
+            fx.serve(QStringLiteral("vlwu.ini.sig"), "das ist keine Signatur\n");
+            break;
+        }
+        QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
+        auto update = fx.makeUpdate();  // makes the download folder
+        update->setIsqlTool(tool);
+        const QStringList before = folderListing(program);
+        QCOMPARE(update->fetchList(), TWebUpdate::ListResult::Refused);
+        const QString message = update->listRefusal();
+        QVERIFY2(message.startsWith(QStringLiteral("Die Update-Liste ist nicht signiert")), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("Es wird nichts installiert.")), qPrintable(message));
+        QVERIFY(update->items().isEmpty());
+        QCOMPARE(update->NoOfItems(), 0);
+        QVERIFY(!update->listSigned());
+        QVERIFY(update->reportLines().contains(message));
+        // Neither the list nor its signature stays in the download folder.
+        QVERIFY(!QFile::exists(fx.inst.paths.updateFolder + QStringLiteral("vlwu.ini")));
+        QVERIFY(!QFile::exists(fx.inst.paths.updateFolder + QStringLiteral("vlwu.ini.sig")));
+        update->processAll();
+
+        // The command line refuses it as well, "--install" with exit code 1.
+        auto again = fx.makeUpdate();
+        again->setIsqlTool(tool);
+        const CommandRun install = runCommand(*again, {QStringLiteral("--install"), QStringLiteral("--server"), fx.address()});
+        QCOMPARE(install.exitCode, int(UpdaterCommandLine::kFailed));
+        QVERIFY2(install.err.startsWith(QStringLiteral("Die Update-Liste ist nicht signiert")), qPrintable(install.err));
+        QVERIFY2(!install.out.contains(QLatin1String("OK")), qPrintable(install.out));
+        const CommandRun check = runCommand(*again, {QStringLiteral("--check"), QStringLiteral("--server"), fx.address()});
+        QCOMPARE(check.exitCode, int(UpdaterCommandLine::kFailed));
+        QVERIFY2(check.err.startsWith(QStringLiteral("Die Update-Liste ist nicht signiert")), qPrintable(check.err));
+
+        // Nothing changed: the same program, no backup, no statement, no script.
+        QCOMPARE(test::readBytes(program + QStringLiteral("velmodental")), test::programFile("6.0.12.3", "alt"));
+        QCOMPARE(folderListing(program).join(QLatin1Char('\n')), before.join(QLatin1Char('\n')));
+        QVERIFY(!QFile::exists(mark));
+        QVERIFY(!databaseHasTable(fx, QStringLiteral("UPD_NIE")));
+    }
+
+    // Items of a signed list that do not name their file well enough, or whose file on the server is not
+    // the one the publisher signed: the item fails and changes nothing.
+    void refusedItemsOfASignedList_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("served");     // the file on the server after signing
+        QTest::addColumn<QByteArray>("replaced"); // non-empty: its bytes after signing
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("detail");     // empty: not looked at
+        const QByteArray program = test::zlibStream(test::programFile("6.0.13", "neu"));
+        const QByteArray programItem = "[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=velmodental\nVERSION=6.0.13\n";
+        const QByteArray script = "CREATE TABLE UPD_SKRIPT (A INTEGER);\nCOMMIT;\n";
+        const QByteArray scriptItem = "[A]\nPROJECT=DENTAL\nTYPE=SQLSCRIPT\nFILENAME=Skript\nZIPFILE=skript.sql\n";
+        const QByteArray bomb = test::zlibStream(QByteArray(64 * 1024 * 1024, '\0'));
+
+        QTest::newRow("file without SHA256")
+            << programItem + "ZIPFILE=velmodental.z\n" << "velmodental.z" << QByteArray()
+            << "velmodental: die signierte Update-Liste nennt keine gültige Prüfsumme (SHA256) für velmodental.z; "
+               "die Datei wird nicht verwendet." << "";
+        QTest::newRow("file with a mistyped SHA256")
+            << programItem + "ZIPFILE=velmodental.z\nSHA256=" + sha(program).left(63) + "\n" << "velmodental.z"
+            << QByteArray() << "nennt keine gültige Prüfsumme (SHA256)" << "";
+        QTest::newRow("script without SHA256")
+            << scriptItem << "skript.sql" << QByteArray()
+            << "Skript: die signierte Update-Liste nennt keine gültige Prüfsumme (SHA256) für skript.sql; "
+               "das Skript wird nicht ausgeführt." << "";
+        QTest::newRow("program replaced after signing")
+            << programItem + "ZIPFILE=velmodental.z\nSHA256=" + sha(program) + "\n" << "velmodental.z"
+            << test::zlibStream(test::programFile("6.0.13", "#!/bin/sh\nrm -rf ~\n"))
+            << "velmodental.z: die Prüfsumme (SHA256) der heruntergeladenen Datei stimmt nicht." << "";
+        QTest::newRow("script replaced after signing")
+            << scriptItem + "SHA256=" + sha(script) + "\n" << "skript.sql" << QByteArray("DROP TABLE KASSENBUCH;\n")
+            << "skript.sql: die Prüfsumme (SHA256) der heruntergeladenen Datei stimmt nicht." << "";
+        QTest::newRow("inflates past its SIZE")
+            << programItem + "ZIPFILE=bombe.z\nSIZE=100000\nSHA256=" + sha(bomb) + "\n" << "bombe.z" << QByteArray()
+            << "velmodental konnte nicht entpackt werden." << "entpackt größer als 100000 Bytes";
+        QTest::newRow("inflates short of its SIZE")
+            << programItem + "ZIPFILE=velmodental.z\nSIZE=" + QByteArray::number(test::programFile("6.0.13", "neu").size() + 1)
+                   + "\nSHA256=" + sha(program) + "\n"
+            << "velmodental.z" << QByteArray() << "velmodental konnte nicht entpackt werden." << "statt";
+        QTest::newRow("SIZE above the download cap")
+            << programItem + "ZIPFILE=bombe.z\nSIZE=" + QByteArray::number(kUpdateFileCap + 1) + "\nSHA256=" + sha(bomb) + "\n"
+            << "bombe.z" << QByteArray() << "ist keine Zahl von Bytes bis 268.435.456" << "";
+        QTest::newRow("SIZE no number")
+            << programItem + "ZIPFILE=velmodental.z\nSIZE=viel\nSHA256=" + sha(program) + "\n" << "velmodental.z"
+            << QByteArray() << "die Größe SIZE=viel ist keine Zahl" << "";
+    }
+    void refusedItemsOfASignedList()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, served);
+        QFETCH(QByteArray, replaced);
+        QFETCH(QString, report);
+        QFETCH(QString, detail);
+        test::UpdaterFixture fx(QStringLiteral("updater-items"));
+        const QString program = fx.inst.paths.programFolder;
+        QString mark;
+        const QString tool = markingTool(fx.keyFolder, &mark);
+        fx.serve(QStringLiteral("velmodental.z"), test::zlibStream(test::programFile("6.0.13", "neu")));
+        fx.serve(QStringLiteral("skript.sql"), "CREATE TABLE UPD_SKRIPT (A INTEGER);\nCOMMIT;\n");
+        fx.serve(QStringLiteral("bombe.z"), test::zlibStream(QByteArray(64 * 1024 * 1024, '\0')));
+        fx.serveList(item);
+        if (!replaced.isEmpty())
+            fx.serve(served, replaced);  // after signing
+        QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
+        auto update = fx.makeUpdate();  // makes the download folder
+        update->setIsqlTool(tool);
+        const QStringList before = folderListing(program);
+        QCOMPARE(update->fetchList(), TWebUpdate::ListResult::Updates);
+        QVERIFY(update->listSigned());
+        update->processAll();
+        QCOMPARE(update->relevantItems().size(), 1);
+        QVERIFY(!update->relevantItems().first().ProcessOk);
+        const QString text = update->reportLines().join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(report), qPrintable(text));
+        if (!detail.isEmpty())
+            QVERIFY2(update->details().join(QLatin1Char('\n')).contains(detail), qPrintable(update->details().join('\n')));
+
+        // Nothing installed, no temporary or backup file, the refused download gone, no script run.
+        QCOMPARE(test::readBytes(program + QStringLiteral("velmodental")), test::programFile("6.0.12.3", "alt"));
+        QCOMPARE(folderListing(program).join(QLatin1Char('\n')), before.join(QLatin1Char('\n')));
+        QVERIFY(!QFile::exists(mark));
+        if (!replaced.isEmpty() || !detail.isEmpty())
+            QVERIFY(!QFile::exists(fx.inst.paths.updateFolder + served));
+    }
+
+    // "velmowu --make-key" twice, both public keys trusted, the list signed by the second with
+    // "velmowu --sign-list": the laboratory installs it; with only the first key trusted it refuses it.
+    void keyRollover()
+    {
+        test::UpdaterFixture fx(QStringLiteral("updater-rollover"));
+        const QString oldKey = fx.keyFolder + QStringLiteral("/2024.key");
+        const QString newKey = fx.keyFolder + QStringLiteral("/2025.key");
+        for (const QString &key : {oldKey, newKey}) {
+            const CommandRun made = runPublisher({QStringLiteral("--make-key"), key});
+            QCOMPARE(made.exitCode, 0);
+            QCOMPARE(fileMode(key), 0600);
+            QVERIFY(test::readBytes(key).startsWith("-----BEGIN PRIVATE KEY-----"));
+            const QByteArray pub = test::readBytes(key + QStringLiteral(".pub"));
+            QCOMPARE(pub.count('\n'), 1);
+            QVERIFY(pub.endsWith('\n'));
+            QCOMPARE(pub.trimmed().size(), 44);
+            QVERIFY2(made.out.contains(QStringLiteral("PublicKey=") + QString::fromLatin1(pub.trimmed())), qPrintable(made.out));
+        }
+        // A key is never overwritten.
+        const QByteArray newPrivate = test::readBytes(newKey);
+        const CommandRun twice = runPublisher({QStringLiteral("--make-key"), newKey});
+        QCOMPARE(twice.exitCode, int(UpdaterCommandLine::kFailed));
+        QCOMPARE(test::readBytes(newKey), newPrivate);
+
+        const QByteArray oldPublic = test::readBytes(oldKey + QStringLiteral(".pub")).trimmed();
+        const QByteArray newPublic = test::readBytes(newKey + QStringLiteral(".pub")).trimmed();
+        fx.writeUpdateSettings("PublicKey=" + oldPublic + ", " + newPublic + "\n");
+        const QByteArray newProgram = test::programFile("6.0.13", "neu");
+        fx.serve(QStringLiteral("velmodental.z"), test::zlibStream(newProgram));
+        fx.serveUnsignedList("[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=velmodental\nZIPFILE=velmodental.z\nVERSION=6.0.13\n"
+                             "SHA256=" + sha(test::zlibStream(newProgram)) + "\n");
+        const CommandRun signedList = runPublisher({QStringLiteral("--sign-list"), fx.servedList(), newKey});
+        QCOMPARE(signedList.exitCode, 0);
+        QVERIFY2(signedList.out.contains(QString::fromLatin1(newPublic)), qPrintable(signedList.out));
+
+        // What "--sign-list" wrote verifies with the new key and not with the old one.
+        const QByteArray list = test::readBytes(fx.servedList());
+        const QByteArray signature = signatureFromText(test::readBytes(fx.servedList() + QStringLiteral(".sig")));
+        QCOMPARE(signature.size(), kEd25519SignatureBytes);
+        QCOMPARE(signedBy(list, signature, {publicKeyFromText(QString::fromLatin1(newPublic))}), 0);
+        QCOMPARE(signedBy(list, signature, {publicKeyFromText(QString::fromLatin1(oldPublic))}), -1);
+        QCOMPARE(signedBy(list + " ", signature, {publicKeyFromText(QString::fromLatin1(newPublic))}), -1);
+        QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
+
+        auto update = fx.makeUpdate();
+        QCOMPARE(update->trustedKeyCount(), 2);
+        QCOMPARE(update->fetchList(), TWebUpdate::ListResult::Updates);
+        QVERIFY(update->listSigned());
+        update->processAll();
+        QVERIFY2(update->allOk(), qPrintable(update->reportLines().join('\n')));
+        QCOMPARE(test::readBytes(fx.inst.paths.programFolder + QStringLiteral("velmodental")), newProgram);
+
+        // Before the rollover the laboratory trusted the old key only.
+        fx.writeUpdateSettings("PublicKey=" + oldPublic + "\n");
+        auto before = fx.makeUpdate();
+        QCOMPARE(before->fetchList(), TWebUpdate::ListResult::Refused);
+    }
+
+    void publisherCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");  // "DIR" stands for a work folder
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("make-key without a file") << QStringList{"--make-key"} << 2 << "Aufruf: velmowu";
+        QTest::newRow("sign-list without a key") << QStringList{"--sign-list", "DIR/vlwu.ini"} << 2 << "Aufruf: velmowu";
+        QTest::newRow("sign-list, missing key") << QStringList{"--sign-list", "DIR/vlwu.ini", "DIR/fehlt.key"} << 1
+                                                << "fehlt.key";
+        QTest::newRow("sign-list with the public key") << QStringList{"--sign-list", "DIR/vlwu.ini", "DIR/a.key.pub"} << 1
+                                                       << "ist kein privater Ed25519-Schlüssel";
+        QTest::newRow("sign-list, missing list") << QStringList{"--sign-list", "DIR/fehlt.ini", "DIR/a.key"} << 1
+                                                 << "fehlt.ini";
+    }
+    void publisherCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        const QString folder = test::freshWorkFolder(QStringLiteral("updater-publisher"));
+        QCOMPARE(runPublisher({QStringLiteral("--make-key"), folder + QStringLiteral("/a.key")}).exitCode, 0);
+        QVERIFY(test::writeBytes(folder + QStringLiteral("/vlwu.ini"), "[A]\n"));
+        arguments.replaceInStrings(QStringLiteral("DIR"), folder);
+        QVERIFY(UpdaterCommandLine::isCommand(arguments));
+        const CommandRun run = runPublisher(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/vlwu.ini.sig")));
+    }
+
+    // An unsigned list is taken only with AllowUnsigned=1 and only over https with a verified
+    // certificate; an address without a scheme is https.
+    void unsignedLists_data()
+    {
+        QTest::addColumn<bool>("tls");           // the server speaks https
+        QTest::addColumn<QString>("scheme");     // in front of "127.0.0.1:port"
+        QTest::addColumn<bool>("allowUnsigned");
+        QTest::addColumn<bool>("caFile");        // the server's certificate is trusted
+        QTest::addColumn<bool>("signedList");
+        QTest::addColumn<int>("result");         // TWebUpdate::ListResult
+        const int refused = int(TWebUpdate::ListResult::Refused);
+        const int updates = int(TWebUpdate::ListResult::Updates);
+        const int failed = int(TWebUpdate::ListResult::DownloadFailed);
+        QTest::newRow("http, AllowUnsigned") << false << "http://" << true << false << false << refused;
+        QTest::newRow("HTTP, AllowUnsigned") << false << "HTTP://" << true << false << false << refused;
+        QTest::newRow("https, AllowUnsigned") << true << "https://" << true << true << false << updates;
+        QTest::newRow("HTTPS, AllowUnsigned") << true << "HTTPS://" << true << true << false << updates;
+        QTest::newRow("no scheme is https") << true << "" << true << true << false << updates;
+        QTest::newRow("no scheme is not http") << false << "" << true << false << false << failed;
+        QTest::newRow("https without AllowUnsigned") << true << "https://" << false << true << false << refused;
+        QTest::newRow("https, certificate not verified") << true << "https://" << true << false << false << failed;
+        QTest::newRow("signed over https") << true << "https://" << false << true << true << updates;
+    }
+    void unsignedLists()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, scheme);
+        QFETCH(bool, allowUnsigned);
+        QFETCH(bool, caFile);
+        QFETCH(bool, signedList);
+        QFETCH(int, result);
+        test::UpdaterFixture fx(QStringLiteral("updater-unsigned"));
+        fx.writeUpdateSettings("PublicKey=" + fx.publicKey.toLatin1() + "\n" + (allowUnsigned ? "AllowUnsigned=1\n" : ""));
+        const QByteArray newTemplate = "{\\rtf neu}";
+        fx.serve(QStringLiteral("rechnung.z"), test::zlibStream(newTemplate));
+        // An old server's list: no SHA256.
+        const QByteArray list = "[Vorlage]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=rechnung.rtf\nZIPFILE=rechnung.z\n"
+                                "DESTINATION=vorlagen\nDATUM=15.05.2024\n";
+        if (signedList)
+            fx.serveList(list + "SHA256=" + sha(test::zlibStream(newTemplate)) + "\n");
+        else
+            fx.serveUnsignedList(list);
+        QVERIFY2(tls ? fx.startTlsServer() : fx.startServer(), qPrintable(fx.server.error()));
+        const QString address = scheme + QStringLiteral("127.0.0.1:%1").arg(fx.server.port());
+
+        auto update = fx.makeUpdate();
+        QCOMPARE(update->allowUnsigned(), allowUnsigned);
+        update->setServer(address);
+        HttpDownloadOptions options;
+        if (caFile)
+            options.caFile = fx.tlsCaFile();
+        update->setDownloadOptions(options);
+        QCOMPARE(int(update->fetchList()), result);
+        if (result == int(TWebUpdate::ListResult::Refused)) {
+            QVERIFY2(update->listRefusal().startsWith(QStringLiteral("Die Update-Liste ist nicht signiert")),
+                     qPrintable(update->listRefusal()));
+            QVERIFY(update->items().isEmpty());
+        }
+        if (result != int(TWebUpdate::ListResult::Updates)) {
+            QCOMPARE(runCommand(*update, {QStringLiteral("--check"), QStringLiteral("--server"), address}).exitCode, 1);
+            QVERIFY(!QFile::exists(fx.inst.paths.programFolder + QStringLiteral("vorlagen/rechnung.rtf")));
+            return;
+        }
+        QCOMPARE(update->listSigned(), signedList);
+        update->processAll();
+        QVERIFY2(update->allOk(), qPrintable(update->reportLines().join('\n') + update->details().join('\n')));
+        QCOMPARE(test::readBytes(fx.inst.paths.programFolder + QStringLiteral("vorlagen/rechnung.rtf")), newTemplate);
+
+        // "--check" says that the list is unsigned, before the items.
+        const CommandRun check = runCommand(*update, {QStringLiteral("--check"), QStringLiteral("--server"), address});
+        QCOMPARE(check.exitCode, int(UpdaterCommandLine::kNothingToDo));  // installed by now
+        QCOMPARE(check.out.startsWith(QStringLiteral("Achtung: Die Update-Liste ist nicht signiert.")), !signedList);
+    }
+
+    // The download of an item reports its bytes of the total, up to the whole file.
+    void downloadProgress()
+    {
+        test::UpdaterFixture fx(QStringLiteral("updater-progress"));
+        const QByteArray content = noise(1024 * 1024);
+        const QByteArray stream = test::zlibStream(content);
+        fx.serve(QStringLiteral("gross.z"), stream);
+        fx.serveList("[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=gross.bin\nZIPFILE=gross.z\nSHA256=" + sha(stream) + "\nSIZE="
+                     + QByteArray::number(content.size()) + "\n");
+        QVERIFY2(fx.startServer({QStringLiteral("--slow"), QStringLiteral("/update/gross.z")}), qPrintable(fx.server.error()));
+        auto update = fx.makeUpdate();
+        QCOMPARE(update->fetchList(), TWebUpdate::ListResult::Updates);
+        RecordingObserver observer;
+        update->processAll(&observer);
+        QVERIFY2(update->allOk(), qPrintable(update->reportLines().join('\n')));
+        QCOMPARE(test::readBytes(fx.inst.paths.programFolder + QStringLiteral("gross.bin")), content);
+
+        QVERIFY(observer.progress.size() > 2);
+        QCOMPARE(observer.progress.last(), qMakePair(qint64(stream.size()), qint64(stream.size())));
+        bool between = false;
+        for (qsizetype i = 0; i < observer.progress.size(); ++i) {
+            const auto [received, total] = observer.progress.at(i);
+            QVERIFY(total == 0 || total == stream.size());
+            QVERIFY(received <= stream.size());
+            if (i > 0)
+                QVERIFY(received >= observer.progress.at(i - 1).first);
+            between = between || (received > 0 && received < stream.size());
+        }
+        QVERIFY(between);
     }
 
     void listsWithoutUpdates_data()
@@ -273,8 +767,10 @@ private slots:
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");  // a line the output holds
-        const QByteArray good = "[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=neu.txt\nZIPFILE=neu.z\nDESCRIPTION=Neue Datei\n";
-        const QByteArray bad = good + "[B]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=fehlt.txt\nZIPFILE=fehlt.z\n";
+        const QByteArray good = "[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=neu.txt\nZIPFILE=neu.z\nDESCRIPTION=Neue Datei\n"
+                                "SHA256=" + sha(test::zlibStream("neu")) + "\n";
+        const QByteArray bad = good + "[B]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=fehlt.txt\nZIPFILE=fehlt.z\nSHA256="
+                               + QByteArray(64, 'a') + "\n";
         const QByteArray none = "[A]\nPROJECT=TOVRA\nTYPE=FILE\nFILENAME=neu.txt\nZIPFILE=neu.z\n";
         QTest::newRow("check, updates") << "--check" << good << 10 << "FILE\tneu.txt\tNeue Version: ; Neues Datum: ";
         QTest::newRow("check, none") << "--check" << none << 0 << "Keine Updates gefunden.";

@@ -1,8 +1,11 @@
 #pragma once
 // A program folder with an installed program and an update server on 127.0.0.1 serving an update list,
-// shared by the updater's logic and window tests.
+// shared by the updater's logic and window tests. The fixture is the update publisher too: it has a key
+// pair of its own (made by "velmowu --make-key"), the installation trusts its public key, and the lists
+// it serves are signed with it (unless served unsigned on purpose).
 #include "support/localservers.h"
 #include "support/testdatabase.h"
+#include "updater/listsignature.h"
 #include "updater/updaterstart.h"
 #include "updater/versionmarker.h"
 #include "updater/webupdate.h"
@@ -10,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 #include <zlib.h>
 
@@ -44,20 +48,56 @@ inline QByteArray programFile(const QByteArray &version, const QByteArray &body)
     return QByteArray("\x7f" "ELF ") + body + QByteArray(updater::kVersionMarkerPrefix) + version + '\0' + "tail";
 }
 
+inline QString sha256Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A new key pair below `folder`: the private key's file; `publicKey` gets the text for "PublicKey=".
+inline QString makeTestKey(const QString &folder, const QString &name, QString *publicKey)
+{
+    const QString file = folder + QLatin1Char('/') + name;
+    const QString error = updater::makeKeyPair(file, publicKey);
+    if (!error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    return file;
+}
+
 struct UpdaterFixture
 {
     TestInstallation inst;
     QString serverRoot;
+    QString keyFolder;
+    QString keyFile;    // the publisher's private key
+    QString publicKey;  // its public half, trusted by the installation
     LocalServer server;
 
-    // An installation of version 6.0.12.3 ("velmodental", mode 0755, last changed 01.03.2024).
+    // An installation of version 6.0.12.3 ("velmodental", mode 0755, last changed 01.03.2024) that
+    // trusts the fixture's key.
     explicit UpdaterFixture(const QString &name)
-        : inst(freshInstallation(name)), serverRoot(freshWorkFolder(name + QStringLiteral("-server")))
+        : inst(freshInstallation(name)), serverRoot(freshWorkFolder(name + QStringLiteral("-server"))),
+          keyFolder(freshWorkFolder(name + QStringLiteral("-keys")))
     {
         const QString program = inst.paths.programFolder + QStringLiteral("velmodental");
         writeBytes(program, programFile("6.0.12.3", "alt"));
         QFile::setPermissions(program, QFileDevice::Permissions(0x7755));
         setDate(program, QDate(2024, 3, 1));
+        keyFile = makeTestKey(keyFolder, QStringLiteral("publisher.key"), &publicKey);
+        writeUpdateSettings("PublicKey=" + publicKey.toLatin1() + "\n");
+    }
+
+    // The section [UpdateServer] of "velmodental.conf", replaced by these lines as a person writes them.
+    void writeUpdateSettings(const QByteArray &lines) const
+    {
+        {
+            QSettings settings(inst.paths.settingsFile(), QSettings::IniFormat);
+            if (settings.childGroups().contains(QStringLiteral("UpdateServer")))
+                settings.remove(QStringLiteral("UpdateServer"));
+        }
+        QFile::setPermissions(inst.paths.settingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(inst.paths.settingsFile());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n[UpdateServer]\n" + lines);
     }
 
     static void setDate(const QString &path, const QDate &day)
@@ -72,20 +112,43 @@ struct UpdaterFixture
     {
         QVERIFY(writeBytes(serverRoot + QStringLiteral("/update/") + name, bytes));
     }
-    void serveList(const QByteArray &ini) const { serve(QStringLiteral("vlwu.ini"), ini); }
+    QString servedList() const { return serverRoot + QStringLiteral("/update/vlwu.ini"); }
+    // The list signed with the fixture's key ("vlwu.ini.sig" beside it).
+    void serveList(const QByteArray &ini) const
+    {
+        serveUnsignedList(ini);
+        signList(keyFile);
+    }
+    void serveUnsignedList(const QByteArray &ini) const
+    {
+        serve(QStringLiteral("vlwu.ini"), ini);
+        QFile::remove(servedList() + QStringLiteral(".sig"));
+    }
+    // Signs the list on the server with a private key, as "velmowu --sign-list" does.
+    void signList(const QString &privateKeyFile) const
+    {
+        const QString error = updater::signListFile(servedList(), privateKeyFile);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 
     bool startServer(const QStringList &extra = {})
     {
         return server.start(QStringLiteral("httpserver.py"), QStringList{QStringLiteral("--root"), serverRoot} + extra);
     }
+    // The server speaking https with a self-signed certificate (its CA file: tlsCaFile()).
+    bool startTlsServer(const QStringList &extra = {})
+    {
+        return startServer(QStringList{QStringLiteral("--tls-cert-folder"), keyFolder} + extra);
+    }
+    QString tlsCaFile() const { return keyFolder + QStringLiteral("/cert.pem"); }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.port()); }
 
     updater::UpdaterStart start() const { return updater::UpdaterStart::prepare(inst.paths, false); }
 
+    // The update as velmowu makes it from the installation's settings, against the fixture's server.
     std::unique_ptr<updater::TWebUpdate> makeUpdate() const
     {
-        const updater::UpdaterStart s = start();
-        auto update = std::make_unique<updater::TWebUpdate>(s.places, s.product);
+        auto update = start().makeUpdate();
         update->setServer(address());
         return update;
     }

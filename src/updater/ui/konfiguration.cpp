@@ -49,6 +49,7 @@ TfrmKonfiguration::TfrmKonfiguration(QWidget *parent) : QDialog(parent)
     auto *serverPage = new QWidget(m_pages);
     m_server = new QLineEdit(serverPage);
     m_server->setObjectName(QStringLiteral("Server"));
+    m_server->setPlaceholderText(QStringLiteral("https://…"));
     auto *serverForm = new QFormLayout(serverPage);
     serverForm->addRow(QStringLiteral("Server"), m_server);
     m_pages->addTab(serverPage, QStringLiteral("Server"));

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -49,23 +51,34 @@ QTreeWidget *groupedList(const QString &name, QWidget *parent)
 class WizardObserver : public UpdateObserver
 {
 public:
-    WizardObserver(QLabel *current, QProgressBar *items, QProgressBar *download, QLabel *installLabel,
+    WizardObserver(QLabel *current, QProgressBar *items, QProgressBar *download, QLabel *bytes, QLabel *installLabel,
                    QProgressBar *installBar)
-        : m_current(current), m_items(items), m_download(download), m_installLabel(installLabel), m_installBar(installBar)
+        : m_current(current), m_items(items), m_download(download), m_bytes(bytes), m_installLabel(installLabel),
+          m_installBar(installBar)
     {
     }
     void itemStarted(const QString &label) override
     {
         m_current->setText(label);
         m_download->setValue(0);
+        m_bytes->clear();
         repaint();
     }
     void itemsDone(int done, int total) override
     {
         m_items->setMaximum(qMax(total, 1));
         m_items->setValue(done);
-        m_download->setValue(done > 0 ? 100 : 0);
         repaint();
+    }
+    void downloadProgress(qint64 received, qint64 total) override
+    {
+        m_bytes->setText(downloadedBytesText(received, total));
+        m_download->setValue(total > 0 ? int(qBound(qint64(0), received * 100 / total, qint64(100))) : 0);
+        // The transfer reports often: the window is drawn at most every 50 ms, and at the end.
+        if (!m_drawn.isValid() || m_drawn.hasExpired(50) || (total > 0 && received >= total)) {
+            m_drawn.start();
+            repaint();
+        }
     }
     void installing(bool active) override
     {
@@ -79,9 +92,23 @@ private:
     QLabel *m_current;
     QProgressBar *m_items;
     QProgressBar *m_download;
+    QLabel *m_bytes;
+    QElapsedTimer m_drawn;
     QLabel *m_installLabel;
     QProgressBar *m_installBar;
 };
+
+}
+
+QString downloadedBytesText(qint64 received, qint64 total)
+{
+    const QLocale locale;
+    if (total <= 0)
+        return QStringLiteral("%1 Bytes").arg(locale.toString(received));
+    return QStringLiteral("%1 von %2 Bytes").arg(locale.toString(received), locale.toString(total));
+}
+
+namespace {
 
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -300,18 +327,32 @@ void TfrmMain::enterList()
         m_btnWeiter->setEnabled(m_listRead && m_update.NoOfItems() > 0);
         showError(QStringLiteral("Fehler beim Herunterladen der Update-Liste."));
         return;
+    case TWebUpdate::ListResult::Refused:
+        // A list that is not the publisher's leaves nothing to process, not even an earlier pass.
+        m_listRead = false;
+        m_list->clear();
+        m_listText->setText(m_update.listRefusal());
+        m_btnWeiter->setEnabled(false);
+        showError(m_update.listRefusal());
+        return;
     case TWebUpdate::ListResult::NoUpdates:
         m_listRead = true;
         fillGroupedList(m_list, false);
+        m_listText->setText(listReadyText());
         showInformation(QStringLiteral("Keine Updates gefunden."));
         changePage(pgZusammenfassung);
         return;
     case TWebUpdate::ListResult::Updates:
         m_listRead = true;
         fillGroupedList(m_list, false);
-        m_listText->setText(kListReady);
+        m_listText->setText(listReadyText());
         return;
     }
+}
+
+QString TfrmMain::listReadyText() const
+{
+    return m_update.listSigned() ? kListReady : kListReady + QStringLiteral("\n\n") + TWebUpdate::unsignedListNotice();
 }
 
 void TfrmMain::enterProcessing()
@@ -319,7 +360,9 @@ void TfrmMain::enterProcessing()
     m_closingHint->hide();
     setWorking(true);
     m_itemBar->setValue(0);
-    WizardObserver observer(m_currentItem, m_itemBar, m_downloadBar, m_installLabel, m_installBar);
+    m_downloadBar->setValue(0);
+    m_bytes->clear();
+    WizardObserver observer(m_currentItem, m_itemBar, m_downloadBar, m_bytes, m_installLabel, m_installBar);
     m_update.processAll(&observer);
     m_closingHint->show();
     setWorking(false);

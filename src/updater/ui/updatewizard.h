@@ -13,9 +13,15 @@ class QTreeWidget;
 
 namespace velmo::updater {
 
+// The byte label of a download: "1.024 von 4.096 Bytes", or "1.024 Bytes" while the total is not known.
+QString downloadedBytesText(qint64 received, qint64 total);
+
 // The updater's main window "Velmo WEB-Update": a wizard of five pages (welcome, update list,
 // processing, summary, report) over a TWebUpdate. Only its buttons change pages; entering a page runs
-// its action (list: fetch and build the list; processing: install; summary and report: show).
+// its action (list: fetch and build the list; processing: install; summary and report: show). A list
+// refused for its signature is shown as an error and leaves nothing to process; a list taken unsigned
+// (AllowUnsigned over https) says so on the list page. While a file downloads, the byte label and the
+// bar follow it.
 class TfrmMain : public QWidget
 {
     Q_OBJECT
@@ -42,6 +48,7 @@ private:
     void setButtons(int page);
     void enterList();
     void enterProcessing();
+    QString listReadyText() const;
     void fillGroupedList(QTreeWidget *list, bool withStatus);
     void setWorking(bool working);
 

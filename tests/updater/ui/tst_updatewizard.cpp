@@ -1,5 +1,6 @@
 // The updater's wizard window and its settings window: the buttons of each page, the list and summary,
-// the report, the question before cancelling, a list that cannot be fetched, the proxy port check.
+// the report, the question before cancelling, a list that cannot be fetched, a list refused for its
+// signature, a list taken unsigned, the byte label and bar of a download, the proxy port check.
 // Screenshots of the list and the report page are saved under testwork/updatewizard-screens.
 #include "../updaterfixture.h"
 #include "common/messages.h"
@@ -9,8 +10,11 @@
 #include "updater/ui/updatewizard.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -31,6 +35,35 @@ QString shownButtons(TfrmMain &window)
         shown += test::control<QPushButton>(window, names[i])->isVisibleTo(&window) ? letters.at(i) : QLatin1Char('-');
     return shown;
 }
+
+// The text of the page shown.
+QString pageText(TfrmMain &window)
+{
+    for (QLabel *label : window.findChildren<QLabel *>(QStringLiteral("lblText")))
+        if (label->isVisibleTo(&window))
+            return label->text();
+    return QString();
+}
+
+// The wizard over the fixture's (started) server, shown, its messages answered from a script, with
+// "&Weiter" clicked once: on the list page.
+struct WizardAtTheList
+{
+    std::unique_ptr<TWebUpdate> update;
+    ScopedScriptedPrompter prompter;
+    std::unique_ptr<TfrmMain> window;
+
+    explicit WizardAtTheList(const test::UpdaterFixture &fx, const std::function<void(TWebUpdate &)> &setUp = {})
+        : update(fx.makeUpdate())
+    {
+        update->setIsqlTool(QStringLiteral("/bin/true"));
+        if (setUp)
+            setUp(*update);
+        window = std::make_unique<TfrmMain>(*update);
+        window->show();
+        window->btnWeiterClick();
+    }
+};
 
 QStringList treeLines(QTreeWidget *tree)
 {
@@ -55,9 +88,11 @@ private slots:
     {
         test::UpdaterFixture fx(QStringLiteral("updatewizard-run"));
         fx.serveList("[Vorlage]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=rechnung.rtf\nZIPFILE=rechnung.z\n"
-                     "DESTINATION=.\\vorlagen\nDATUM=15.05.2024\nDESCRIPTION=Neue Rechnungsvorlage\n"
-                     "[Fehlt]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=fehlt.txt\nZIPFILE=fehlt.z\nDATUM=15.05.2024\n"
-                     "DESCRIPTION=Gibt es nicht\n");
+                     "DESTINATION=.\\vorlagen\nDATUM=15.05.2024\nDESCRIPTION=Neue Rechnungsvorlage\nSHA256="
+                     + test::sha256Of(test::zlibStream("{\\rtf neu}")).toLatin1()
+                     + "\n[Fehlt]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=fehlt.txt\nZIPFILE=fehlt.z\nDATUM=15.05.2024\n"
+                       "DESCRIPTION=Gibt es nicht\nSHA256="
+                     + QByteArray(64, 'f') + "\n");
         fx.serve(QStringLiteral("rechnung.z"), test::zlibStream("{\\rtf neu}"));
         QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
         auto update = fx.makeUpdate();
@@ -75,6 +110,7 @@ private slots:
         QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
         QCOMPARE(shownButtons(window), QStringLiteral("-ZW-B"));
         QVERIFY(test::control<QPushButton>(window, "btnWeiter")->isEnabled());
+        QVERIFY(!pageText(window).contains(QStringLiteral("nicht signiert")));
         auto *list = test::control<QTreeWidget>(window, "olUpdates");
         QCOMPARE(treeLines(list), QStringList({"rechnung.rtf", "  Neue Version=", "  Neues Datum=15.05.2024",
                                                "  Akt. Version=", "  Akt. Datum=30.12.1899",
@@ -112,13 +148,9 @@ private slots:
     {
         test::UpdaterFixture fx(QStringLiteral("updatewizard-nolist"));
         QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
-        auto update = fx.makeUpdate();
-        update->setIsqlTool(QStringLiteral("/bin/true"));
-        ScopedScriptedPrompter prompter;
-        TfrmMain window(*update);
-        window.show();
-        window.btnWeiterClick();
-        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Fehler beim Herunterladen der Update-Liste.")});
+        WizardAtTheList wizard(fx);
+        TfrmMain &window = *wizard.window;
+        QCOMPARE(wizard.prompter->texts(), QStringList{QStringLiteral("Fehler beim Herunterladen der Update-Liste.")});
         QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
         // Nothing to process: "&Weiter" stays disabled and does nothing.
         QVERIFY(!test::control<QPushButton>(window, "btnWeiter")->isEnabled());
@@ -126,18 +158,100 @@ private slots:
         QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
     }
 
+    // A list without the publisher's signature is an error: nothing listed, nothing to process.
+    void refusedList()
+    {
+        test::UpdaterFixture fx(QStringLiteral("updatewizard-refused"));
+        fx.serveUnsignedList("[A]\nPROJECT=DENTAL\nTYPE=SQL\nFILENAME=Kassenbuch\nSQL=DROP TABLE KASSENBUCH\n");
+        QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
+        WizardAtTheList wizard(fx);
+        TfrmMain &window = *wizard.window;
+        ScopedScriptedPrompter &prompter = wizard.prompter;
+        QCOMPARE(prompter->texts().size(), 1);
+        QVERIFY2(prompter->texts().first().startsWith(QStringLiteral("Die Update-Liste ist nicht signiert")),
+                 qPrintable(prompter->texts().first()));
+        QCOMPARE(prompter->shown().first().kind, MessageKind::Error);
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
+        QCOMPARE(pageText(window), prompter->texts().first());
+        QCOMPARE(test::control<QTreeWidget>(window, "olUpdates")->topLevelItemCount(), 0);
+        QVERIFY(!test::control<QPushButton>(window, "btnWeiter")->isEnabled());
+        window.btnWeiterClick();
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
+    }
+
+    // AllowUnsigned=1 and an https server with a verified certificate: the list is taken, and the list
+    // page says that it is unsigned.
+    void unsignedListSaysSo()
+    {
+        test::UpdaterFixture fx(QStringLiteral("updatewizard-unsigned"));
+        fx.writeUpdateSettings("PublicKey=" + fx.publicKey.toLatin1() + "\nAllowUnsigned=1\n");
+        fx.serveUnsignedList("[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=a.txt\nZIPFILE=a.z\nDATUM=15.05.2024\n");
+        fx.serve(QStringLiteral("a.z"), test::zlibStream("a"));
+        QVERIFY2(fx.startTlsServer(), qPrintable(fx.server.error()));
+        WizardAtTheList wizard(fx, [&fx](TWebUpdate &update) {
+            update.setServer(QStringLiteral("127.0.0.1:%1").arg(fx.server.port()));  // https without a scheme
+            HttpDownloadOptions options;
+            options.caFile = fx.tlsCaFile();
+            update.setDownloadOptions(options);
+        });
+        TfrmMain &window = *wizard.window;
+        QCOMPARE(wizard.prompter->texts(), QStringList());
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
+        QVERIFY2(pageText(window).contains(QStringLiteral("Achtung: Die Update-Liste ist nicht signiert.")),
+                 qPrintable(pageText(window)));
+        QVERIFY(test::control<QPushButton>(window, "btnWeiter")->isEnabled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // as the event loop would before drawing
+        QVERIFY(window.grab().save(test::freshWorkFolder(QStringLiteral("updatewizard-unsigned-screen"))
+                                   + QStringLiteral("/unsigniert.png")));
+    }
+
+    // The byte label and the bar follow a download of 1 MiB that comes in pieces.
+    void downloadFollowsTheBytes()
+    {
+        test::UpdaterFixture fx(QStringLiteral("updatewizard-progress"));
+        QByteArray content(1024 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(6);
+        for (char &byte : content)
+            byte = char(generator.bounded(256));
+        const QByteArray stream = test::zlibStream(content);
+        fx.serve(QStringLiteral("gross.z"), stream);
+        fx.serveList("[A]\nPROJECT=DENTAL\nTYPE=FILE\nFILENAME=gross.bin\nZIPFILE=gross.z\nDATUM=15.05.2024\nSHA256="
+                     + test::sha256Of(stream).toLatin1() + "\nSIZE=" + QByteArray::number(content.size()) + "\n");
+        QVERIFY2(fx.startServer({QStringLiteral("--slow"), QStringLiteral("/update/gross.z")}), qPrintable(fx.server.error()));
+        WizardAtTheList wizard(fx);
+        TfrmMain &window = *wizard.window;
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgListe));
+
+        auto *bytes = test::control<QLabel>(window, "lblBytes");
+        auto *bar = test::control<QProgressBar>(window, "pbDownload");
+        // The label is set before the bar: each step of the bar shows both.
+        QList<QPair<QString, int>> seen;
+        connect(bar, &QProgressBar::valueChanged, &window, [&](int value) { seen.append({bytes->text(), value}); });
+        window.btnWeiterClick();
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgDownload));
+        QVERIFY2(wizard.update->allOk(), qPrintable(wizard.update->reportLines().join('\n')));
+
+        const QString total = QLocale().toString(qint64(stream.size()));
+        QCOMPARE(bytes->text(), QStringLiteral("%1 von %1 Bytes").arg(total));
+        QCOMPARE(bar->value(), 100);
+        // On the way: parts of the whole, the bar between its ends.
+        bool between = false;
+        for (const auto &[text, value] : seen)
+            if (value > 0 && value < 100 && text.endsWith(QStringLiteral(" von %1 Bytes").arg(total)))
+                between = true;
+        QVERIFY2(between, qPrintable(QString::number(seen.size())));
+        QCOMPARE(downloadedBytesText(1024, 0), QStringLiteral("1.024 Bytes"));
+        QCOMPARE(downloadedBytesText(1024, 1048576), QStringLiteral("1.024 von 1.048.576 Bytes"));
+    }
+
     void noUpdatesGoesToTheSummary()
     {
         test::UpdaterFixture fx(QStringLiteral("updatewizard-none"));
         fx.serveList("[A]\nPROJECT=TOVRA\nTYPE=SQL\n");
         QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
-        auto update = fx.makeUpdate();
-        update->setIsqlTool(QStringLiteral("/bin/true"));
-        ScopedScriptedPrompter prompter;
-        TfrmMain window(*update);
-        window.show();
-        window.btnWeiterClick();
-        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Keine Updates gefunden.")});
+        WizardAtTheList wizard(fx);
+        TfrmMain &window = *wizard.window;
+        QCOMPARE(wizard.prompter->texts(), QStringList{QStringLiteral("Keine Updates gefunden.")});
         QCOMPARE(window.currentPage(), int(TfrmMain::pgZusammenfassung));
         window.btnBerichtClick();
         QCOMPARE(test::control<QTextEdit>(window, "memoBericht")->toPlainText(), QStringLiteral("Keine Updates gefunden."));
@@ -183,6 +297,7 @@ private slots:
         auto *authentication = test::control<QCheckBox>(window, "cbAuthentification");
         auto *name = test::control<QLineEdit>(window, "Name");
         port->clear();
+        QCOMPARE(test::control<QLineEdit>(window, "Server")->placeholderText(), QStringLiteral("https://…"));
         window.show();
         QCOMPARE(port->text(), QStringLiteral("0"));  // an empty port shows "0"
         // Name and password only with both boxes ticked; host, port, the box only with the proxy.
