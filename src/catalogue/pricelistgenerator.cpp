@@ -32,11 +32,13 @@ TBEBType kindOf(const QVariant &grpNr, const QVariant &istPrivat)
     return bebTypeOf(grpNr.isValid() ? std::optional<int>(grpNr.toInt()) : std::nullopt, istPrivat.toString());
 }
 
-// A source price times the multiplier, kept to four decimals like every unit price.
-double pricedFrom(const QVariant &sourcePrice, double multiplier)
+// A source price times the multiplier. A price the list computes from a percentage is billed in cents and so
+// rounded to cents; a price taken over as it is keeps its four decimals (precious metal per gram).
+double pricedFrom(double sourcePrice, double multiplier)
 {
-    return roundUnitPrice(sourcePrice.toDouble() * multiplier);
+    return multiplier == 1.0 ? roundUnitPrice(sourcePrice) : roundCents(sourcePrice * multiplier);
 }
+double pricedFrom(const QVariant &sourcePrice, double multiplier) { return pricedFrom(sourcePrice.toDouble(), multiplier); }
 
 bool hasPrice(const QVariant &price) { return price.isValid() && !price.isNull(); }
 
@@ -199,7 +201,7 @@ void PriceListGenerator::repriceItem(int bebSatzNr)
             if (sourcePrice != 0)
                 price = sourcePrice;
         }
-        insert.execute({list.nr, bebSatzNr, bebNr, roundUnitPrice(price * multiplier)});
+        insert.execute({list.nr, bebSatzNr, bebNr, pricedFrom(price, multiplier)});
     }
     guard.release();
     m_data.CommitChanges();

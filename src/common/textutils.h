@@ -41,8 +41,8 @@ double roundUnitPrice(double value);
 // paper is the line amount: 11.723 → "11,723", 12.5 → "12,50" (decimal comma of the program's locale).
 QString unitPriceText(double value);
 QString unitPriceCurrencyText(double value);  // "11,723 €"
-// The VAT of one line amount at a rate in percent, rounded to cents. Every VAT the program shows, stores
-// or prints is summed from these per-line amounts; the database's position trigger computes the same.
+// The VAT of an amount at a rate in percent, rounded to cents. A document's VAT is this per rate on the
+// sum of its lines' net amounts (VatTotals); the database's position trigger keeps a line's own VAT with it.
 double vatOf(double net, double ratePercent);
 
 // An amount in cents with the currency symbol: "92,35 €".

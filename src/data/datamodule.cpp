@@ -432,6 +432,17 @@ void TdmAllData::UpdateDBStructure()
     });
     changedStructure = changedStructure || schemaChanges > 0;
 
+    // Credit notes of earlier versions negated only the line amounts: their quantities follow, so that a credit
+    // note is the exact negation of its invoice everywhere it is counted (stock, gold book, statistics). The
+    // amounts, and so the totals, stay as they were.
+    attempt(QStringLiteral("Gutschriften"), [this] {
+        m_db.execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE VARIABLE NR VARCHAR(20); BEGIN "
+            "FOR SELECT NR FROM RECHNUNG WHERE CONVERTIERTAM IS NOT NULL INTO :NR DO "
+            "UPDATE POSITIONEN SET MENGE = -MENGE WHERE BELEGNR = :NR AND MENGE * EINZELPREIS * PREIS < 0; END"));
+        m_db.commitRetaining();
+    });
+
     attempt(QStringLiteral("ACTION 5014"), [this] {
         m_db.execute(QStringLiteral(
             "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "

@@ -105,11 +105,12 @@ void DocumentOperations::copyPositions(const QString &fromNr, const QString &toN
         {toNr, fromNr});
 }
 
-void DocumentOperations::negatePrices(const QString &nr)
+void DocumentOperations::negatePositions(const QString &nr)
 {
-    // Every price changes its sign, so a credit note is the exact negation of its invoice and
-    // converting it back restores the invoice.
-    m_data.db().execute(QStringLiteral("UPDATE POSITIONEN SET PREIS = PREIS * (-1) WHERE (BELEGNR = ?)"), {nr});
+    // Every quantity and every line amount changes its sign (the unit price stays), so a credit note is the
+    // exact negation of its invoice: unit price × quantity is still the line amount, the stock, the gold book
+    // and the statistics count it back, and converting it back restores the invoice.
+    m_data.db().execute(QStringLiteral("UPDATE POSITIONEN SET MENGE = -MENGE, PREIS = -PREIS WHERE (BELEGNR = ?)"), {nr});
 }
 
 void DocumentOperations::updateTotalsByProcedure(TBelegType type, const QString &number)
@@ -167,16 +168,20 @@ QString DocumentOperations::Auftrag2Rechnung(const QString &orderNr)
 
 QString DocumentOperations::makeCreditNoteOf(const QString &invoiceNr)
 {
+    // Its own next invoice number; it names the invoice it corrects and keeps the invoice's billing numbers, so
+    // that the dentist's software finds the case.
     const qint64 guid = m_data.GetBelegGUID();
     const QString nr = insertCopy(QStringLiteral(
         "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, ANGELEGTVON, CONVERTIERTAM, CONVERTIERTVON, "
-        "AUFTRAGSNR, ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, GUID) "
+        "AUFTRAGSNR, GUTSCHRIFTZU, ISTPATIENTPRIVAT, PATIENTENNAME, PATIENTENNR, PLANNR, ABRBEREICH, XMLLFDNR, "
+        "LIEFERDATUM, KURZTEXT, GUID) "
         "SELECT KUNDENNR, PREISLISTENNR, CAST(? AS INTEGER), CAST(? AS DATE), CAST(? AS INTEGER), "
-        "CAST(? AS VARCHAR(20)), ISTPATIENTPRIVAT, PATIENTENNAME, KURZTEXT, CAST(? AS BIGINT) "
+        "CAST(? AS VARCHAR(20)), NR, ISTPATIENTPRIVAT, PATIENTENNAME, PATIENTENNR, PLANNR, ABRBEREICH, XMLLFDNR, "
+        "LIEFERDATUM, KURZTEXT, CAST(? AS BIGINT) "
         "FROM RECHNUNG WHERE (NR = ?)"),
         {m_user, m_today(), m_user, invoiceNr, guid, invoiceNr}, guid, TBelegType::btRechnung);
     copyPositions(invoiceNr, nr);
-    negatePrices(nr);
+    negatePositions(nr);
     updateTotalsByProcedure(TBelegType::btRechnung, nr);
     return nr;
 }
@@ -196,33 +201,47 @@ QString DocumentOperations::makeCopyOf(const QString &invoiceNr)
     return nr;
 }
 
+bool DocumentOperations::isIssued(const QString &invoiceNr)
+{
+    return m_data.db()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM RECHNUNG WHERE (NR = ?) AND "
+                                      "(GEDRUCKTAM IS NOT NULL OR SRGEDRUCKTAMUM IS NOT NULL)"),
+                       {invoiceNr})
+               .toInt()
+           > 0;
+}
+
 QString DocumentOperations::Rechnung2Gutschrift(const QString &invoiceNr)
 {
     fb::Database &db = m_data.db();
     const QList<fb::Row> rows = db.query(
-        QStringLiteral("SELECT SRGEDRUCKTAMUM, CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {invoiceNr});
+        QStringLiteral("SELECT SRGEDRUCKTAMUM, CONVERTIERTAM, GEDRUCKTAM, COALESCE(SCHEINNR, NR) FROM RECHNUNG WHERE NR = ?"),
+        {invoiceNr});
     if (rows.isEmpty()) {
         showError(QStringLiteral("Rechnung nicht gefunden."));
         return QString();
     }
-    if (!rows.first().value(1).isNull()) {
+    const fb::Row &row = rows.first();
+    if (!row.value(1).isNull()) {
         showError(QStringLiteral("Die Rechnung \"%1\" ist bereits eine Gutschrift.").arg(invoiceNr));
         return QString();
     }
 
-    if (rows.first().value(0).isNull()) {
-        // Not in a collective invoice: the invoice itself becomes the credit note.
+    if (row.value(0).isNull() && row.value(2).isNull()) {
+        // Never issued: the invoice itself becomes the credit note.
         bool converted = false;
         try {
             allOrNothing([&] {
-                // The guard keeps a second workstation from turning the prices twice.
+                // The guard keeps a second workstation from turning the positions twice, or turning an invoice
+                // that was printed meanwhile.
                 converted = db.execute(QStringLiteral(
                                            "UPDATE RECHNUNG SET CONVERTIERTAM = ?, CONVERTIERTVON = ? "
-                                           "WHERE (NR = ?) AND (CONVERTIERTAM IS NULL) AND (SRGEDRUCKTAMUM IS NULL)"),
+                                           "WHERE (NR = ?) AND (CONVERTIERTAM IS NULL) AND (SRGEDRUCKTAMUM IS NULL) "
+                                           "AND (GEDRUCKTAM IS NULL)"),
                                        {m_today(), m_user, invoiceNr}) == 1;
                 if (!converted)
                     return;
-                negatePrices(invoiceNr);
+                negatePositions(invoiceNr);
                 updateTotalsByProcedure(TBelegType::btRechnung, invoiceNr);
             });
         } catch (const fb::Error &e) {
@@ -235,7 +254,13 @@ QString DocumentOperations::Rechnung2Gutschrift(const QString &invoiceNr)
         return QString();
     }
 
-    // In a collective invoice the invoice must not change: a separate credit note refers to it.
+    // An issued invoice never changes: a credit note of its own refers to it.
+    const QString printedNr = row.value(3).toString().trimmed();
+    if (askConfirmation(QStringLiteral("Die Rechnung %1 wurde bereits ausgestellt und bleibt unverändert.\r\r"
+                                       "Soll eine Gutschrift mit eigener Nummer zu dieser Rechnung erstellt werden?")
+                            .arg(printedNr))
+        != Answer::Yes)
+        return QString();
     QString creditNote;
     QString copy;
     allOrNothing([&] {
@@ -248,6 +273,7 @@ QString DocumentOperations::Rechnung2Gutschrift(const QString &invoiceNr)
                             .arg(invoiceNr, copy));
         return copy;
     }
+    showInformation(QStringLiteral("Zur Rechnung %1 wurde die Gutschrift %2 erstellt.").arg(printedNr, creditNote));
     return creditNote;
 }
 
@@ -255,7 +281,7 @@ QString DocumentOperations::Gutschrift2Rechnung(const QString &creditNoteNr)
 {
     fb::Database &db = m_data.db();
     const QList<fb::Row> rows = db.query(
-        QStringLiteral("SELECT SRGEDRUCKTAMUM, CONVERTIERTAM FROM RECHNUNG WHERE NR = ?"), {creditNoteNr});
+        QStringLiteral("SELECT SRGEDRUCKTAMUM, GEDRUCKTAM, GUTSCHRIFTZU FROM RECHNUNG WHERE NR = ?"), {creditNoteNr});
     if (rows.isEmpty()) {
         showError(QStringLiteral("Rechnung nicht gefunden."));
         return QString();
@@ -264,16 +290,22 @@ QString DocumentOperations::Gutschrift2Rechnung(const QString &creditNoteNr)
         showError(QStringLiteral("Diese Rechnung wurde schon in einer Sammelrechnung gedruckt.\rDeshalb kann sie nicht konvertiert werden."));
         return QString();
     }
+    if (!rows.first().value(1).isNull() || !rows.first().value(2).isNull()) {
+        showError(QStringLiteral("Die Gutschrift \"%1\" wurde bereits ausgestellt oder bezieht sich auf eine eigene Rechnung.\r"
+                                 "Deshalb kann sie nicht zurück konvertiert werden.").arg(creditNoteNr));
+        return QString();
+    }
     bool converted = false;
     try {
         allOrNothing([&] {
             converted = db.execute(QStringLiteral(
                                        "UPDATE RECHNUNG SET CONVERTIERTAM = NULL, CONVERTIERTVON = NULL "
-                                       "WHERE (NR = ?) AND (CONVERTIERTAM IS NOT NULL) AND (SRGEDRUCKTAMUM IS NULL)"),
+                                       "WHERE (NR = ?) AND (CONVERTIERTAM IS NOT NULL) AND (SRGEDRUCKTAMUM IS NULL) "
+                                       "AND (GEDRUCKTAM IS NULL) AND (GUTSCHRIFTZU IS NULL)"),
                                    {creditNoteNr}) == 1;
             if (!converted)
                 return;
-            negatePrices(creditNoteNr);
+            negatePositions(creditNoteNr);
             updateTotalsByProcedure(TBelegType::btRechnung, creditNoteNr);
         });
     } catch (const fb::Error &e) {
@@ -404,27 +436,7 @@ void DocumentOperations::MarkSingleBelegAsPrinted(TBelegType type, const QString
 
 void DocumentOperations::SetBelegSumme(TBelegType type, const QString &number)
 {
-    const QString table = belegAttributes(type).TableName;
-    auto sums = [](const QString &column, const QString &groupCondition) {
-        const QString from = groupCondition.isEmpty()
-                                 ? QStringLiteral("FROM POSITIONEN P WHERE P.BELEGNR = D.NR")
-                                 : QStringLiteral("FROM POSITIONEN P JOIN BEB B ON B.SATZNR = P.BEBSATZNR "
-                                                  "WHERE P.BELEGNR = D.NR AND ") + groupCondition;
-        return QStringLiteral("COALESCE(FN_ROUND2((SELECT SUM(P.%1) %2)), 0)").arg(column, from);
-    };
-    QStringList assignments;
-    const struct {
-        const char *prefix;
-        QString condition;
-    } groups[] = {{"", QString()}, {"MAT", QStringLiteral("B.GRPNR = 1")}, {"LEI", QStringLiteral("B.GRPNR <> 1")}};
-    for (const auto &g : groups) {
-        assignments << QStringLiteral("%1NETTOSUMME = %2").arg(QLatin1String(g.prefix), sums("PREIS", g.condition));
-        assignments << QStringLiteral("%1BRUTTOSUMME = %2").arg(QLatin1String(g.prefix), sums("BRUTTOPREIS", g.condition));
-        assignments << QStringLiteral("%1MWSTSUMME = %2").arg(QLatin1String(g.prefix), sums("MWSTBETRAG", g.condition));
-    }
-    tracedAllOrNothing(QStringLiteral("Totals"), [&] {
-        m_data.db().execute(QStringLiteral("UPDATE %1 D SET %2 WHERE D.NR = ?").arg(table, assignments.join(", ")), {number});
-    });
+    tracedAllOrNothing(QStringLiteral("Totals"), [&] { updateTotalsByProcedure(type, number); });
 }
 
 }

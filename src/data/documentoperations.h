@@ -37,11 +37,17 @@ public:
     QString Angebot2Auftrag(const QString &quoteNr);
     QString Angebot2Rechnung(const QString &quoteNr);
     QString Auftrag2Rechnung(const QString &orderNr);
+    // An invoice that was never issued becomes the credit note itself (its positions negated). An issued
+    // invoice (printed, mailed, written as e-invoice or in a collective invoice) never changes: after a
+    // question naming it, a credit note of its own with the next invoice number refers to it (GUTSCHRIFTZU).
     // The number of the document created last; empty when the invoice itself became the credit note
     // (or when nothing was done).
     QString Rechnung2Gutschrift(const QString &invoiceNr);
-    // The same number, or empty when refused.
+    // The same number, or empty when refused: a credit note that was issued, or that refers to an invoice of
+    // its own, stays as it is.
     QString Gutschrift2Rechnung(const QString &creditNoteNr);
+    // Printed, mailed, written as e-invoice or in a collective invoice.
+    bool isIssued(const QString &invoiceNr);
     QString Rechnung2Rechnung(const QString &invoiceNr);
 
     // An invoice that has been turned into a credit note.
@@ -75,7 +81,7 @@ private:
     QString convertIntoNew(TBelegType from, TBelegType to, const QString &sourceNr);
     QString insertCopy(const QString &insertSql, const QVariantList &params, qint64 guid, TBelegType type);
     void copyPositions(const QString &fromNr, const QString &toNr);
-    void negatePrices(const QString &nr);
+    void negatePositions(const QString &nr);
     QString makeCreditNoteOf(const QString &invoiceNr);
     QString makeCopyOf(const QString &invoiceNr);
     void deleteWithoutPositions(TBelegType type);

@@ -24,7 +24,7 @@ const QStringList kHeaderColumns = {
     QStringLiteral("HINWEIS"), QStringLiteral("KURZTEXT"), QStringLiteral("SCHEINNR"), QStringLiteral("SCHEINDATUM"),
     QStringLiteral("BILD")};
 // Only invoices have them.
-const QStringList kInvoiceColumns = {QStringLiteral("ABRBEREICH"), QStringLiteral("XMLLFDNR")};
+const QStringList kInvoiceColumns = {QStringLiteral("ABRBEREICH"), QStringLiteral("XMLLFDNR"), QStringLiteral("LIEFERDATUM")};
 
 QVariant textOrNull(const QString &text)
 {
@@ -76,7 +76,8 @@ QVariantList BelegStore::headerValues(const TBelegHeader &h) const
         textOrNull(h.scheinNr), h.scheinNr.isEmpty() || !h.scheinDatum.isValid() ? QVariant() : QVariant(h.scheinDatum),
         h.bild.isEmpty() ? QVariant() : QVariant(h.bild)};
     if (m_type == TBelegType::btRechnung)
-        values << textOrNull(h.abrBereich) << wholeNumberOrNull(h.xmlLfdNr);
+        values << textOrNull(h.abrBereich) << wholeNumberOrNull(h.xmlLfdNr)
+               << (h.lieferDatum.isValid() ? QVariant(h.lieferDatum) : QVariant());
     return values;
 }
 
@@ -186,7 +187,7 @@ void BelegStore::save(TBelegHeader &header, const PositionList &positions)
 
 void BelegStore::remove(const QString &nr)
 {
-    DocumentOperations(m_data, m_userNr, false).DeleteBelege(m_type, {nr});
+    deleteDocuments(m_data, m_userNr, m_type, {nr});
 }
 
 QDate BelegStore::printedOn(const QString &nr)
@@ -232,6 +233,8 @@ std::optional<TBelegHeader> BelegStore::load(const QString &nr)
     h.istPatientPrivat = r[QStringLiteral("ISTPATIENTPRIVAT")].toString() == QLatin1String("T");
     h.scheinNr = r[QStringLiteral("SCHEINNR")].toString();
     h.scheinDatum = r[QStringLiteral("SCHEINDATUM")].toDate();
+    if (r.indexOf(QStringLiteral("LIEFERDATUM")) >= 0)
+        h.lieferDatum = r[QStringLiteral("LIEFERDATUM")].toDate();
     h.hinweis = r[QStringLiteral("HINWEIS")].toString();
     h.kurzText = r[QStringLiteral("KURZTEXT")].toString();
     h.bild = r[QStringLiteral("BILD")].toByteArray();
@@ -257,6 +260,14 @@ QString writeInvoiceFile(TdmAllData &data, const QString &nr)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }
+}
+
+void deleteDocuments(TdmAllData &data, int user, TBelegType type, const QStringList &numbers)
+{
+    XmlInvoiceExport xml(data);
+    const QStringList files = type == TBelegType::btRechnung ? xml.filesOf(numbers) : QStringList();
+    DocumentOperations(data, user, false).DeleteBelege(type, numbers);
+    xml.retire(files);
 }
 
 }

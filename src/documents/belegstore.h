@@ -39,6 +39,7 @@ struct TBelegHeader
     bool istPatientPrivat = false;
     QString scheinNr;           // invoices
     QDate scheinDatum;
+    QDate lieferDatum;          // invoices: the date of supply; invalid: the invoice's date
     QString hinweis;
     QString kurzText;
     QByteArray bild;            // the picture as a bitmap file; empty: none
@@ -104,6 +105,10 @@ private:
     TBelegType m_type;
     int m_userNr;
 };
+
+// Deletes the documents with their positions (DocumentOperations::DeleteBelege); the XML files of deleted
+// invoices leave the queue.
+void deleteDocuments(TdmAllData &data, int user, TBelegType type, const QStringList &numbers);
 
 // The XML file of a stored invoice. Returns an error text for the user, empty when it was written.
 QString writeInvoiceFile(TdmAllData &data, const QString &nr);

@@ -1,4 +1,5 @@
 #include "documents/position.h"
+#include "common/vattotals.h"
 
 #include "catalogue/pricelookup.h"
 #include "common/textutils.h"
@@ -294,18 +295,14 @@ int PositionList::nextLinkNumber() const
 
 PositionTotals PositionList::totals() const
 {
+    VatTotals vat;
+    for (const TPosition &p : m_positions)
+        vat.add(p.preis, p.mwstSatz, p.isMaterial());
     PositionTotals sums;
-    for (const TPosition &p : m_positions) {
-        const double netto = roundCents(p.preis);
-        const double mwst = vatOf(netto, p.mwstSatz);
-        (p.isMaterial() ? sums.material : sums.leistungen) += netto;
-        sums.mwst += mwst;
-        sums.brutto += netto + mwst;
-    }
-    sums.leistungen = roundCents(sums.leistungen);
-    sums.material = roundCents(sums.material);
-    sums.mwst = roundCents(sums.mwst);
-    sums.brutto = roundCents(sums.brutto);
+    sums.leistungen = vat.serviceNet();
+    sums.material = vat.materialNet();
+    sums.mwst = vat.vat();
+    sums.brutto = vat.gross();
     return sums;
 }
 

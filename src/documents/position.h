@@ -58,8 +58,8 @@ struct NextEntryField
 // JumpLookUpFields the quantity leads straight to the next row.
 NextEntryField nextEntryField(PositionField field, bool isMaterial, bool jumpLookUpFields);
 
-// The running totals of the editor, computed as the database computes the stored ones: the VAT of
-// every line rounded to cents on its own, then summed.
+// The running totals of the editor, computed as the database computes the stored ones (VatTotals: the VAT
+// per rate on the sum of the lines' net amounts).
 struct PositionTotals
 {
     double leistungen = 0;

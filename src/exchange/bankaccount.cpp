@@ -36,4 +36,13 @@ bool isValidBic(const QString &typed)
     return form.match(typed.trimmed().toUpper()).hasMatch();
 }
 
+QString formattedIban(const QString &typed)
+{
+    const QString iban = normalizedIban(typed);
+    QString text;
+    for (int i = 0; i < iban.size(); i += 4)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + iban.mid(i, 4);
+    return text;
+}
+
 }

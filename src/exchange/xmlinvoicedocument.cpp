@@ -97,6 +97,7 @@ void writeInvoiceHead(XmlLayout &layout, const XmlInvoice &invoice)
         layout.attribute(QStringLiteral("NEM_Einzelpreis"), QStringLiteral("0"));
         layout.attribute(QStringLiteral("NEM_Abrechnungseinheiten"), QStringLiteral("0"));
         layout.attribute(QStringLiteral("Laborrechnungsdatum"), invoice.rechnungsdatum);
+        layout.attribute(QStringLiteral("Laborlieferdatum"), invoice.lieferdatumText);
     }
     layout.attribute(QStringLiteral("Laborrechnungsnummer"), invoice.rechnungsnummer);
     layout.attribute(QStringLiteral("Auftragsnummer"), invoice.auftragsnummer);

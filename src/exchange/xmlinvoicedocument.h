@@ -65,7 +65,8 @@ struct XmlInvoice
 
     // The invoice.
     QString rechnungsdatum;   // print date as displayed; empty when never printed
-    QDate lieferdatum;        // version 4.5: the invoice's date; null when it has none yet
+    QDate lieferdatum;        // the date of supply (always given)
+    QString lieferdatumText;  // the same as the standard layout writes it (the program's short date format)
     QString rechnungsnummer;
     QString auftragsnummer;   // with check digit
     double gesamtNetto = 0;

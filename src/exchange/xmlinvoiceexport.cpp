@@ -8,6 +8,7 @@
 #include "exchange/xmlinvoicedocument.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cmath>
@@ -20,9 +21,10 @@ namespace {
 
 // The invoice with its customer's numbers, one row per position that has a catalogue entry.
 const QString kInvoiceWithPositionsSql = QStringLiteral(
-    "SELECT R.NR, R.GEDRUCKTAM, R.SCHEINDATUM, R.NETTOSUMME, R.MWSTSUMME, R.BRUTTOSUMME, "
+    "SELECT R.NR, R.GEDRUCKTAM, R.SCHEINDATUM, R.LIEFERDATUM, R.CONVERTIERTAM, R.XMLDATEI, "
+    "       R.NETTOSUMME, R.MWSTSUMME, R.BRUTTOSUMME, "
     "       K.NR AS KUNDE, K.KRZ, K.KZVNR, K.ZANR, R.PATIENTENNR, R.ABRBEREICH, R.PLANNR, R.XMLLFDNR, "
-    "       P.MENGE, P.EINZELPREIS, P.PREIS, P.MWSTSATZ, P.MWSTBETRAG, "
+    "       P.MENGE, P.EINZELPREIS, P.PREIS, P.MWSTSATZ, "
     "       B.NR AS BEBNR, B.BEZEICHNUNG, B.GRPNR, B.MATTYP, B.ISTPRIVAT "
     "FROM RECHNUNG R "
     "JOIN POSITIONEN P ON (P.BELEGNR = R.NR) "
@@ -32,12 +34,15 @@ const QString kInvoiceWithPositionsSql = QStringLiteral(
     "ORDER BY P.POSNR");
 
 const QString kOrderNumberSql = QStringLiteral(
-    "SELECT K.KZVNR, K.ZANR, R.PATIENTENNR, R.ABRBEREICH, R.PLANNR, R.XMLLFDNR "
+    "SELECT K.KZVNR, K.ZANR, R.PATIENTENNR, R.ABRBEREICH, R.PLANNR, R.XMLLFDNR, R.CONVERTIERTAM "
     "FROM RECHNUNG R JOIN KUNDEN K ON (K.NR = R.KUNDENNR) "
     "WHERE (R.NR = ?)");
 
 const QString kLabordatenSql = QStringLiteral(
     "SELECT FIRST 1 NAME, LABORID, HERSTELLERORT, ABRBEREICH, XMLVERSION FROM LABORDATEN");
+
+// The subfolder of a customer's folder that takes the files of deleted or renamed invoices out of the queue.
+const QString kRetiredFolder = QStringLiteral("geloescht");
 
 QStringList orderNumberParts(const fb::Row &row)
 {
@@ -73,17 +78,23 @@ QList<XmlVatGroup> groupsByVatRate(const QList<fb::Row> &rows)
         const double rate = row.value("MWSTSATZ").toDouble();
         XmlVatGroup &group = groups[std::llround(rate * 10)];
         group.rate = rate;
-        group.netto += row.value("PREIS").toDouble();
-        group.mwst += row.value("MWSTBETRAG").toDouble();
+        group.netto += roundCents(row.value("PREIS").toDouble());
         group.positions << positionOf(row);
     }
+    // The VAT of a group is its rate on the group's net sum, as the invoice's own totals have it.
     QList<XmlVatGroup> result;
     for (auto &[key, group] : groups) {
         group.netto = roundCents(group.netto);
-        group.mwst = roundCents(group.mwst);
+        group.mwst = vatOf(group.netto, group.rate);
         result << group;
     }
     return result;
+}
+
+// A credit note's file carries its own number, so that it never replaces its invoice's file.
+QString fileNameOf(const QString &auftragsNr, const QString &nr, bool creditNote)
+{
+    return creditNote ? xmlFileName(auftragsNr + QLatin1Char('-') + nr) : xmlFileName(auftragsNr);
 }
 
 void writeFileWhole(const QString &path, const QByteArray &content)
@@ -97,8 +108,18 @@ void writeFileWhole(const QString &path, const QByteArray &content)
 
 }
 
-QString xmlAuftragsNr(const QStringList &parts)
+QString xmlAuftragsNr(const QStringList &parts, XmlInterfaceVersion version)
 {
+    if (version == XmlInterfaceVersion::V45) {
+        // KZV number, dentist number, billing area, plan number, running number (no patient number), then
+        // the check digit over them as the standard layout computes it (separators count as nothing).
+        if (parts.isEmpty())
+            return xmlAuftragsNr(parts);
+        QString text;
+        for (int i : {0, 1, 3, 4, 5})
+            text += parts.value(i) + QLatin1Char('-');
+        return text + CalcPruefZiffer(text);
+    }
     QString text;
     for (const QString &part : parts)
         text += part + QLatin1Char('*');
@@ -112,25 +133,33 @@ QString xmlFileName(const QString &auftragsNr)
     return safeFileName(name + QStringLiteral(".xml"));
 }
 
-XmlInvoiceExport::XmlInvoiceExport(TdmAllData &data, const QString &xmlFolder, const QString &dateFormat)
-    : m_data(data), m_xmlFolder(xmlFolder), m_dateFormat(dateFormat)
+XmlInvoiceExport::XmlInvoiceExport(TdmAllData &data, const QString &xmlFolder, const QString &dateFormat, const QDate &today)
+    : m_data(data), m_xmlFolder(xmlFolder), m_dateFormat(dateFormat), m_today(today.isValid() ? today : QDate::currentDate())
 {
 }
 
 XmlInvoiceExport::XmlInvoiceExport(TdmAllData &data)
-    : XmlInvoiceExport(data, paths().xmlFolder, run().shortDateFormat)
+    : XmlInvoiceExport(data, paths().xmlFolder, run().shortDateFormat, run().today)
 {
+}
+
+XmlInterfaceVersion XmlInvoiceExport::interfaceVersion()
+{
+    const QList<fb::Row> lab = m_data.db().query(kLabordatenSql);
+    return lab.isEmpty() ? XmlInterfaceVersion::Standard : xmlInterfaceVersion(lab.first().value("XMLVERSION").toString());
 }
 
 QString XmlInvoiceExport::GetXMLAuftragsNrRechnung(const QString &rechnungNr)
 {
     const QList<fb::Row> rows = m_data.db().query(kOrderNumberSql, {rechnungNr});
-    return xmlAuftragsNr(rows.isEmpty() ? QStringList() : orderNumberParts(rows.first()));
+    return xmlAuftragsNr(rows.isEmpty() ? QStringList() : orderNumberParts(rows.first()), interfaceVersion());
 }
 
 QString XmlInvoiceExport::GetXMLFileName4Rechnung(const QString &rechnungNr)
 {
-    return xmlFileName(GetXMLAuftragsNrRechnung(rechnungNr));
+    const QList<fb::Row> rows = m_data.db().query(kOrderNumberSql, {rechnungNr});
+    const bool creditNote = !rows.isEmpty() && !rows.first().value("CONVERTIERTAM").isNull();
+    return fileNameOf(GetXMLAuftragsNrRechnung(rechnungNr), rechnungNr, creditNote);
 }
 
 QString XmlInvoiceExport::customerFolder(const QString &kundenKrz) const
@@ -162,12 +191,17 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
     }
     const QVariant printed = head.value("GEDRUCKTAM");
     invoice.rechnungsdatum = printed.isNull() ? QString() : printed.toDate().toString(m_dateFormat);
-    // The program keeps no delivery date of its own: the work leaves the laboratory with its invoice, so
-    // the invoice's date stands for it (the date chosen for its number, else the day it was printed).
+    // The date of supply as the invoice prints it: its own, else the invoice's date (the date chosen for its
+    // number, the day it was printed, or today for an invoice not printed yet) — never missing.
+    const QVariant delivered = head.value("LIEFERDATUM");
     const QVariant dated = head.value("SCHEINDATUM");
-    invoice.lieferdatum = (dated.isNull() ? printed : dated).toDate();
+    invoice.lieferdatum = !delivered.isNull() ? delivered.toDate()
+                          : !dated.isNull()   ? dated.toDate()
+                          : !printed.isNull() ? printed.toDate()
+                                              : m_today;
+    invoice.lieferdatumText = invoice.lieferdatum.toString(m_dateFormat);
     invoice.rechnungsnummer = head.value("NR").toString();
-    invoice.auftragsnummer = xmlAuftragsNr(customerFound ? orderNumberParts(head) : QStringList());
+    invoice.auftragsnummer = xmlAuftragsNr(customerFound ? orderNumberParts(head) : QStringList(), version);
     invoice.gesamtNetto = head.value("NETTOSUMME").toDouble();
     invoice.mwstGesamt = head.value("MWSTSUMME").toDouble();
     invoice.gesamtBrutto = head.value("BRUTTOSUMME").toDouble();
@@ -181,9 +215,48 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
         throw std::runtime_error(QStringLiteral("Der Ordner \"%1\" für die XML-Dateien kann nicht angelegt werden.")
                                      .arg(QDir::toNativeSeparators(folder))
                                      .toStdString());
-    const QString path = folder + xmlFileName(invoice.auftragsnummer);
+    const QString name = fileNameOf(invoice.auftragsnummer, invoice.rechnungsnummer, !head.value("CONVERTIERTAM").isNull());
+    const QString path = folder + name;
     writeFileWhole(path, content);
+
+    // The file the invoice had before (another name after a change of its numbers, or another customer) leaves
+    // the queue, and the invoice remembers its file.
+    const QString relative = QDir(m_xmlFolder).relativeFilePath(path);
+    const QString before = head.value("XMLDATEI").toString();
+    if (!before.isEmpty() && before != relative)
+        retire({before});
+    if (before != relative) {
+        m_data.db().execute(QStringLiteral("UPDATE RECHNUNG SET XMLDATEI = ? WHERE NR = ?"), {relative, invoice.rechnungsnummer});
+        if (!m_data.db().insideAllOrNothing())
+            m_data.CommitChanges();
+    }
     return path;
+}
+
+QStringList XmlInvoiceExport::filesOf(const QStringList &rechnungNrs)
+{
+    QStringList files;
+    fb::Statement statement = m_data.db().prepare(QStringLiteral("SELECT XMLDATEI FROM RECHNUNG WHERE NR = ?"));
+    for (const QString &nr : rechnungNrs)
+        for (const fb::Row &row : statement.query({nr}))
+            if (!row.value(0).isNull() && !row.value(0).toString().isEmpty())
+                files << row.value(0).toString();
+    return files;
+}
+
+int XmlInvoiceExport::retire(const QStringList &files)
+{
+    int moved = 0;
+    const QDir root(m_xmlFolder);
+    const QString rootPath = QDir::cleanPath(root.absolutePath()) + QLatin1Char('/');
+    for (const QString &relative : files) {
+        // A stored name is only ever one of our own below the XML folder; anything else is left alone.
+        const QString path = QDir::cleanPath(root.absoluteFilePath(relative));
+        if (!path.startsWith(rootPath) || !QFileInfo(path).isFile())
+            continue;
+        moved += moveFilesInto({path}, QFileInfo(path).absolutePath() + QLatin1Char('/') + kRetiredFolder);
+    }
+    return moved;
 }
 
 }

@@ -75,7 +75,14 @@ public:
         for (const EInvoiceLine &line : invoice.lines)
             writeLine(line);
         writeAgreement(invoice);
-        m_xml.writeEmptyElement(kRam, QStringLiteral("ApplicableHeaderTradeDelivery"));
+        // The date of supply (BT-72), which a German invoice must carry.
+        m_xml.writeStartElement(kRam, QStringLiteral("ApplicableHeaderTradeDelivery"));
+        if (invoice.deliveryDate.isValid()) {
+            m_xml.writeStartElement(kRam, QStringLiteral("ActualDeliverySupplyChainEvent"));
+            date(QStringLiteral("OccurrenceDateTime"), invoice.deliveryDate, kUdt);
+            m_xml.writeEndElement();
+        }
+        m_xml.writeEndElement();
         writeSettlement(invoice);
         m_xml.writeEndElement();
 
@@ -220,7 +227,8 @@ private:
             ram(QStringLiteral("RateApplicablePercent"), rate(vat.rate));
             m_xml.writeEndElement();
         }
-        if (!invoice.creditNote) {
+        // Terms on every document: a credit note says that its amount is credited (BT-20).
+        if (!invoice.paymentTerms.isEmpty() || invoice.dueDate.isValid()) {
             m_xml.writeStartElement(kRam, QStringLiteral("SpecifiedTradePaymentTerms"));
             ramIfAny(QStringLiteral("Description"), invoice.paymentTerms);
             if (invoice.dueDate.isValid())

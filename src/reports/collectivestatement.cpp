@@ -184,8 +184,13 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
     Band head;
     head.beforePrint = [rows](const BandContext &c) { return !rows.at(c.row).summary; };
     head.height = [](const BandContext &) { return mm(62); };
-    head.paint = [paintAddress, title, today, columns, dateAlign](BandCanvas &canvas, const BandContext &c) {
+    head.paint = [paintAddress, title, today, columns, dateAlign, furniture](BandCanvas &canvas, const BandContext &c) {
         paintAddress(canvas, c.row);
+        // The laboratory's tax number, as on every invoice.
+        const QString tax = furniture->taxNumberLine();
+        if (!tax.isEmpty())
+            canvas.textAt(mm(110), mm(10), canvas.width() - mm(110), tax, fonts::kSmall, Qt::AlignRight, kGrey).role =
+                QStringLiteral("taxNumber");
         canvas.textAt(0, mm(35), canvas.width(), title, fonts::kSubtitle).role = QStringLiteral("listTitle");
         canvas.textAt(0, mm(42), canvas.width(), QStringLiteral("Datum: ") + today, fonts::kBody, dateAlign);
         canvas.textAt(0, mm(48), canvas.width(), QString::fromUtf8(kNote), fonts::kSmall);

@@ -1,8 +1,11 @@
 #include "catalogue/pricelookup.h"
+#include "common/vattotals.h"
 #include "reports/documentlayouts.h"
+#include "exchange/bankaccount.h"
 #include "reports/girocode.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace velmo {
 
@@ -56,6 +59,26 @@ double paintDocumentHeader(BandCanvas &canvas, const PageFurniture &furniture, c
         canvas.textAt(infoX, mm(10) + 2 * step, mm(20), QStringLiteral("Datum:"), fonts::kBody, Qt::AlignLeft, kGrey);
         canvas.textAt(infoX + mm(20), mm(10) + 2 * step, mm(50), settings.date(h.dateToPrint(settings.today)), fonts::kBody)
             .role = QStringLiteral("printDate");
+        if (h.nr.startsWith(QLatin1Char('R'))) {
+            // What § 14 UStG asks of an invoice: the date of supply, the laboratory's tax number and, for a credit
+            // note, the invoice it corrects.
+            int line = 3;
+            auto info = [&](const QString &label, const QString &value, const QString &role) {
+                const double y = mm(10) + line++ * step;
+                canvas.textAt(infoX, y, mm(20), label, fonts::kBody, Qt::AlignLeft, kGrey);
+                canvas.textAt(infoX + mm(20), y, canvas.width() - infoX - mm(20), value, fonts::kBody).role = role;
+            };
+            if (h.isCreditNote() && !h.correctedNumber.isEmpty())
+                info(QStringLiteral("Bezug:"),
+                     QStringLiteral("zur Rechnung %1 vom %2").arg(h.correctedNumber, settings.date(h.correctedDate)),
+                     QStringLiteral("correctedInvoice"));
+            else if (!h.isCreditNote())
+                info(QStringLiteral("Lieferdatum:"), settings.date(h.deliveryDate(settings.today)), QStringLiteral("deliveryDate"));
+            const QString tax = furniture.taxNumberLine();
+            if (!tax.isEmpty())
+                canvas.textAt(infoX, mm(10) + line * step, canvas.width() - infoX, tax, fonts::kSmall, Qt::AlignLeft, kGrey)
+                    .role = QStringLiteral("taxNumber");
+        }
         canvas.textAt(0, mm(38), mm(140), title, fonts::kTitle).role = QStringLiteral("title");
         const double y = mm(49);
         const double step2 = lineHeight(fonts::kBody) + mm(0.8);
@@ -108,6 +131,12 @@ public:
         for (const DocumentLine &l : lines)
             if (m_headers.contains(l.belegNr))
                 m_lines << l;
+        QSet<QString> sections;
+        for (int row = 0; row < m_lines.size(); ++row)
+            if (!sections.contains(sectionKey(row))) {
+                sections.insert(sectionKey(row));
+                ++m_sectionCount[m_lines.at(row).belegNr];
+            }
 
         BandReport report;
         report.page = m_context.settings.page;
@@ -125,19 +154,18 @@ public:
         document.key = [this](int row) { return m_lines.at(row).belegNr; };
         document.opened = [this](int) {
             m_blue = 0;
-            m_documentGross = 0;
+            m_documentVat = VatTotals();
         };
+        if (m_family != Family::CostStatement)
+            document.footers << documentTotalBand();
         if (m_family == Family::Offer)
             document.footers << blueNoteBand();
         if (m_family == Family::Invoice)
-            document.footers << giroCodeBand();
+            document.footers << paymentBand();
         report.groups << document;
 
         BandGroup section;
-        section.key = [this](int row) {
-            const DocumentLine &l = m_lines.at(row);
-            return m_family == Family::CostStatement ? l.belegNr : l.belegNr + QLatin1Char('/') + QString::number(l.status);
-        };
+        section.key = [this](int row) { return sectionKey(row); };
         section.startsNewPage = true;
         section.opened = [this](int row) {
             m_pageCounter = 1;
@@ -147,11 +175,15 @@ public:
             m_status = m_lines.at(row).status;
         };
         section.headers << headerBand();
+        // The cost statement prints no payment terms.
+        auto terms = [this]() -> QString {
+            return m_family == Family::CostStatement || !m_current ? QString() : printedPaymentTerms(m_context, *m_current);
+        };
         if (!m_context.settings.konformitaetNachSumme)
-            section.footers << conformityBand(m_context);
+            section.footers << conformityBand(m_context, terms);
         section.footers << sumsBand();
         if (m_context.settings.konformitaetNachSumme)
-            section.footers << conformityBand(m_context);
+            section.footers << conformityBand(m_context, terms);
         if (m_family == Family::CostStatement)
             section.footers << closingBand();
         report.groups << section;
@@ -163,7 +195,26 @@ public:
 private:
     const ReportMasks &masks() const { return m_context.settings.masks; }
 
-    void clearSums() { m_services = m_material = m_vat = m_metal = m_teeth = m_other = 0; }
+    void clearSums()
+    {
+        m_services = m_material = m_metal = m_teeth = m_other = 0;
+        m_sectionVat = VatTotals();
+    }
+
+    // A status group of a document on invoices, quotes, orders and goodwill cases; the whole document on the
+    // cost statement.
+    QString sectionKey(int row) const
+    {
+        const DocumentLine &l = m_lines.at(row);
+        return m_family == Family::CostStatement ? l.belegNr : l.belegNr + QLatin1Char('/') + QString::number(l.status);
+    }
+    bool severalSections() const { return m_current && m_sectionCount.value(m_current->nr) > 1; }
+
+    // "Rechnungsendbetrag:" or "Gutschriftsbetrag:".
+    QString finalAmountLabel() const
+    {
+        return m_current && m_current->isCreditNote() ? QStringLiteral("Gutschriftsbetrag:") : QStringLiteral("Rechnungsendbetrag:");
+    }
 
     QString titleOf(const DocumentHeader &h) const
     {
@@ -289,7 +340,8 @@ private:
             } else {
                 m_services += value;
             }
-            m_vat += l.mwstBetrag;
+            m_sectionVat.add(value, l.mwstSatz, l.isMaterial());
+            m_documentVat.add(value, l.mwstSatz, l.isMaterial());
             if (isBlue(l))
                 ++m_blue;
         };
@@ -300,16 +352,23 @@ private:
     {
         Band band;
         band.beforePrint = [this](const BandContext &) {
-            // The VAT by rate: of the group's status on the invoice, of the whole document elsewhere.
-            m_sums.vat = m_family == Family::Invoice ? m_context.reader.vatBreakdown(m_current->nr, m_status)
-                                                     : m_context.reader.vatBreakdown(m_current->nr);
             m_sums.metal = m_metal;
             m_sums.teeth = m_teeth;
             m_sums.other = m_other;
             m_sums.services = m_services;
             m_sums.material = m_material;
-            // The invoice adds the VAT of its printed positions; the others print the stored gross total.
-            m_sums.gross = m_family == Family::Invoice ? m_services + m_material + m_vat : m_current->bruttoSumme;
+            if (m_family == Family::CostStatement) {
+                // The statement is no invoice: it shows the VAT and the gross total of the whole document.
+                m_sums.vat = m_context.reader.vatBreakdown(m_current->nr);
+                m_sums.gross = m_current->bruttoSumme;
+                m_sums.grossLabel = QStringLiteral("Rechnungsendbetrag:");
+            } else {
+                // A group's own amounts: its net, the VAT per rate on it, its gross; the document's whole
+                // amount follows once after its last group.
+                m_sums.vat = vatLinesOf(m_sectionVat);
+                m_sums.gross = m_sectionVat.gross();
+                m_sums.grossLabel = severalSections() ? QStringLiteral("Summe brutto:") : finalAmountLabel();
+            }
             return true;
         };
         band.height = [this](const BandContext &) { return sumsBlockHeight(m_sums, m_context.settings.madeInGermany); };
@@ -317,7 +376,6 @@ private:
             paintSumsBlock(canvas, m_sums, m_context.settings, m_furniture);
         };
         band.afterPrint = [this](const BandContext &) {
-            m_documentGross += m_sums.gross;
             clearSums();
             m_groupOpen = false;
         };
@@ -337,33 +395,88 @@ private:
         return band;
     }
 
-    // The GiroCode of an invoice (not of a credit note) after its last sums, when the laboratory prints it
-    // and has an IBAN: a banking app reads the transfer of the whole amount with the invoice number.
-    Band giroCodeBand()
+    // The whole amount of a document of several status groups, once after its last group.
+    Band documentTotalBand()
+    {
+        Band band;
+        band.beforePrint = [this](const BandContext &) { return severalSections(); };
+        band.height = [this](const BandContext &) {
+            return mm(6) + (3 + m_documentVat.byRate().size()) * (lineHeight(fonts::kBody) + mm(0.8));
+        };
+        band.paint = [this](BandCanvas &canvas, const BandContext &) {
+            const double w = canvas.width();
+            const double labelX = mm(95);
+            const double step = lineHeight(fonts::kBody) + mm(0.8);
+            double y = mm(3);
+            canvas.textAt(labelX, y, w - labelX, m_current->isCreditNote() ? QStringLiteral("Gesamtbetrag der Gutschrift")
+                                                                          : QStringLiteral("Gesamtbetrag des Belegs"),
+                          fonts::kBodyBold);
+            y += step;
+            auto row = [&](const QString &label, double value, const FontStyle &font, const QString &role) {
+                canvas.textAt(labelX, y, mm(50), label, font);
+                canvas.textAt(mm(130), y, w - mm(130), masks().amount(value), font, Qt::AlignRight).role = role;
+                y += step;
+            };
+            row(QStringLiteral("Gesamtbetrag netto:"), m_documentVat.net(), fonts::kBody, QStringLiteral("documentNet"));
+            for (const VatRateTotal &rate : m_documentVat.byRate())
+                row(QStringLiteral("Zzgl. MwSt ") + ReportMasks::rate(rate.rate) + QStringLiteral("%:"), rate.vat, fonts::kBody,
+                    QStringLiteral("documentVat"));
+            canvas.line(labelX, y - mm(0.3), w, y - mm(0.3), mm(0.3));
+            y += mm(0.6);
+            row(finalAmountLabel(), m_documentVat.gross(), FontStyle{10, true}, QStringLiteral("documentGross"));
+        };
+        return band;
+    }
+
+    // The payment part of an invoice (not of a credit note) after its last sums: the laboratory's bank
+    // account, and the GiroCode when the laboratory prints it — a banking app reads the transfer of the whole
+    // amount with the invoice number.
+    Band paymentBand()
     {
         Band band;
         band.beforePrint = [this](const BandContext &) {
             const ReportLabData &lab = m_context.lab;
-            if (!lab.giroCode || lab.iban.isEmpty() || !m_current || m_current->isCreditNote()
-                || !giroCodeAmountFits(m_documentGross))
+            if (!m_current || m_current->isCreditNote() || lab.iban.isEmpty())
                 return false;
-            GiroCodeTransfer transfer{lab.bic, lab.name, lab.iban, m_documentGross, m_current->numberToPrint()};
-            m_giroCode = qrCodeImage(giroCodePayload(transfer));
-            return !m_giroCode.isNull();
+            m_giroCode = QImage();
+            const double amount = m_documentVat.gross();
+            if (lab.giroCode && giroCodeAmountFits(amount)) {
+                GiroCodeTransfer transfer{lab.bic, lab.name, lab.iban, amount, m_current->numberToPrint()};
+                m_giroCode = qrCodeImage(giroCodePayload(transfer));
+            }
+            return true;
         };
-        band.height = [](const BandContext &) { return kGiroCodeSize + mm(6); };
+        band.height = [this](const BandContext &) {
+            return m_giroCode.isNull() ? mm(4) + 3 * (lineHeight(fonts::kSmall) + mm(0.6)) : kGiroCodeSize + mm(6);
+        };
         band.paint = [this](BandCanvas &canvas, const BandContext &) {
-            canvas.image(QRectF(0, mm(4), kGiroCodeSize, kGiroCodeSize), m_giroCode, true);
-            const double x = kGiroCodeSize + mm(4);
+            const ReportLabData &lab = m_context.lab;
             const double step = lineHeight(fonts::kSmall) + mm(0.6);
-            canvas.textAt(x, mm(8), mm(100), QStringLiteral("Bequem bezahlen mit GiroCode"), fonts::kSmallBold)
-                .role = QStringLiteral("giroCodeTitle");
-            canvas.textAt(x, mm(8) + step, mm(100), QStringLiteral("Scannen Sie den Code mit Ihrer Banking-App."),
-                          fonts::kSmall, Qt::AlignLeft, kGrey);
-            canvas.textAt(x, mm(8) + 2 * step, mm(100),
-                          QStringLiteral("Betrag: ") + masks().amount(m_documentGross) + QStringLiteral(", Verwendungszweck: ")
-                              + m_current->numberToPrint(),
-                          fonts::kSmall, Qt::AlignLeft, kGrey);
+            double x = 0;
+            double y = mm(4);
+            if (!m_giroCode.isNull()) {
+                canvas.image(QRectF(0, mm(4), kGiroCodeSize, kGiroCodeSize), m_giroCode, true);
+                x = kGiroCodeSize + mm(4);
+                y = mm(8);
+                canvas.textAt(x, y, mm(100), QStringLiteral("Bequem bezahlen mit GiroCode"), fonts::kSmallBold).role =
+                    QStringLiteral("giroCodeTitle");
+                y += step;
+                canvas.textAt(x, y, mm(100), QStringLiteral("Scannen Sie den Code mit Ihrer Banking-App."), fonts::kSmall,
+                              Qt::AlignLeft, kGrey);
+                y += step;
+                canvas.textAt(x, y, mm(120),
+                              QStringLiteral("Betrag: ") + masks().amount(m_documentVat.gross())
+                                  + QStringLiteral(", Verwendungszweck: ") + m_current->numberToPrint(),
+                              fonts::kSmall, Qt::AlignLeft, kGrey);
+                y += step;
+            }
+            QString account = QStringLiteral("Bankverbindung: ");
+            if (!lab.bank.isEmpty())
+                account += lab.bank + QStringLiteral(", ");
+            account += QStringLiteral("IBAN ") + formattedIban(lab.iban);
+            if (!lab.bic.isEmpty())
+                account += QStringLiteral(", BIC ") + lab.bic;
+            canvas.textAt(x, y, canvas.width() - x, account, fonts::kSmall).role = QStringLiteral("bankAccount");
         };
         return band;
     }
@@ -390,41 +503,49 @@ private:
     QHash<QString, DocumentHeader> m_headers;
     QList<DocumentLine> m_lines;
 
+    QHash<QString, int> m_sectionCount;  // status groups of each document
     int m_pageCounter = 1;
     bool m_groupOpen = false;
     const DocumentHeader *m_current = nullptr;
     int m_status = 0;
-    double m_services = 0, m_material = 0, m_vat = 0, m_metal = 0, m_teeth = 0, m_other = 0;
+    double m_services = 0, m_material = 0, m_metal = 0, m_teeth = 0, m_other = 0;
+    VatTotals m_sectionVat;   // the printed amounts of the running group
+    VatTotals m_documentVat;  // the printed amounts of the whole document
     int m_blue = 0;
     SumsBlock m_sums;
-    double m_documentGross = 0;  // the printed gross of all status groups of the document
     QImage m_giroCode;
     static constexpr double kGiroCodeSize = mm(30);
 };
 
 }
 
-QString conformityAndDiscountText(const LayoutContext &context)
+QString printedPaymentTerms(const LayoutContext &context, const DocumentHeader &header)
+{
+    const PaymentTermsFacts facts = paymentTermsOf(header, context.lab, context.settings.discountOnService,
+                                                   context.settings.discountOnMaterial, context.settings.today);
+    return header.nr.startsWith(QLatin1Char('R')) ? invoicePaymentTerms(facts) : discountSentence(facts);
+}
+
+QString conformityAndDiscountText(const LayoutContext &context, const QString &terms)
 {
     QString text = context.settings.konformitaetAufRechnung ? context.lab.conformitySentence() : QString();
-    const QString discount = context.lab.skontoSatz.trimmed();
+    const QString discount = terms.trimmed();
     if (!discount.isEmpty())
         text = text.isEmpty() ? discount : text + QStringLiteral("\n\n") + discount;
     return text;
 }
 
-Band conformityBand(LayoutContext &context)
+Band conformityBand(LayoutContext &context, std::function<QString()> terms)
 {
     Band band;
-    band.beforePrint = [&context](const BandContext &) { return !conformityAndDiscountText(context).trimmed().isEmpty(); };
-    band.height = [&context](const BandContext &) {
-        return richTextHeight(conformityAndDiscountText(context), QString(), fonts::kSmall, mm(174)) + mm(8);
-    };
-    band.paint = [&context](BandCanvas &canvas, const BandContext &) {
-        const QString text = conformityAndDiscountText(context);
+    auto text = [&context, terms] { return conformityAndDiscountText(context, terms ? terms() : QString()); };
+    band.beforePrint = [text](const BandContext &) { return !text().trimmed().isEmpty(); };
+    band.height = [text](const BandContext &) { return richTextHeight(text(), QString(), fonts::kSmall, mm(174)) + mm(8); };
+    band.paint = [&context, text](BandCanvas &canvas, const BandContext &) {
+        const QString shown = text();
         const double width = canvas.width() - mm(6);
-        const double height = richTextHeight(text, QString(), fonts::kSmall, width);
-        canvas.richText(QRectF(mm(3), mm(4), width, height), text, QString(), fonts::kSmall);
+        const double height = richTextHeight(shown, QString(), fonts::kSmall, width);
+        canvas.richText(QRectF(mm(3), mm(4), width, height), shown, QString(), fonts::kSmall);
         if (context.settings.konformitaetAufRechnung && context.settings.konformitaetBorder)
             canvas.frame(QRectF(0, mm(2), canvas.width(), height + mm(4)), mm(0.3));
     };
@@ -468,7 +589,7 @@ void paintSumsBlock(BandCanvas &canvas, const SumsBlock &sums, const ReportSetti
               QStringLiteral("vatLine"));
     canvas.line(labelX, ry - mm(0.3), w, ry - mm(0.3), mm(0.3));
     ry += mm(0.6);
-    right(QStringLiteral("Rechnungsendbetrag:"), sums.gross, FontStyle{10, true}, QStringLiteral("sumGross"));
+    right(sums.grossLabel, sums.gross, FontStyle{10, true}, QStringLiteral("sumGross"));
     canvas.line(labelX, ry - mm(0.2), w, ry - mm(0.2), mm(0.3));
     canvas.line(labelX, ry + mm(0.5), w, ry + mm(0.5), mm(0.3));
     if (settings.madeInGermany)

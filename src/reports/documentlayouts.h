@@ -43,15 +43,19 @@ double paintDocumentHeader(BandCanvas &canvas, const PageFurniture &furniture, c
 struct SumsBlock {
     double metal = 0, teeth = 0, other = 0, services = 0, material = 0, gross = 0;
     QList<VatLine> vat;
+    QString grossLabel = QStringLiteral("Rechnungsendbetrag:");
 };
 double sumsBlockHeight(const SumsBlock &sums, bool madeInGermany);
 // "Edelmetall:", "Zähne:", "Sonst. Material:", "Summe Leistung:", "Summe Material:", "Gesamtbetrag:", the VAT
-// lines in rate order and "Rechnungsendbetrag:".
+// lines in rate order and the gross under its label ("Rechnungsendbetrag:", "Gutschriftsbetrag:" …).
 void paintSumsBlock(BandCanvas &canvas, const SumsBlock &sums, const ReportSettings &settings,
                     const PageFurniture &furniture);
-// The conformity sentence (when it prints on the document) and the discount sentence, an empty line between.
-QString conformityAndDiscountText(const LayoutContext &context);
-Band conformityBand(LayoutContext &context);
+// The payment terms a document prints: an invoice's or credit note's whole terms (invoicePaymentTerms, the
+// same words as its e-invoice and mail), the discount sentence alone on quotes, orders and goodwill cases.
+QString printedPaymentTerms(const LayoutContext &context, const DocumentHeader &header);
+// The conformity sentence (when it prints on the document) and the payment terms, an empty line between.
+QString conformityAndDiscountText(const LayoutContext &context, const QString &terms);
+Band conformityBand(LayoutContext &context, std::function<QString()> terms);
 
 // The values the layouts compute, shared by the cost statement, the difference sheet and the patient share:
 // a cost-statement combination row (status 91) is worth the list price × quantity, material of type 4 nothing.

@@ -6,8 +6,8 @@
 #include "exchange/bankaccount.h"
 #include "reports/reportdata.h"
 #include "common/paymentterms.h"
+#include "common/vattotals.h"
 
-#include <QMap>
 #include <algorithm>
 #include <cmath>
 
@@ -15,12 +15,9 @@ namespace velmo {
 
 namespace {
 
-const char *const kLabSql =
-    "SELECT FIRST 1 NAME, STRASSE, PLZ, ORT, EMAIL, USTIDNR, STEUERNR, IBAN, BIC, BANK, ZAHLUNGSBEDINGUNGEN "
-    "FROM LABORDATEN";
+const char *const kLabSql = "SELECT FIRST 1 EMAIL FROM LABORDATEN";
 const char *const kInvoiceSql =
-    "SELECT R.NR, R.AUFTRAGSNR, R.CONVERTIERTAM, K.LAND, K.EMAIL, K.ZAHLUNGSZIEL, K.SKONTO "
-    "FROM RECHNUNG R LEFT JOIN KUNDEN K ON K.NR = R.KUNDENNR WHERE R.NR = ?";
+    "SELECT R.NR, K.LAND, K.EMAIL FROM RECHNUNG R LEFT JOIN KUNDEN K ON K.NR = R.KUNDENNR WHERE R.NR = ?";
 
 QString trimmed(const QVariant &value) { return value.toString().trimmed(); }
 
@@ -97,27 +94,29 @@ EInvoice EInvoiceReader::read(const QString &rechnungNr)
     const DocumentHeader header = reader.headers(selection).value(0);
     const QDate today = run().today.isValid() ? run().today : QDate::currentDate();
 
+    const ReportLabData labData = readReportLabData(db);
+
     EInvoice invoice;
     invoice.documentNr = header.nr;
     invoice.number = header.numberToPrint();
     invoice.issueDate = header.dateToPrint(today);
+    invoice.deliveryDate = header.deliveryDate(today);
     invoice.creditNote = header.isCreditNote();
     if (!header.patientenName.trimmed().isEmpty())
         invoice.note = QStringLiteral("Patient: ") + header.patientenName.trimmed();
 
     QStringList missing;
     const QList<fb::Row> labRows = db.query(QString::fromLatin1(kLabSql));
-    const fb::Row lab = labRows.value(0);
-    invoice.seller.name = trimmed(lab["NAME"]);
-    invoice.seller.street = trimmed(lab["STRASSE"]);
-    invoice.seller.postcode = trimmed(lab["PLZ"]);
-    invoice.seller.city = trimmed(lab["ORT"]);
-    invoice.seller.email = trimmed(lab["EMAIL"]);
-    invoice.seller.vatId = trimmed(lab["USTIDNR"]);
-    invoice.seller.taxNumber = trimmed(lab["STEUERNR"]);
-    invoice.iban = normalizedIban(trimmed(lab["IBAN"]));
-    invoice.bic = trimmed(lab["BIC"]).toUpper();
-    invoice.bankName = trimmed(lab["BANK"]);
+    invoice.seller.name = labData.name;
+    invoice.seller.street = labData.strasse;
+    invoice.seller.postcode = labData.plz;
+    invoice.seller.city = labData.ort;
+    invoice.seller.email = trimmed(labRows.value(0)["EMAIL"]);
+    invoice.seller.vatId = labData.ustIdNr;
+    invoice.seller.taxNumber = labData.steuerNr;
+    invoice.iban = normalizedIban(labData.iban);
+    invoice.bic = labData.bic.toUpper();
+    invoice.bankName = labData.bank;
     if (invoice.seller.name.isEmpty())
         missing << QStringLiteral("Name des Labors");
     if (invoice.seller.street.isEmpty())
@@ -159,7 +158,7 @@ EInvoice EInvoiceReader::read(const QString &rechnungNr)
 
     // The lines as printed; a credit note's stored amounts are negative and turn positive here.
     const double sign = invoice.creditNote ? -1.0 : 1.0;
-    QMap<QPair<QString, double>, QPair<double, double>> byRate;  // (category, rate) → (basis, tax)
+    VatTotals exempt, taxed;  // category E (0 %) and S
     int lineNo = 0;
     for (const DocumentLine &line : reader.lines(selection, LineSelection::Printed)) {
         EInvoiceLine out;
@@ -167,26 +166,27 @@ EInvoice EInvoiceReader::read(const QString &rechnungNr)
         out.articleNr = line.bebNr.trimmed();
         out.name = line.bebBezeichnung.trimmed().isEmpty() ? out.articleNr : line.bebBezeichnung.trimmed();
         out.netAmount = roundCents(sign * line.preis);
-        // The price is never negative: a discount is a negative quantity at a positive price.
-        const bool negative = out.netAmount < 0 || (out.netAmount == 0 && sign * line.einzelpreis < 0);
-        out.quantity = negative ? -line.menge : line.menge;
+        // The price is never negative: a discount or a returned item is a negative quantity at a positive price,
+        // so the quantity takes the sign of the line amount.
+        out.quantity = out.netAmount < 0 ? -std::abs(line.menge) : out.netAmount > 0 ? std::abs(line.menge) : sign * line.menge;
         out.unitPrice = std::abs(line.einzelpreis);
         out.unitCode = unitCodeOf(line.meKrz);
         out.vatRate = line.mwstSatz;
         out.vatCategory = std::abs(line.mwstSatz) < 0.005 ? QStringLiteral("E") : QStringLiteral("S");
         invoice.lines << out;
-        auto &sums = byRate[qMakePair(out.vatCategory, out.vatRate)];
-        sums.first += out.netAmount;
-        sums.second += vatOf(out.netAmount, out.vatRate);
+        (out.vatCategory == QLatin1String("E") ? exempt : taxed).add(out.netAmount, out.vatRate);
     }
     if (invoice.lines.isEmpty())
         missing << QStringLiteral("mindestens eine gedruckte Position");
 
-    for (auto it = byRate.cbegin(); it != byRate.cend(); ++it) {
-        EInvoiceVat vat{it.key().first, it.key().second, roundCents(it.value().first), roundCents(it.value().second)};
-        invoice.vat << vat;
-        invoice.lineTotal += vat.basis;
-        invoice.taxTotal += vat.tax;
+    // The VAT per rate on the sum of the lines' amounts (BR-CO-17), the same as on paper and in the database.
+    for (const auto &[category, totals] : {std::pair<QString, const VatTotals *>{QStringLiteral("E"), &exempt},
+                                           std::pair<QString, const VatTotals *>{QStringLiteral("S"), &taxed}}) {
+        for (const VatRateTotal &rate : totals->byRate()) {
+            invoice.vat << EInvoiceVat{category, rate.rate, rate.net, rate.vat};
+            invoice.lineTotal += rate.net;
+            invoice.taxTotal += rate.vat;
+        }
     }
     std::sort(invoice.vat.begin(), invoice.vat.end(),
               [](const EInvoiceVat &a, const EInvoiceVat &b) { return a.rate < b.rate; });
@@ -194,32 +194,16 @@ EInvoice EInvoiceReader::read(const QString &rechnungNr)
     invoice.taxTotal = roundCents(invoice.taxTotal);
     invoice.grandTotal = roundCents(invoice.lineTotal + invoice.taxTotal);
 
+    const PaymentTermsFacts terms =
+        paymentTermsOf(header, labData, run().readSwitch(QStringLiteral("DiscountOnService")),
+                       run().readSwitch(QStringLiteral("DiscountOnMaterial")), today);
+    invoice.paymentTerms = invoicePaymentTerms(terms);
     if (invoice.creditNote) {
-        // A credit note made from an invoice of a collective invoice names it; otherwise the invoice
-        // itself became the credit note and keeps its number.
-        const QString source = trimmed(invoiceRow["AUFTRAGSNR"]);
-        const DocumentHeader preceding =
-            source.startsWith(QLatin1Char('R'))
-                ? reader.headers(DocumentSelection::one(TBelegType::btRechnung, source)).value(0)
-                : header;
-        invoice.precedingNumber = preceding.nr.isEmpty() ? source : preceding.numberToPrint();
-        if (!preceding.nr.isEmpty() && preceding.nr != header.nr)
-            invoice.precedingDate = preceding.dateToPrint(today);
+        // The invoice the credit note corrects (BT-25, BT-26).
+        invoice.precedingNumber = header.correctedNumber;
+        invoice.precedingDate = header.correctedDate;
     } else {
-        const int days = qMax(0, invoiceRow["ZAHLUNGSZIEL"].toInt());
-        const double skonto = invoiceRow["SKONTO"].toDouble();
-        invoice.dueDate = invoice.issueDate.addDays(days);
-        invoice.paymentTerms = days > 0
-                                   ? QStringLiteral("Zahlbar innerhalb %1 Tagen bis %2.")
-                                         .arg(days)
-                                         .arg(invoice.dueDate.toString(QStringLiteral("dd.MM.yyyy")))
-                                   : QStringLiteral("Zahlbar sofort.");
-        const bool discountOffered = skonto > 0
-                                     && (run().readSwitch(QStringLiteral("DiscountOnService"))
-                                         || run().readSwitch(QStringLiteral("DiscountOnMaterial")));
-        const QString terms = trimmed(lab["ZAHLUNGSBEDINGUNGEN"]);
-        if (discountOffered && !terms.isEmpty())
-            invoice.paymentTerms += QLatin1Char(' ') + fillPaymentTerms(terms, days, invoice.dueDate.toString(QStringLiteral("dd.MM.yyyy")), skonto);
+        invoice.dueDate = terms.dueDate();
     }
 
     if (!missing.isEmpty())

@@ -47,6 +47,7 @@ struct EInvoice {
     QString number;        // as printed (the voucher number when there is one)
     QString documentNr;    // RECHNUNG.NR
     QDate issueDate;
+    QDate deliveryDate;    // the date of supply (BT-72)
     bool creditNote = false;
     QString precedingNumber;  // a credit note: the invoice it corrects
     QDate precedingDate;
@@ -55,7 +56,8 @@ struct EInvoice {
     EInvoiceParty buyer;
     QString iban, bic, bankName;
     QDate dueDate;         // invoices only
-    QString paymentTerms;
+    QString paymentTerms;  // invoicePaymentTerms: the same words as on the paper
+
     QList<EInvoiceLine> lines;
     QList<EInvoiceVat> vat;  // by category and rate, lowest rate first
     double lineTotal = 0;
@@ -91,7 +93,7 @@ QString countryCodeOf(const QString &country);
 
 // Gathers an invoice (RECHNUNG) with its printed positions (not the combination rows), its customer and
 // the laboratory's data. The amounts are those the printed invoice shows: the net line amounts, the VAT
-// of the printed positions by rate, their sum as the total.
+// per rate on their sum (VatTotals), net and VAT as the total.
 class EInvoiceReader
 {
 public:

@@ -1,10 +1,14 @@
 #include "reports/invoicemailing.h"
 #include "common/mailsender.h"
+#include "common/runvalues.h"
+#include "common/trace.h"
 #include "data/datamodule.h"
+#include "data/documentoperations.h"
 #include "data/fb/database.h"
 #include "reports/einvoice.h"
 #include "exchange/xmlmailing.h"
 #include "reports/hybridinvoice.h"
+#include "reports/reportdata.h"
 #include "reports/tfrmqreps.h"
 
 #include <QDir>
@@ -52,8 +56,16 @@ QString invoiceMailSubject(const QStringList &numbers)
     return (numbers.size() == 1 ? QStringLiteral("Rechnung ") : QStringLiteral("Rechnungen ")) + numbers.join(QStringLiteral(", "));
 }
 
-QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, bool withEInvoice)
+QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, bool withEInvoice, const QStringList &terms)
 {
+    // The payment terms word for word as the paper and the e-invoice have them.
+    QString termsText;
+    if (terms.size() == 1 && numbers.size() == 1)
+        termsText = QStringLiteral("\n\n") + terms.first();
+    else
+        for (int i = 0; i < terms.size() && i < numbers.size(); ++i)
+            termsText += (i == 0 ? QStringLiteral("\n\nZahlungsbedingungen:\n") : QStringLiteral("\n")) + numbers.at(i)
+                         + QStringLiteral(": ") + terms.at(i);
     const QString what = numbers.size() == 1 ? QStringLiteral("unsere Rechnung %1").arg(numbers.first())
                                              : QStringLiteral("unsere Rechnungen %1").arg(numbers.join(QStringLiteral(", ")));
     const QString files = numbers.size() == 1 ? QStringLiteral("die PDF-Datei") : QStringLiteral("die PDF-Dateien");
@@ -61,14 +73,28 @@ QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, b
                                                            "ist in %1 eingebettet.").arg(files)
                                           : QString();
     return QStringLiteral("Sehr geehrte Damen und Herren,\n\n"
-                          "anbei erhalten Sie %1 als PDF.%2\n\n"
-                          "Mit freundlichen Grüßen\n%3\n")
-        .arg(what, eInvoice, laboratory);
+                          "anbei erhalten Sie %1 als PDF.%2%3\n\n"
+                          "Mit freundlichen Grüßen\n%4\n")
+        .arg(what, eInvoice, termsText, laboratory);
 }
 
 InvoiceMailing::InvoiceMailing(TdmAllData &data, TfrmQReps &reports, const QString &cipherKey, const QString &caFile)
     : m_data(data), m_reports(reports), m_cipherKey(cipherKey), m_caFile(caFile)
 {
+}
+
+QDate InvoiceMailing::today() const { return run().today.isValid() ? run().today : QDate::currentDate(); }
+
+// A mailed invoice is issued: it keeps the date it was sent with, and a credit note of it gets a number of its own.
+void InvoiceMailing::markIssued(const QStringList &rechnungNrs)
+{
+    try {
+        const QDate day = today();
+        DocumentOperations(m_data, run().userNr, false, [day] { return day; }).MarkMultipleBelegAsPrinted(TBelegType::btRechnung, rechnungNrs);
+        m_data.CommitChanges();
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Marking mailed invoices as issued failed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
@@ -116,6 +142,7 @@ QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
         }
         QTemporaryDir folder;
         QStringList attachments;
+        QStringList terms;
         try {
             for (int i = 0; i < customer.documentNrs.size(); ++i) {
                 const QString nr = customer.documentNrs.at(i);
@@ -124,6 +151,8 @@ QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
                 const QString file = QDir(folder.path()).filePath(customer.fileNames.at(i));
                 m_reports.writePdf(false, 4, ReportArguments::document(TBelegType::btRechnung, nr), file);
                 attachments << file;
+                terms << invoicePaymentTermsOf(m_data.db(), nr, run().readSwitch(QStringLiteral("DiscountOnService")),
+                                               run().readSwitch(QStringLiteral("DiscountOnMaterial")), today());
             }
         } catch (const EInvoiceIncomplete &e) {
             outcome.error = e.message();
@@ -138,11 +167,13 @@ QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
         message.from = settings.sender;
         message.to = addresses;
         message.subject = invoiceMailSubject(outcome.invoices);
-        message.body = invoiceMailBody(outcome.invoices, laboratory, embeds);
+        message.body = invoiceMailBody(outcome.invoices, laboratory, embeds, terms);
         message.attachments = attachments;
         const MailResult result = sendMail(settings.smtp, message);
         outcome.sent = result.sent();
         outcome.error = result.error;
+        if (outcome.sent)
+            markIssued(customer.documentNrs);
         outcomes << outcome;
     }
     return outcomes;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,10 @@ struct InvoiceMailOutcome {
 
 // The German subject and text of an invoice mail.
 QString invoiceMailSubject(const QStringList &numbers);
-// `withEInvoice`: the PDFs carry their e-invoice, and the text says so.
-QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, bool withEInvoice);
+// `withEInvoice`: the PDFs carry their e-invoice, and the text says so; `terms`: the payment terms of each invoice
+// (invoicePaymentTerms), in the order of `numbers`.
+QString invoiceMailBody(const QStringList &numbers, const QString &laboratory, bool withEInvoice,
+                        const QStringList &terms = {});
 
 // Mails invoices and credit notes as PDFs (the invoice layout; with their e-invoice when the laboratory
 // embeds it) to their customers: one mail per customer to every address of the customer's EMAIL, with the
@@ -36,9 +39,13 @@ public:
 
     // One outcome per customer, in the order of the customers' first invoice. Throws std::runtime_error
     // (German) when the mail settings are incomplete or a number is no invoice; fb::Error for database errors.
+    // Sent invoices are issued: they are marked printed on the day they were sent.
     QList<InvoiceMailOutcome> send(const QStringList &rechnungNrs);
 
 private:
+    QDate today() const;
+    void markIssued(const QStringList &rechnungNrs);
+
     TdmAllData &m_data;
     TfrmQReps &m_reports;
     QString m_cipherKey;

@@ -23,6 +23,12 @@ Band PageFurniture::logoBand() const
     });
 }
 
+namespace {
+
+constexpr double kSmallestFooterPt = 5.5;
+
+}
+
 Band PageFurniture::footerBand(std::function<FooterLine()> line, bool column4) const
 {
     const double height = mm(21);
@@ -47,13 +53,28 @@ Band PageFurniture::footerBand(std::function<FooterLine()> line, bool column4) c
                 continue;
             for (int row = 0; row < 3; ++row) {
                 const QString text = m_lab.footers.at(column * 3 + row).trimmed();
+                // A text longer than its column prints smaller, down to a size still legible, and is cut only
+                // beyond that: it never runs into its neighbour.
+                const double width = columnWidth - mm(2);
+                FontStyle font = fonts::kFooter;
+                while (font.pt > kSmallestFooterPt && textWidth(font, text) > width)
+                    font.pt -= 0.25;
                 if (!text.isEmpty())
-                    canvas.textAt(column * columnWidth, top + mm(1.5) + row * step, columnWidth - mm(2), text,
-                                  fonts::kFooter, Qt::AlignLeft, kGrey)
+                    canvas.textAt(column * columnWidth, top + mm(1.5) + row * step, width, elidedText(text, font, width),
+                                  font, Qt::AlignLeft, kGrey)
                         .role = QStringLiteral("footerText");
             }
         }
     });
+}
+
+QString PageFurniture::taxNumberLine() const
+{
+    if (!m_lab.ustIdNr.trimmed().isEmpty())
+        return QStringLiteral("USt-IdNr.: ") + m_lab.ustIdNr.trimmed();
+    if (!m_lab.steuerNr.trimmed().isEmpty())
+        return QStringLiteral("Steuernummer: ") + m_lab.steuerNr.trimmed();
+    return {};
 }
 
 void PageFurniture::paintOwnAddress(BandCanvas &canvas, double x, double y, double width) const

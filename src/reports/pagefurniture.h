@@ -50,6 +50,10 @@ class PageFurniture
 public:
     PageFurniture(const ReportLabData &lab, const ReportSettings &settings) : m_lab(lab), m_settings(settings) {}
 
+    const ReportLabData &lab() const { return m_lab; }
+    // "USt-IdNr.: DE…", else "Steuernummer: …"; empty when the laboratory has neither.
+    QString taxNumberLine() const;
+
     static constexpr double kLogoHeight = mm(27);
     // The logo (stretched over the whole width when the lab says so), or without one the lab's name as a
     // letterhead unless the paper is preprinted.

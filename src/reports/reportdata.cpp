@@ -1,4 +1,5 @@
 #include "reports/reportdata.h"
+#include "common/vattotals.h"
 #include "data/fb/database.h"
 
 #include <algorithm>
@@ -16,15 +17,17 @@ const char *const kLabSql =
     "SELECT FIRST 1 NAME, STRASSE, PLZ, ORT, KONFSATZ, FUSSNOTE1OBEN, FUSSNOTE1MITTE, FUSSNOTE1UNTEN, "
     "FUSSNOTE2OBEN, FUSSNOTE2MITTE, FUSSNOTE2UNTEN, FUSSNOTE3OBEN, FUSSNOTE3MITTE, FUSSNOTE3UNTEN, "
     "FUSSNOTE4OBEN, FUSSNOTE4MITTE, FUSSNOTE4UNTEN, ZAHLUNGSBEDINGUNGEN, SKONTOSATZ, LOGO, LOGOSTRECH, "
-    "IBAN, BIC, GIROCODEAUFRECHNUNG "
+    "IBAN, BIC, BANK, GIROCODEAUFRECHNUNG, USTIDNR, STEUERNR "
     "FROM LABORDATEN";
 
-// %1 the document table (from the fixed list of document kinds), %2 the number condition.
+// %1 the document table (from the fixed list of document kinds), %2 the number condition, %3 the columns
+// only invoices have and %4 their joins.
 const char *const kHeaderSql =
     "SELECT R.NR, R.ANGELEGTAM, R.GEDRUCKTAM, R.CONVERTIERTAM, R.SCHEINDATUM, R.SCHEINNR, R.PATIENTENNAME, "
     "R.PATIENTENANTEIL, R.BILD, R.KURZTEXT, R.PREISLISTENNR, R.NETTOSUMME, R.BRUTTOSUMME, R.MWSTSUMME, "
-    "R.LEINETTOSUMME, R.MATNETTOSUMME, "
-    "KD.NR AS KUNDENNR, KD.KRZ AS KUNDENKRZ, KD.NAME, KD.STRASSE, KD.PLZ, KD.ORT, KD.TEL1, "
+    "R.LEINETTOSUMME, R.MATNETTOSUMME, %3, "
+    "KD.NR AS KUNDENNR, KD.KRZ AS KUNDENKRZ, KD.NAME, KD.STRASSE, KD.PLZ, KD.ORT, KD.TEL1, KD.ZAHLUNGSZIEL, "
+    "KD.SKONTO AS KUNDENSKONTO, "
     "AN.BEZEICHNUNG AS ANREDE, T.BEZEICHNUNG AS TITEL, Z1.BEZEICHNUNG AS ZAHNFARBE1, "
     "Z2.BEZEICHNUNG AS ZAHNFARBE2, Z3.BEZEICHNUNG AS ZAHNFARBE3, KS.NAME AS KASSE, AA.BEZEICHNUNG AS ARBEITSART "
     "FROM %1 R "
@@ -35,8 +38,27 @@ const char *const kHeaderSql =
     "LEFT JOIN ZAHNFARBEN Z2 ON Z2.NR = R.PATIENTENZAHNFARBE2 "
     "LEFT JOIN ZAHNFARBEN Z3 ON Z3.NR = R.PATIENTENZAHNFARBE3 "
     "LEFT JOIN KASSEN KS ON KS.NR = R.PATIENTENKASSE "
-    "LEFT JOIN ARBEITSART AA ON AA.NR = R.PATIENTENARBEITSART "
+    "LEFT JOIN ARBEITSART AA ON AA.NR = R.PATIENTENARBEITSART %4 "
     "WHERE %2 ORDER BY R.NR";
+
+// The delivery date and, for a credit note, the invoice it corrects. A credit note of an earlier version
+// named that invoice in AUFTRAGSNR.
+const char *const kInvoiceColumns =
+    "R.LIEFERDATUM, G.NR AS G_NR, G.SCHEINNR AS G_SCHEINNR, G.GEDRUCKTAM AS G_GEDRUCKTAM, G.SCHEINDATUM AS G_SCHEINDATUM";
+const char *const kInvoiceJoins =
+    "LEFT JOIN RECHNUNG G ON G.NR = COALESCE(R.GUTSCHRIFTZU, "
+    "IIF(R.CONVERTIERTAM IS NOT NULL AND R.AUFTRAGSNR STARTING WITH 'R', R.AUFTRAGSNR, NULL))";
+const char *const kOtherColumns =
+    "CAST(NULL AS DATE) AS LIEFERDATUM, CAST(NULL AS VARCHAR(20)) AS G_NR, CAST(NULL AS VARCHAR(20)) AS G_SCHEINNR, "
+    "CAST(NULL AS DATE) AS G_GEDRUCKTAM, CAST(NULL AS DATE) AS G_SCHEINDATUM";
+
+QString headerSql(const QString &table, const QString &condition)
+{
+    const bool invoice = table == QLatin1String("RECHNUNG");
+    return QString::fromLatin1(kHeaderSql)
+        .arg(table, condition, QLatin1String(invoice ? kInvoiceColumns : kOtherColumns),
+             QLatin1String(invoice ? kInvoiceJoins : ""));
+}
 
 // %1 the number condition, %2 the selection's condition, %3 its order.
 const char *const kLinesSql =
@@ -60,14 +82,14 @@ SelectionSql selectionSql(LineSelection which)
 {
     switch (which) {
     case LineSelection::Printed:
-        return {"(P.MENGE > 0) AND (COALESCE(P.STATUS, 0) NOT IN (90, 91))", "P.BELEGNR, 3, P.POSNR"};
+        return {"(P.MENGE <> 0) AND (COALESCE(P.STATUS, 0) NOT IN (90, 91))", "P.BELEGNR, 3, P.POSNR"};
     case LineSelection::CostStatement:
         // An entry without the private mark is not private.
-        return {"(P.MENGE > 0) AND (COALESCE(B.ISTPRIVAT, 'F') <> 'T')", "P.BELEGNR, P.POSNR"};
+        return {"(P.MENGE <> 0) AND (COALESCE(B.ISTPRIVAT, 'F') <> 'T')", "P.BELEGNR, P.POSNR"};
     case LineSelection::DifferenceSheet:
-        return {"(P.MENGE > 0) AND (COALESCE(P.STATUS, 0) <> 90)", "P.BELEGNR, P.POSNR, 3"};
+        return {"(P.MENGE <> 0) AND (COALESCE(P.STATUS, 0) <> 90)", "P.BELEGNR, P.POSNR, 3"};
     case LineSelection::PatientShare:
-        return {"(P.MENGE > 0)", "P.BELEGNR, P.POSNR, 3"};
+        return {"(P.MENGE <> 0)", "P.BELEGNR, P.POSNR, 3"};
     case LineSelection::Material:
         return {"(B.GRPNR = 1)", "P.BELEGNR, P.POSNR"};
     case LineSelection::JobSheet:
@@ -125,6 +147,15 @@ DocumentHeader headerOf(const fb::Row &row)
     h.zahnfarbe3 = text(row, "ZAHNFARBE3");
     h.kasse = text(row, "KASSE");
     h.arbeitsart = text(row, "ARBEITSART");
+    h.zahlungsziel = row["ZAHLUNGSZIEL"].toInt();
+    h.kundenSkonto = number(row, "KUNDENSKONTO");
+    h.lieferDatum = row["LIEFERDATUM"].toDate();
+    h.correctedNr = text(row, "G_NR");
+    if (!h.correctedNr.isEmpty()) {
+        const QString scheinNr = text(row, "G_SCHEINNR");
+        h.correctedNumber = documentNumberToPrint(h.correctedNr, scheinNr);
+        h.correctedDate = documentDateToPrint(scheinNr, row["G_GEDRUCKTAM"].toDate(), row["G_SCHEINDATUM"].toDate(), QDate());
+    }
     return h;
 }
 
@@ -188,8 +219,37 @@ ReportLabData readReportLabData(fb::Database &db)
     lab.logoStretch = text(row, "LOGOSTRECH") == QLatin1String("T");
     lab.iban = text(row, "IBAN");
     lab.bic = text(row, "BIC");
+    lab.bank = text(row, "BANK");
     lab.giroCode = text(row, "GIROCODEAUFRECHNUNG") != QLatin1String("F");
+    lab.ustIdNr = text(row, "USTIDNR");
+    lab.steuerNr = text(row, "STEUERNR");
     return lab;
+}
+
+PaymentTermsFacts paymentTermsOf(const DocumentHeader &header, const ReportLabData &lab, bool discountOnService,
+                                 bool discountOnMaterial, const QDate &today)
+{
+    PaymentTermsFacts facts;
+    facts.invoiceDate = header.dateToPrint(today);
+    facts.days = header.zahlungsziel;
+    facts.skonto = header.kundenSkonto;
+    facts.discountOnService = discountOnService;
+    facts.discountOnMaterial = discountOnMaterial;
+    facts.labTerms = lab.zahlungsbedingungen;
+    facts.labDiscountSentence = lab.skontoSatz;
+    facts.creditNote = header.isCreditNote();
+    return facts;
+}
+
+QString invoicePaymentTermsOf(fb::Database &db, const QString &rechnungNr, bool discountOnService, bool discountOnMaterial,
+                              const QDate &today)
+{
+    const QList<DocumentHeader> headers =
+        DocumentReportReader(db).headers(DocumentSelection::one(TBelegType::btRechnung, rechnungNr));
+    if (headers.isEmpty())
+        return {};
+    return invoicePaymentTerms(
+        paymentTermsOf(headers.first(), readReportLabData(db), discountOnService, discountOnMaterial, today));
 }
 
 QString DocumentHeader::zahnfarben() const
@@ -215,12 +275,12 @@ QList<DocumentHeader> DocumentReportReader::headers(const DocumentSelection &sel
     const QString table = checkedTable(selection.tableName());
     QList<DocumentHeader> result;
     if (selection.range) {
-        const QString sql = QString::fromLatin1(kHeaderSql).arg(table, QStringLiteral("(R.NR >= ?) AND (R.NR <= ?)"));
+        const QString sql = headerSql(table, QStringLiteral("(R.NR >= ?) AND (R.NR <= ?)"));
         for (const fb::Row &row : m_db.query(sql, {selection.range->from, selection.range->to}))
             result << headerOf(row);
         return result;
     }
-    fb::Statement statement = m_db.prepare(QString::fromLatin1(kHeaderSql).arg(table, QStringLiteral("R.NR = ?")));
+    fb::Statement statement = m_db.prepare(headerSql(table, QStringLiteral("R.NR = ?")));
     for (const QString &nr : sortedNumbers(selection))
         for (const fb::Row &row : statement.query({nr}))
             result << headerOf(row);
@@ -277,21 +337,19 @@ bool DocumentReportReader::firstIsCreditNote(const DocumentSelection &selection)
     return false;
 }
 
-QList<VatLine> DocumentReportReader::vatBreakdown(const QString &belegNr, std::optional<int> status)
+QList<VatLine> DocumentReportReader::vatBreakdown(const QString &belegNr)
 {
-    QList<fb::Row> rows;
-    if (status)
-        rows = m_db.query(QStringLiteral("SELECT MWSTSATZ, SUM(MWSTBETRAG) AS MWSTBETRAG FROM POSITIONEN "
-                                         "WHERE (BELEGNR = ?) AND (COALESCE(STATUS, 0) = ?) "
-                                         "GROUP BY MWSTSATZ ORDER BY MWSTSATZ"),
-                          {belegNr, *status});
-    else
-        rows = m_db.query(QStringLiteral("SELECT MWSTSATZ, SUM(MWSTBETRAG) AS MWSTBETRAG FROM POSITIONEN "
-                                         "WHERE BELEGNR = ? GROUP BY MWSTSATZ ORDER BY MWSTSATZ"),
-                          {belegNr});
+    VatTotals totals;
+    for (const fb::Row &row : m_db.query(QStringLiteral("SELECT MWSTSATZ, PREIS FROM POSITIONEN WHERE BELEGNR = ?"), {belegNr}))
+        totals.add(row["PREIS"].toDouble(), row["MWSTSATZ"].toDouble());
+    return vatLinesOf(totals);
+}
+
+QList<VatLine> vatLinesOf(const VatTotals &totals)
+{
     QList<VatLine> result;
-    for (const fb::Row &row : rows)
-        result << VatLine{row["MWSTSATZ"].toDouble(), row["MWSTBETRAG"].toDouble()};
+    for (const VatRateTotal &rate : totals.byRate())
+        result << VatLine{rate.rate, rate.vat};
     return result;
 }
 

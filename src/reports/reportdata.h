@@ -1,5 +1,6 @@
 #pragma once
 #include "data/documentselection.h"
+#include "common/paymentterms.h"
 #include "data/identifiers.h"
 
 #include <QDate>
@@ -24,8 +25,10 @@ struct ReportLabData {
     QImage logo;
     bool logoStretch = false;
     // The bank account for the GiroCode on invoices (printed when giroCode is on and there is an IBAN).
-    QString iban, bic;
+    QString iban, bic, bank;
     bool giroCode = true;
+    // The laboratory's VAT identification number and tax number (one of them is on every invoice).
+    QString ustIdNr, steuerNr;
 
     // The conformity sentence, or the standard sentence when the lab has none.
     QString conformitySentence() const;
@@ -47,14 +50,30 @@ struct DocumentHeader {
     int kundenNr = 0;
     QString kundenKrz, name, strasse, plz, ort, tel1, anrede, titel;
     QString zahnfarbe1, zahnfarbe2, zahnfarbe3, kasse, arbeitsart;
+    int zahlungsziel = 0;     // the customer's payment target in days
+    double kundenSkonto = 0;  // the customer's cash discount in percent
+    QDate lieferDatum;        // invoices: the date of supply as stored (invalid: the invoice's date)
+    // A credit note: the invoice it corrects (RECHNUNG.NR), its number and date as that invoice printed them.
+    QString correctedNr, correctedNumber;
+    QDate correctedDate;
 
     bool isCreditNote() const { return nr.startsWith(QLatin1Char('R')) && convertiertAm.isValid(); }
     // "Rechnung-Nr: R…", "Gutschrift-Nr: …", "Angebot-Nr: K…" …
     QString numberLine() const { return documentLabel(nr, scheinNr, isCreditNote()); }
     QString numberToPrint() const { return documentNumberToPrint(nr, scheinNr); }
     QDate dateToPrint(const QDate &today) const { return documentDateToPrint(scheinNr, gedrucktAm, scheinDatum, today); }
+    // The date of supply: the stored one, else the invoice's date.
+    QDate deliveryDate(const QDate &today) const { return lieferDatum.isValid() ? lieferDatum : dateToPrint(today); }
     QString zahnfarben() const;
 };
+
+// The payment terms of an invoice or credit note (invoicePaymentTerms): the same for paper, e-invoice and mail.
+PaymentTermsFacts paymentTermsOf(const DocumentHeader &header, const ReportLabData &lab, bool discountOnService,
+                                 bool discountOnMaterial, const QDate &today);
+
+// The same read from the database for one invoice or credit note (empty when there is no such invoice).
+QString invoicePaymentTermsOf(fb::Database &db, const QString &rechnungNr, bool discountOnService, bool discountOnMaterial,
+                              const QDate &today);
 
 // A position with its catalogue entry.
 struct DocumentLine {
@@ -78,10 +97,10 @@ struct DocumentLine {
 
 // Which positions a layout prints; each has its fixed condition and order.
 enum class LineSelection {
-    Printed,          // quantity above 0, no combination rows; by document, status, position
-    CostStatement,    // quantity above 0, entries that are not private; by document, position
-    DifferenceSheet,  // quantity above 0, no material-combination rows; by document, position, status
-    PatientShare,     // quantity above 0; by document, position, status
+    Printed,          // quantity not 0, no combination rows; by document, status, position
+    CostStatement,    // quantity not 0, entries that are not private; by document, position
+    DifferenceSheet,  // quantity not 0, no material-combination rows; by document, position, status
+    PatientShare,     // quantity not 0; by document, position, status
     Material,         // catalogue group 1 (material); by document, position
     JobSheet,         // every position; by position
 };
@@ -90,6 +109,9 @@ struct VatLine {
     double rate = 0;
     double amount = 0;
 };
+class VatTotals;
+// The VAT lines of the totals, lowest rate first.
+QList<VatLine> vatLinesOf(const VatTotals &totals);
 
 // Reads what the layouts print. Every value is bound; the SQL text comes from fixed tables of this class.
 class DocumentReportReader
@@ -104,8 +126,8 @@ public:
     QStringList missing(const DocumentSelection &selection);
     // Whether the first selected invoice (in number order) is a credit note.
     bool firstIsCreditNote(const DocumentSelection &selection);
-    // VAT of a document's positions by rate, lowest rate first; only of one status when given.
-    QList<VatLine> vatBreakdown(const QString &belegNr, std::optional<int> status = std::nullopt);
+    // VAT of all of a document's positions by rate (VatTotals), lowest rate first.
+    QList<VatLine> vatBreakdown(const QString &belegNr);
     // The sum of PREIS of the document's material positions of a material type: 0 precious metal,
     // 1 teeth, 2 (or anything above 1) other material.
     double materialTypeSum(const QString &belegNr, int materialClass);

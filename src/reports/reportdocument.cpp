@@ -31,6 +31,11 @@ double textWidth(const FontStyle &style, const QString &text)
     return QFontMetricsF(reportFont(style)).horizontalAdvance(text);
 }
 
+QString elidedText(const QString &text, const FontStyle &style, double width)
+{
+    return QFontMetricsF(reportFont(style)).elidedText(text, Qt::ElideRight, width);
+}
+
 QStringList wrapText(const QString &text, const FontStyle &style, double width)
 {
     QString normalised = text;

@@ -35,6 +35,8 @@ QFont reportFont(const FontStyle &style);
 // The height of one line of text in the font, in report units.
 double lineHeight(const FontStyle &style);
 double textWidth(const FontStyle &style, const QString &text);
+// The text cut at the end ("…") so that it is no wider than `width`; unchanged when it fits.
+QString elidedText(const QString &text, const FontStyle &style, double width);
 // The text broken into lines no wider than `width` (at blanks where possible; its own line breaks kept).
 QStringList wrapText(const QString &text, const FontStyle &style, double width);
 

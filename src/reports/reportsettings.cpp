@@ -59,6 +59,8 @@ ReportSettings ReportSettings::fromOptions(const OptionReader &options, const Pa
     s.konformitaetNachSumme = options.readNumber(QStringLiteral("KonformitaetPosition")) == 1;
     s.privatePreiseNichtDrucken = options.readSwitch(QStringLiteral("PrivPosPreiseNichtDrucken"));
     s.madeInGermany = options.readSwitch(QStringLiteral("PrintMadeInGermany"));
+    s.discountOnService = options.readSwitch(QStringLiteral("DiscountOnService"));
+    s.discountOnMaterial = options.readSwitch(QStringLiteral("DiscountOnMaterial"));
     for (int i = 1; i <= 5; ++i) {
         s.separators << options.readText(QStringLiteral("Separator%1").arg(i));
         s.aarkSeparators << options.readText(QStringLiteral("AARKSeparator%1").arg(i));

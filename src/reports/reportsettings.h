@@ -38,6 +38,8 @@ struct ReportSettings {
     bool konformitaetNachSumme = false;   // KonformitaetPosition 1: after the sums
     bool privatePreiseNichtDrucken = false;
     bool madeInGermany = false;
+    bool discountOnService = true;        // the customer's cash discount applies to services …
+    bool discountOnMaterial = false;      // … and to material
     QStringList separators;               // Separator1 … Separator5 (invoices)
     QStringList aarkSeparators;           // AARKSeparator1 … AARKSeparator5 (quotes, orders, goodwill)
     QString kostennachweisTitel = QStringLiteral("Kostenaufstellung");

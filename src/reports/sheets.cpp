@@ -219,7 +219,11 @@ ReportDocument layoutShortDocument(LayoutContext &context, const QList<DocumentH
     BandGroup group;
     group.key = [&headers](int row) { return headers.at(row).nr; };
     group.startsNewPage = true;
-    group.opened = [&pageCounter](int) { pageCounter = 1; };
+    const DocumentHeader *shown = nullptr;
+    group.opened = [&pageCounter, &shown, &headers](int row) {
+        pageCounter = 1;
+        shown = &headers.at(row);
+    };
     Band header;
     header.height = [](const BandContext &) { return mm(62) + lineHeight(fonts::kHead) + mm(2); };
     header.paint = [&](BandCanvas &canvas, const BandContext &c) {
@@ -232,7 +236,7 @@ ReportDocument layoutShortDocument(LayoutContext &context, const QList<DocumentH
     };
     group.headers << header;
 
-    Band conformity = conformityBand(context);
+    Band conformity = conformityBand(context, [&] { return shown ? printedPaymentTerms(context, *shown) : QString(); });
     Band totals;
     totals.beforePrint = [&](const BandContext &c) {
         const DocumentHeader &h = headers.at(c.row);
@@ -243,6 +247,7 @@ ReportDocument layoutShortDocument(LayoutContext &context, const QList<DocumentH
         sums.material = h.matNettoSumme;
         sums.gross = h.bruttoSumme;
         sums.vat = context.reader.vatBreakdown(h.nr);
+        sums.grossLabel = h.isCreditNote() ? QStringLiteral("Gutschriftsbetrag:") : QStringLiteral("Rechnungsendbetrag:");
         return true;
     };
     totals.height = [&](const BandContext &) { return sumsBlockHeight(sums, context.settings.madeInGermany); };

@@ -3,6 +3,7 @@
 #include "common/networksettings.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
+#include "data/documentoperations.h"
 #include "data/dbconf.h"
 #include "data/fb/database.h"
 #include "reports/ciiwriter.h"
@@ -382,6 +383,8 @@ int AdminCommands::writeEInvoice(const QStringList &arguments)
             printError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
             return 1;
         }
+        // The invoice is issued now: it keeps its date, and a credit note of it gets a number of its own.
+        DocumentOperations(data, 0, false).MarkMultipleBelegAsPrinted(TBelegType::btRechnung, numbers);
         m_out << "E-Rechnung geschrieben: " << file << Qt::endl;
         return 0;
     } catch (const EInvoiceIncomplete &e) {

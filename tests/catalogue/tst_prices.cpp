@@ -76,11 +76,12 @@ void TestPrices::sectionsFromBasePrices_data()
     QTest::addColumn<QString>("privat");
     QTest::addColumn<QString>("material");
     QTest::newRow("each section its own percentage") << 100.0 << 10.0 << 20.0 << -5.0 << "110" << "120" << "95";
-    // Unit prices keep four decimals, never rounded to cents: 10 units of 11.723 bill 117.23.
-    QTest::newRow("minus five percent of 12.34") << 12.34 << -5.0 << 0.0 << 0.0 << "11.723" << "12.34" << "12.34";
-    QTest::newRow("half cents stay") << 2.25 << 10.0 << 0.0 << -10.0 << "2.475" << "2.25" << "2.025";
+    // A price computed from a percentage is billed in cents (2 × 11.72 is the line 23.44); a price taken over
+    // as it is keeps its four decimals (precious metal per gram).
+    QTest::newRow("minus five percent of 12.34") << 12.34 << -5.0 << 0.0 << 0.0 << "11.72" << "12.34" << "12.34";
+    QTest::newRow("half cents away from zero") << 2.25 << 10.0 << 0.0 << -10.0 << "2.48" << "2.25" << "2.03";
     QTest::newRow("a fifth decimal is rounded") << 12.34565 << 0.0 << 0.0 << 0.0 << "12.3457" << "12.3457" << "12.3457";
-    QTest::newRow("halved and doubled") << 0.505 << -50.0 << 100.0 << 0.0 << "0.2525" << "1.01" << "0.505";
+    QTest::newRow("halved and doubled") << 0.505 << -50.0 << 100.0 << 0.0 << "0.25" << "1.01" << "0.505";
     QTest::newRow("a material at 0.004") << 0.004 << 0.0 << 0.0 << 0.0 << "0.004" << "0.004" << "0.004";
     QTest::newRow("credit item away from zero") << -0.12345 << 0.0 << 0.0 << 0.0 << "-0.1235" << "-0.1235" << "-0.1235";
     QTest::newRow("minus hundred percent") << 40.0 << -100.0 << 0.0 << 0.0 << "0" << "40" << "40";
@@ -138,7 +139,7 @@ void TestPrices::sectionsFromAnotherList_data()
         << "Basis" << 0.0 << "Liste" << 0.0 << "Basis" << 0.0 << QStringList{"100", "240", "50", "8", "70"};
     QTest::newRow("every section from the list, each its percentage")
         << "Liste" << 5.0 << "Liste" << -10.0 << "Liste" << 2.5
-        << QStringList{"115.5", "216", "66.625", "10.66", "leer"};
+        << QStringList{"115.5", "216", "66.63", "10.66", "leer"};
     QTest::newRow("half a cent on a list price") << "Liste" << 0.5 << "Basis" << 0.0 << "Basis" << 0.0
                                                  << QStringList{"110.55", "200", "50", "8", "leer"};
 }
@@ -314,7 +315,7 @@ void TestPrices::repricingOneItemInEveryList_data()
     QTest::newRow("source list and factor") << "Z-Ziel" << "Liste" << 0.0 << 1.2 << "132";
     QTest::newRow("source list later by name: base") << "A-Ziel" << "Liste" << 5.0 << 0.0 << "105";
     QTest::newRow("download source: base") << "Z-Ziel" << "Download" << 10.0 << 0.0 << "110";
-    QTest::newRow("half a cent stays") << "Z-Ziel" << "Basis" << 0.0 << 1.00005 << "100.005";
+    QTest::newRow("a factor's half cent is billed as a cent") << "Z-Ziel" << "Basis" << 0.0 << 1.00005 << "100.01";
 }
 
 void TestPrices::repricingOneItemInEveryList()
@@ -375,7 +376,7 @@ void TestPrices::repricingByNumber()
     // An item the list did not have gets its row.
     addItem(QStringLiteral("B9"), 2, QStringLiteral("F"), 9.99);
     PriceListGenerator(*m_data).repriceItem(QStringLiteral("B9"));
-    QCOMPARE(stored(nr, QStringLiteral("B9")), QStringLiteral("10.989"));
+    QCOMPARE(stored(nr, QStringLiteral("B9")), QStringLiteral("10.99"));
 }
 
 void TestPrices::lookup_data()

@@ -58,6 +58,14 @@ QList<double> prices(TdmAllData &data, const QString &nr)
     return result;
 }
 
+QList<double> quantities(TdmAllData &data, const QString &nr)
+{
+    QList<double> result;
+    for (const fb::Row &row : data.db().query("SELECT MENGE FROM POSITIONEN WHERE BELEGNR = ? ORDER BY POSNR", {nr}))
+        result << row.value(0).toDouble();
+    return result;
+}
+
 QVariant column(TdmAllData &data, const QString &table, const QString &column, const QString &nr)
 {
     return data.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE NR = ?").arg(column, table), {nr});
@@ -99,8 +107,8 @@ private slots:
     void conversionsCopyHeaderPositionsAndLinks_data();
     void conversionsCopyHeaderPositionsAndLinks();
     void creditNoteInPlaceIsTheExactNegation();
-    void invoiceInACollectiveInvoiceGetsASeparateCreditNote_data();
-    void invoiceInACollectiveInvoiceGetsASeparateCreditNote();
+    void issuedInvoiceGetsACreditNoteOfItsOwn_data();
+    void issuedInvoiceGetsACreditNoteOfItsOwn();
     void creditNoteInACollectiveInvoiceIsNotConvertedBack();
     void copyOfAnInvoice();
     void aFailingStepLeavesTheDatabaseAsBefore();
@@ -112,6 +120,9 @@ private slots:
     void documentsWithoutPositionsAreCleanedUp();
     void markingPrintedKeepsTheFirstDate();
     void totalsSplitMaterialAndServices();
+    void totalsAreVatPerRateOnTheNetSum_data();
+    void totalsAreVatPerRateOnTheNetSum();
+    void upgradeKeepsIssuedTotalsAndTurnsOldCreditNotes();
 };
 
 void TestDocumentOperations::conversionsCopyHeaderPositionsAndLinks_data()
@@ -171,55 +182,92 @@ void TestDocumentOperations::creditNoteInPlaceIsTheExactNegation()
 
     QCOMPARE(ops.Rechnung2Gutschrift(invoice), QString());
     QCOMPARE(prices(*data, invoice), (QList<double>{-100, 0, 20}));
+    QCOMPARE(quantities(*data, invoice), (QList<double>{-1, -1, -1}));
     QCOMPARE(column(*data, "RECHNUNG", "CONVERTIERTAM", invoice).toDate(), kToday);
     QCOMPARE(totals(*data, "RECHNUNG", invoice).first(), -80.0);
     QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
 
     QCOMPARE(ops.Gutschrift2Rechnung(invoice), invoice);
     QCOMPARE(prices(*data, invoice), (QList<double>{100, 0, -20}));
+    QCOMPARE(quantities(*data, invoice), (QList<double>{1, 1, 1}));
     QVERIFY(column(*data, "RECHNUNG", "CONVERTIERTAM", invoice).isNull());
     QCOMPARE(totals(*data, "RECHNUNG", invoice).first(), 80.0);
     QVERIFY(prompter->texts().isEmpty());
 }
 
-void TestDocumentOperations::invoiceInACollectiveInvoiceGetsASeparateCreditNote_data()
+void TestDocumentOperations::issuedInvoiceGetsACreditNoteOfItsOwn_data()
 {
+    QTest::addColumn<QString>("issued");  // how the invoice was issued
     QTest::addColumn<bool>("duplicate");
-    QTest::newRow("credit note only") << false;
-    QTest::newRow("credit note and a copy to bill again") << true;
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("printed") << "GEDRUCKTAM = CURRENT_DATE" << false << true;
+    QTest::newRow("in a collective invoice") << "SRGEDRUCKTAMUM = CURRENT_TIMESTAMP" << false << true;
+    QTest::newRow("printed, and a copy to bill again") << "GEDRUCKTAM = CURRENT_DATE" << true << true;
+    QTest::newRow("printed, the question answered No") << "GEDRUCKTAM = CURRENT_DATE" << false << false;
 }
 
-void TestDocumentOperations::invoiceInACollectiveInvoiceGetsASeparateCreditNote()
+void TestDocumentOperations::issuedInvoiceGetsACreditNoteOfItsOwn()
 {
+    QFETCH(QString, issued);
     QFETCH(bool, duplicate);
-    auto data = laboratory("collective");
+    QFETCH(bool, agreed);
+    auto data = laboratory("issued");
     const QString invoice = addDocument(*data, TBelegType::btRechnung, {{kService, 100, 19}, {kMaterial, -20, 7}});
-    data->db().execute("UPDATE RECHNUNG SET SRGEDRUCKTAMUM = CURRENT_TIMESTAMP WHERE NR = ?", {invoice});
+    data->db().execute(QStringLiteral("UPDATE RECHNUNG SET %1 WHERE NR = ?").arg(issued), {invoice});
+    data->db().execute("UPDATE RECHNUNG SET PATIENTENNR = 'P7', PLANNR = '42', XMLLFDNR = 3 WHERE NR = ?", {invoice});
+    data->CommitChanges();
+    const QList<double> invoiceTotals = totals(*data, "RECHNUNG", invoice);
     ScopedScriptedPrompter prompter;
+    prompter->answerNext(agreed ? Answer::Yes : Answer::No);
     DocumentOperations ops(*data, kUser, duplicate, [] { return kToday; });
 
     const QString result = ops.Rechnung2Gutschrift(invoice);
 
+    // The issued invoice never changes.
     QCOMPARE(prices(*data, invoice), (QList<double>{100, -20}));
+    QCOMPARE(quantities(*data, invoice), (QList<double>{1, 1}));
     QVERIFY(column(*data, "RECHNUNG", "CONVERTIERTAM", invoice).isNull());
-    const QList<fb::Row> created = data->db().query(
-        "SELECT NR, CONVERTIERTAM FROM RECHNUNG WHERE AUFTRAGSNR = ? ORDER BY NR", {invoice});
-    QCOMPARE(created.size(), duplicate ? 2 : 1);
-    const QString creditNote = created.first().value(0).toString();
-    QCOMPARE(created.first().value(1).toDate(), kToday);
-    for (const fb::Row &row : created)
-        QCOMPARE(createdOn(*data, "RECHNUNG", row.value(0).toString()), dayOfNumber(row.value(0).toString()));
+    QCOMPARE(totals(*data, "RECHNUNG", invoice), invoiceTotals);
+    QCOMPARE(prompter->texts().value(0),
+             QStringLiteral("Die Rechnung %1 wurde bereits ausgestellt und bleibt unverändert.\r\r"
+                            "Soll eine Gutschrift mit eigener Nummer zu dieser Rechnung erstellt werden?").arg(invoice));
+    const QList<fb::Row> creditNotes = data->db().query(
+        "SELECT NR, CONVERTIERTAM, PATIENTENNR, PLANNR, XMLLFDNR FROM RECHNUNG WHERE GUTSCHRIFTZU = ? ORDER BY NR", {invoice});
+    if (!agreed) {
+        QVERIFY(creditNotes.isEmpty());
+        QCOMPARE(result, QString());
+        QCOMPARE(data->GetRecCount("RECHNUNG"), 1);
+        return;
+    }
+    // A credit note of its own: the next invoice number, the positions negated exactly, the invoice named.
+    QCOMPARE(creditNotes.size(), 1);
+    const QString creditNote = creditNotes.first().value(0).toString();
+    QVERIFY(creditNote > invoice);
+    QCOMPARE(creditNotes.first().value(1).toDate(), kToday);
+    QCOMPARE(creditNotes.first().value(2).toString(), QStringLiteral("P7"));
+    QCOMPARE(creditNotes.first().value(3).toString(), QStringLiteral("42"));
+    QCOMPARE(creditNotes.first().value(4).toInt(), 3);
+    QCOMPARE(createdOn(*data, "RECHNUNG", creditNote), dayOfNumber(creditNote));
     QCOMPARE(prices(*data, creditNote), (QList<double>{-100, 20}));
-    QCOMPARE(totals(*data, "RECHNUNG", creditNote).first(), -80.0);
+    QCOMPARE(quantities(*data, creditNote), (QList<double>{-1, -1}));
+    QList<double> negated;
+    for (double value : invoiceTotals)
+        negated << -value;
+    QCOMPARE(totals(*data, "RECHNUNG", creditNote), negated);
+    // A credit note that refers to an invoice of its own is never turned back into an invoice.
+    QCOMPARE(ops.Gutschrift2Rechnung(creditNote), QString());
+    QCOMPARE(prices(*data, creditNote), (QList<double>{-100, 20}));
     if (duplicate) {
-        const QString copy = created.last().value(0).toString();
-        QVERIFY(created.last().value(1).isNull());
+        const QList<fb::Row> copies = data->db().query(
+            "SELECT NR FROM RECHNUNG WHERE AUFTRAGSNR = ? AND CONVERTIERTAM IS NULL", {invoice});
+        QCOMPARE(copies.size(), 1);
+        const QString copy = copies.first().value(0).toString();
         QCOMPARE(prices(*data, copy), (QList<double>{100, -20}));
         QCOMPARE(result, copy);
-        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Die Rechnung <%1> wurde in Gutschrift konvertiert und\ranschließend wurde eine Kopie mit der Nummer <%2> erstellt.").arg(invoice, copy)});
+        QCOMPARE(prompter->texts().value(1), QStringLiteral("Die Rechnung <%1> wurde in Gutschrift konvertiert und\ranschließend wurde eine Kopie mit der Nummer <%2> erstellt.").arg(invoice, copy));
     } else {
         QCOMPARE(result, creditNote);
-        QVERIFY(prompter->texts().isEmpty());
+        QCOMPARE(prompter->texts().value(1), QStringLiteral("Zur Rechnung %1 wurde die Gutschrift %2 erstellt.").arg(invoice, creditNote));
     }
 }
 
@@ -431,6 +479,65 @@ void TestDocumentOperations::totalsSplitMaterialAndServices()
     data->db().execute("UPDATE KULANZ SET NETTOSUMME = 5, LEIMWSTSUMME = 3 WHERE NR = ?", {empty});
     ops.SetBelegSumme(TBelegType::btKulanz, empty);
     QCOMPARE(totals(*data, "KULANZ", empty), QList<double>(9, 0.0));
+}
+
+void TestDocumentOperations::totalsAreVatPerRateOnTheNetSum_data()
+{
+    QTest::addColumn<QList<double>>("services");   // line amounts at 19 %
+    QTest::addColumn<QList<double>>("materials");  // line amounts at 7 %
+    QTest::addColumn<QList<double>>("expected");   // the nine totals
+    // Ten lines of 2.50 at 19 %: 25.00 × 19 % = 4.75 (the lines' own VAT, 0.48 each, would be 4.80).
+    QTest::newRow("10 × 2.50 at 19 %") << QList<double>(10, 2.5) << QList<double>()
+                                       << QList<double>{25.0, 29.75, 4.75, 0, 0, 0, 25.0, 29.75, 4.75};
+    // 210 such lines: 525.00 × 19 % = 99.75 (lines: 100.80).
+    QTest::newRow("210 × 2.50 at 19 %") << QList<double>(210, 2.5) << QList<double>()
+                                        << QList<double>{525.0, 624.75, 99.75, 0, 0, 0, 525.0, 624.75, 99.75};
+    // 14 × 30.04 + 0.02 = 420.58 at 7 % = 29.44 (lines: 29.40).
+    QList<double> material(14, 30.04);
+    material << 0.02;
+    QTest::newRow("420.58 at 7 %") << QList<double>() << material
+                                   << QList<double>{420.58, 450.02, 29.44, 420.58, 450.02, 29.44, 0, 0, 0};
+    // Both rates: the parts add up to the whole to the cent.
+    QTest::newRow("both rates") << QList<double>(3, 2.5) << QList<double>(3, 0.15)
+                                << QList<double>{7.95, 9.41, 1.46, 0.45, 0.48, 0.03, 7.5, 8.93, 1.43};
+}
+
+void TestDocumentOperations::totalsAreVatPerRateOnTheNetSum()
+{
+    QFETCH(QList<double>, services);
+    QFETCH(QList<double>, materials);
+    QFETCH(QList<double>, expected);
+    auto data = laboratory("pervat");
+    QList<Line> lines;
+    for (double amount : services)
+        lines << Line{kService, amount, 19};
+    for (double amount : materials)
+        lines << Line{kMaterial, amount, 7};
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, lines);
+    QCOMPARE(totals(*data, "RECHNUNG", invoice), expected);
+}
+
+void TestDocumentOperations::upgradeKeepsIssuedTotalsAndTurnsOldCreditNotes()
+{
+    auto data = laboratory("upgrade");
+    const QString invoice = addDocument(*data, TBelegType::btRechnung, QList<Line>(10, Line{kService, 2.5, 19}));
+    // Issued with the lines' VAT of an earlier version, and a credit note of that version: amounts negated,
+    // quantities not.
+    data->db().execute("UPDATE RECHNUNG SET MWSTSUMME = 4.80, BRUTTOSUMME = 29.80, GEDRUCKTAM = CURRENT_DATE WHERE NR = ?", {invoice});
+    const QString creditNote = addDocument(*data, TBelegType::btRechnung, {{kService, -100, 19}, {kMaterial, 20, 7}});
+    data->db().execute("UPDATE POSITIONEN SET MENGE = 1, EINZELPREIS = ABS(PREIS) WHERE BELEGNR = ?", {creditNote});
+    data->db().execute("UPDATE RECHNUNG SET CONVERTIERTAM = CURRENT_DATE WHERE NR = ?", {creditNote});
+    data->CommitChanges();
+
+    data->UpdateDBStructure();
+    data->UpdateDBStructure();  // twice: the step is done once
+
+    const QList<fb::Row> issued = data->db().query("SELECT MWSTSUMME, BRUTTOSUMME FROM RECHNUNG WHERE NR = ?", {invoice});
+    QCOMPARE(issued.first().value(0).toDouble(), 4.80);
+    QCOMPARE(issued.first().value(1).toDouble(), 29.80);
+    QCOMPARE(quantities(*data, creditNote), (QList<double>{-1, 1}));
+    QCOMPARE(prices(*data, creditNote), (QList<double>{-100, 20}));
+    QCOMPARE(quantities(*data, invoice), QList<double>(10, 1));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentOperations)

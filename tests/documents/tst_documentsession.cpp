@@ -683,12 +683,13 @@ void TestDocumentSession::theTotalsOnScreenAreTheStoredTotals_data()
     // Each line: quantity, unit price, VAT rate.
     QTest::addColumn<QList<QList<double>>>("lines");
     QTest::addColumn<double>("brutto");
-    QTest::newRow("3 x 10.02 at 19 %, VAT per line") << QList<QList<double>>{{1, 10.02, 19}, {1, 10.02, 19}, {1, 10.02, 19}}
-                                                      << 35.76;
+    // The VAT per rate on the net sum: 30.06 × 19 % = 5.71 (the lines' own VAT would be 3 × 1.90).
+    QTest::newRow("3 x 10.02 at 19 %, VAT on the sum") << QList<QList<double>>{{1, 10.02, 19}, {1, 10.02, 19}, {1, 10.02, 19}}
+                                                       << 35.77;
     QTest::newRow("mixed rates") << QList<QList<double>>{{2, 12.345, 19}, {1.5, 40, 7}, {1, 0.05, 7}, {3, 0.335, 19}}
                                  << 94.83;
-    QTest::newRow("half cents of VAT") << QList<QList<double>>{{1, 2.5, 19}, {1, 2.5, 19}, {1, 0.15, 7}} << 6.12;
-    QTest::newRow("a credit-note line") << QList<QList<double>>{{-1, 10.02, 19}, {2, 10.02, 19}} << 11.93;
+    QTest::newRow("half cents of VAT") << QList<QList<double>>{{1, 2.5, 19}, {1, 2.5, 19}, {1, 0.15, 7}} << 6.11;
+    QTest::newRow("a credit-note line") << QList<QList<double>>{{-1, 10.02, 19}, {2, 10.02, 19}} << 11.92;
 }
 
 void TestDocumentSession::theTotalsOnScreenAreTheStoredTotals()

@@ -136,6 +136,17 @@ void TestPositions::totalsSplitServicesAndMaterial()
     QCOMPARE(totals.leistungen, 24.69);
     QCOMPARE(totals.material, 60.0);
     QCOMPARE(totals.brutto, 93.58);  // 29.3811 + 64.20
+
+    // The editor shows the VAT the document stores: per rate on the net sum (10 × 2.50 at 19 % is 4.75, not
+    // ten times 0.48).
+    PositionList tenLines;
+    for (int i = 0; i < 10; ++i) {
+        TPosition line = filled(kKrone, 1, 2.5, i + 1);
+        line.mwstSatz = 19;
+        tenLines.positions() << line;
+    }
+    QCOMPARE(tenLines.totals().mwst, 4.75);
+    QCOMPARE(tenLines.totals().brutto, 29.75);
 }
 
 void TestPositions::movingStopsAtTheEnds()

@@ -17,6 +17,7 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 const QDate kPrinted(2011, 3, 7);
+const QDate kToday(2011, 3, 9);
 
 // Catalogue entries of the fixture (BEB.SATZNR).
 constexpr int kLegierung = 1;  // material, alloy, 7 %
@@ -54,8 +55,8 @@ struct Header {
     QVariant convertiertAm;  // set: a credit note
 };
 
-// Positions and totals as the document editor leaves them; a credit note carries negative line totals
-// and keeps its unit prices, as the conversion makes it.
+// Positions and totals as the document editor leaves them; a credit note carries negative quantities and
+// line totals and keeps its unit prices, as the conversion makes it.
 QString addInvoice(TdmAllData &data, const Header &h, const QList<Line> &lines, double sign = 1)
 {
     const qint64 guid = data.GetBelegGUID();
@@ -68,7 +69,7 @@ QString addInvoice(TdmAllData &data, const Header &h, const QList<Line> &lines, 
     for (const Line &l : lines)
         data.db().execute("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, STATUS) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
-                          {nr, ++pos, l.beb, l.menge, l.einzelpreis, sign * l.menge * l.einzelpreis, l.mwstSatz});
+                          {nr, ++pos, l.beb, sign * l.menge, l.einzelpreis, sign * l.menge * l.einzelpreis, l.mwstSatz});
     data.db().execute("EXECUTE PROCEDURE SP_UPD_RECHNUNG_SUMMEN(?)", {nr});
     data.CommitChanges();
     return nr;
@@ -163,6 +164,8 @@ private slots:
     void standardLayoutBytes();
     void interfaceVersion45_data();
     void interfaceVersion45();
+    void orderNumberOfVersion45_data();
+    void orderNumberOfVersion45();
 
     void orderNumberAndFileName_data();
     void orderNumberAndFileName();
@@ -172,11 +175,12 @@ private slots:
     void nothingIsWrittenWithoutInvoicePositions();
 
     void rewritingReplacesTheWholeFile();
+    void filesOfDeletedOrRenamedInvoicesLeaveTheQueue();
     void aFailedWriteIsReportedAndLeavesNothingBehind_data();
     void aFailedWriteIsReportedAndLeavesNothingBehind();
 
 private:
-    XmlInvoiceExport exporter(const QString &xmlFolder) { return XmlInvoiceExport(*m_data, xmlFolder, kDateFormat); }
+    XmlInvoiceExport exporter(const QString &xmlFolder) { return XmlInvoiceExport(*m_data, xmlFolder, kDateFormat, kToday); }
 
     std::unique_ptr<TdmAllData> m_data;
     // The fixture invoice and its credit note, written once.
@@ -342,6 +346,7 @@ void TestXmlInvoice::fileValues_data()
     row("invoice", r, "NEM_Einzelpreis", "0");
     row("invoice", r, "NEM_Abrechnungseinheiten", "0");
     row("invoice", r, "Laborrechnungsdatum", "07.03.2011");
+    row("invoice", r, "Laborlieferdatum", "07.03.2011");
     row("invoice", r, "Laborrechnungsnummer", "<NR>");
     row("invoice", r, "Auftragsnummer", "12345*678*P1*ZE*9*3*6");
     row("invoice", r, "Gesamtbetrag_netto", "0043000");
@@ -376,8 +381,10 @@ void TestXmlInvoice::fileValues_data()
     row("invoice", g19 + "/Position[1]", "Einzelpreis", "02000");
     row("invoice", g19 + "/Position[1]", "Menge", "1");
 
-    // Credit note: never printed, negative totals, unit prices and quantities as on the invoice.
+    // Credit note: never printed (its date of supply is today's), negative quantities and totals, unit prices
+    // as on the invoice.
     row("credit note", r, "Laborrechnungsdatum", "");
+    row("credit note", r, "Laborlieferdatum", "09.03.2011");
     row("credit note", r, "Laborrechnungsnummer", "<NR>");
     row("credit note", r, "Auftragsnummer", "12345*678*P1*ZE*9*4*8");
     row("credit note", r, "Gesamtbetrag_netto", "-040000");
@@ -386,11 +393,11 @@ void TestXmlInvoice::fileValues_data()
     row("credit note", g7, "Zwischensumme_netto", "-010000");
     row("credit note", g7, "Mehrwertsteuerbetrag", "-00700");
     row("credit note", g7 + "/Position[0]", "Einzelpreis", "04000");
-    row("credit note", g7 + "/Position[0]", "Menge", "02500");
+    row("credit note", g7 + "/Position[0]", "Menge", "-2500");
     row("credit note", g19, "Zwischensumme_netto", "-030000");
     row("credit note", g19, "Mehrwertsteuerbetrag", "-05700");
     row("credit note", g19 + "/Position[0]", "Einzelpreis", "10000");
-    row("credit note", g19 + "/Position[0]", "Menge", "3");
+    row("credit note", g19 + "/Position[0]", "Menge", "-3");
 }
 
 void TestXmlInvoice::fileValues()
@@ -418,7 +425,8 @@ void TestXmlInvoice::fileLayout()
 {
     QCOMPARE(QFileInfo(m_invoiceFile).absolutePath(), QDir(m_folder).filePath("DRX"));
     QCOMPARE(QFileInfo(m_invoiceFile).fileName(), QStringLiteral("12345-678-P1-ZE-9-3-6.xml"));
-    QCOMPARE(QFileInfo(m_creditNoteFile).fileName(), QStringLiteral("12345-678-P1-ZE-9-4-8.xml"));
+    // A credit note's file carries its own number: it never replaces an invoice's file.
+    QCOMPARE(QFileInfo(m_creditNoteFile).fileName(), QStringLiteral("12345-678-P1-ZE-9-4-8-%1.xml").arg(m_creditNoteNr));
 
     const ParsedFile parsed = parse(m_invoiceFile);
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
@@ -432,7 +440,8 @@ void TestXmlInvoice::fileLayout()
                                         "Rechnung[0]/MWST-Gruppe[1]/Position[1]"}));
     QCOMPARE(attributeNames(parsed.attributes.value("Rechnung[0]")),
              QStringList({"Laborname", "Labor-ID", "Herstellungsort", "Abrechnungsbereich", "NEM_Einzelpreis",
-                          "NEM_Abrechnungseinheiten", "Laborrechnungsdatum", "Laborrechnungsnummer", "Auftragsnummer",
+                          "NEM_Abrechnungseinheiten", "Laborrechnungsdatum", "Laborlieferdatum", "Laborrechnungsnummer",
+                          "Auftragsnummer",
                           "Gesamtbetrag_netto", "Mehrwertsteuer_gesamt", "Gesamtbetrag_brutto"}));
     QCOMPARE(attributeNames(parsed.attributes.value("Rechnung[0]/MWST-Gruppe[0]")),
              QStringList({"Zwischensumme_netto", "Mehrwertsteuersatz", "Mehrwertsteuerbetrag"}));
@@ -528,7 +537,7 @@ void TestXmlInvoice::standardLayoutBytes()
     const QString expected = QString::fromUtf8(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Laborabrechnung xsi:noNamespaceSchemaLocation=\"Laborabrechnungsdaten_(KZBV-VDZI).xsd\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "\t<Rechnung Laborname=\"Dentallabor Zahnwerk &amp; Söhne\" Labor-ID=\"LAB-4711\" Herstellungsort=\"Musterstadt\" Abrechnungsbereich=\"12\" NEM_Einzelpreis=\"0\" NEM_Abrechnungseinheiten=\"0\" Laborrechnungsdatum=\"07.03.2011\" Laborrechnungsnummer=\"<NR>\" Auftragsnummer=\"12345*678*P1*ZE*9*3*6\" Gesamtbetrag_netto=\"0043000\" Mehrwertsteuer_gesamt=\"006850\" Gesamtbetrag_brutto=\"0049850\">\n"
+        "\t<Rechnung Laborname=\"Dentallabor Zahnwerk &amp; Söhne\" Labor-ID=\"LAB-4711\" Herstellungsort=\"Musterstadt\" Abrechnungsbereich=\"12\" NEM_Einzelpreis=\"0\" NEM_Abrechnungseinheiten=\"0\" Laborrechnungsdatum=\"07.03.2011\" Laborlieferdatum=\"07.03.2011\" Laborrechnungsnummer=\"<NR>\" Auftragsnummer=\"12345*678*P1*ZE*9*3*6\" Gesamtbetrag_netto=\"0043000\" Mehrwertsteuer_gesamt=\"006850\" Gesamtbetrag_brutto=\"0049850\">\n"
         "\t\t<MWST-Gruppe Zwischensumme_netto=\"0011000\" Mehrwertsteuersatz=\"070\" Mehrwertsteuerbetrag=\"000770\">\n"
         "\t\t\t<Position Art=\"EDM\" Nummer=\"M1\" Beschreibung=\"Goldlegierung\" Einzelpreis=\"04000\" Menge=\"02500\"/>\n"
         "\t\t\t<Position Art=\"MAT\" Nummer=\"M2\" Beschreibung=\"Zahn\" Einzelpreis=\"00250\" Menge=\"04000\"/>\n"
@@ -551,7 +560,8 @@ void TestXmlInvoice::interfaceVersion45_data()
     QTest::newRow("printed invoice") << QVariant(kPrinted) << QVariant() << "Musterstadt" << "2011-03-07";
     QTest::newRow("dated invoice") << QVariant(kPrinted) << QVariant(QDate(2011, 2, 28)) << "Musterstadt"
                                    << "2011-02-28";
-    QTest::newRow("undated, no place") << QVariant() << QVariant() << "" << "";
+    // Never without a date of supply: an invoice not printed yet has today's.
+    QTest::newRow("undated, no place") << QVariant() << QVariant() << "" << "2011-03-09";
 }
 
 void TestXmlInvoice::interfaceVersion45()
@@ -621,6 +631,28 @@ void TestXmlInvoice::interfaceVersion45()
         QCOMPARE(values, positions.at(i));
     }
     QVERIFY(!parsed.attributes.contains("Rechnung[0]/MWST-Gruppe[1]"));
+}
+
+void TestXmlInvoice::orderNumberOfVersion45_data()
+{
+    QTest::addColumn<QStringList>("parts");  // KZV, dentist, patient, billing area, plan, running number
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("version45");
+    // Version 4.5 leaves the patient number out: five parts, the check digit over them, all joined by "-".
+    QTest::newRow("all parts") << QStringList{"12345", "678", "P1", "ZE", "9", "3"} << "12345*678*P1*ZE*9*3*6"
+                               << "12345-678-ZE-9-3-9";
+    QTest::newRow("patient number does not count") << QStringList{"12345", "678", "XYZ", "ZE", "9", "3"}
+                                                   << "12345*678*XYZ*ZE*9*3*4" << "12345-678-ZE-9-3-9";
+    QTest::newRow("empty parts") << QStringList{"12345", "678", "", "", "", ""} << "12345*678*****2" << "12345-678----2";
+}
+
+void TestXmlInvoice::orderNumberOfVersion45()
+{
+    QFETCH(QStringList, parts);
+    QFETCH(QString, standard);
+    QFETCH(QString, version45);
+    QCOMPARE(xmlAuftragsNr(parts), standard);
+    QCOMPARE(xmlAuftragsNr(parts, XmlInterfaceVersion::V45), version45);
 }
 
 void TestXmlInvoice::orderNumberAndFileName_data()
@@ -769,12 +801,43 @@ void TestXmlInvoice::rewritingReplacesTheWholeFile()
     QCOMPARE(parsed.paths.size(), 4);  // root, Rechnung, one group, one position
     QCOMPARE(parsed.attributes.value("Rechnung[0]").value("Gesamtbetrag_netto").toString(), QStringLiteral("0030000"));
 
-    // Another running number is another file; the first stays beside it.
+    // Another running number is another file; the first leaves the queue, kept in "geloescht".
     m_data->db().execute("UPDATE RECHNUNG SET XMLLFDNR = 5 WHERE NR = ?", {nr});
     m_data->CommitChanges();
     const QString second = xml.CreateXML4Rechnung(nr);
     QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("12345-678-P1-ZE-9-5-1.xml"));
-    QCOMPARE(filesBelow(folder), QStringList({"DRX", "DRX/12345-678-P1-ZE-9-3-6.xml", "DRX/12345-678-P1-ZE-9-5-1.xml"}));
+    QCOMPARE(filesBelow(folder), QStringList({"DRX", "DRX/12345-678-P1-ZE-9-5-1.xml", "DRX/geloescht",
+                                              "DRX/geloescht/12345-678-P1-ZE-9-3-6.xml"}));
+}
+
+void TestXmlInvoice::filesOfDeletedOrRenamedInvoicesLeaveTheQueue()
+{
+    const QString folder = test::freshWorkFolder("xmlinvoice-retire");
+    XmlInvoiceExport xml = exporter(folder);
+    Header h;
+    h.xmlLfdNr = 7;
+    const QString nr = addInvoice(*m_data, h, kFourLines);
+    const QString path = xml.CreateXML4Rechnung(nr);
+    QCOMPARE(xml.filesOf({nr}), QStringList{QStringLiteral("DRX/") + QFileInfo(path).fileName()});
+
+    // A change of the patient number renames the file: one file of the invoice waits, not two.
+    m_data->db().execute("UPDATE RECHNUNG SET PATIENTENNR = 'P2' WHERE NR = ?", {nr});
+    m_data->CommitChanges();
+    const QString renamed = xml.CreateXML4Rechnung(nr);
+    QVERIFY(renamed != path);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QFile::exists(QFileInfo(path).absolutePath() + "/geloescht/" + QFileInfo(path).fileName()));
+
+    // Deleting the invoice: its file leaves the queue, nothing is lost.
+    const QStringList files = xml.filesOf({nr});
+    m_data->db().execute("DELETE FROM POSITIONEN WHERE BELEGNR = ?", {nr});
+    m_data->db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {nr});
+    m_data->CommitChanges();
+    QCOMPARE(xml.retire(files), 1);
+    QVERIFY(!QFile::exists(renamed));
+    QVERIFY(QFile::exists(QFileInfo(renamed).absolutePath() + "/geloescht/" + QFileInfo(renamed).fileName()));
+    // A sent file is no longer waiting; a stored name that leads out of the folder is left alone.
+    QCOMPARE(xml.retire({QStringLiteral("DRX/nicht-da.xml"), QStringLiteral("../xmlinvoice-files/DRX/x.xml")}), 0);
 }
 
 void TestXmlInvoice::aFailedWriteIsReportedAndLeavesNothingBehind_data()

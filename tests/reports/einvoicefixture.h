@@ -72,14 +72,14 @@ struct EInvoiceFixture
         data.CommitChanges();
     }
 
-    // An invoice as the editor stores it; a credit note (convertiert) carries negative line totals and names
-    // its source invoice in AUFTRAGSNR.
+    // An invoice as the editor stores it; a credit note (convertiert) is the exact negation of its lines
+    // (quantities and line totals) and names the invoice it corrects in GUTSCHRIFTZU.
     static QString addInvoice(TdmAllData &data, int kunde, const QList<Line> &lines, const QDate &gedrucktAm,
                               bool creditNote = false, const QString &sourceInvoice = QString())
     {
         const qint64 guid = data.GetBelegGUID();
         data.insertNumberedDocument(
-            "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, PATIENTENNAME, GEDRUCKTAM, CONVERTIERTAM, AUFTRAGSNR, GUID) "
+            "INSERT INTO RECHNUNG (KUNDENNR, PREISLISTENNR, PATIENTENNAME, GEDRUCKTAM, CONVERTIERTAM, GUTSCHRIFTZU, GUID) "
             "VALUES (?, 1, ?, ?, ?, ?, ?)",
             {kunde, QStringLiteral("Erika Mustermann"), gedrucktAm, creditNote ? QVariant(gedrucktAm) : QVariant(),
              sourceInvoice.isEmpty() ? QVariant() : QVariant(sourceInvoice), guid});
@@ -89,7 +89,7 @@ struct EInvoiceFixture
         for (const Line &l : lines)
             data.db().execute("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, STATUS) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                              {nr, ++pos, l.beb, l.menge, l.einzelpreis, roundCents(sign * l.menge * l.einzelpreis),
+                              {nr, ++pos, l.beb, sign * l.menge, l.einzelpreis, roundCents(sign * l.menge * l.einzelpreis),
                                l.mwstSatz, l.status});
         data.db().execute("EXECUTE PROCEDURE SP_UPD_RECHNUNG_SUMMEN(?)", {nr});
         data.CommitChanges();

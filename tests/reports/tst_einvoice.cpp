@@ -107,6 +107,12 @@ void TestEInvoice::initTestCase()
             many << L{Fixture::kKombi, 1, 5, 7, 90} << L{Fixture::kKombi, 1, 5, 7, 91} << L{Fixture::kModell, 0, 12.5, 7};
     }
     m_numbers[QStringLiteral("100 positions")] = Fixture::addInvoice(d, Fixture::kDrZahn, many, kPrinted);
+    // 210 lines of 2.50 at 19 %: the VAT is 19 % of 525.00, not the lines' 0.48 each (BR-CO-17, BR-S-09).
+    m_numbers[QStringLiteral("210 lines at 19 %")] =
+        Fixture::addInvoice(d, Fixture::kDrZahn, QList<L>(210, L{Fixture::kPrivat, 1, 2.5, 19}), kPrinted);
+    // A position of quantity −1 (a returned item) is printed, billed and sent.
+    m_numbers[QStringLiteral("returned item")] = Fixture::addInvoice(
+        d, Fixture::kDrZahn, {L{Fixture::kKrone, 3, 10.7, 7}, L{Fixture::kKrone, -1, 10.7, 7}}, kPrinted);
 }
 
 void TestEInvoice::invoicesBecomeValidEInvoices_data()
@@ -117,7 +123,7 @@ void TestEInvoice::invoicesBecomeValidEInvoices_data()
     QTest::addColumn<QString>("taxTotal");
     QTest::addColumn<QString>("grandTotal");
     QTest::addColumn<QStringList>("unitCodes");
-    // Totals: the net lines, the VAT of each line in cents summed per rate (as the printed invoice shows it).
+    // Totals: the net lines, the VAT per rate on their sum (as the printed invoice and the database have it).
     QTest::newRow("one rate") << "380" << 2 << "321.28" << "22.49" << "343.77" << QStringList{"C62", "C62"};
     QTest::newRow("two rates") << "380" << 3 << "157.50" << "16.43" << "173.93" << QStringList{"C62", "C62", "GRM"};
     QTest::newRow("discount line") << "380" << 2 << "187.52" << "13.13" << "200.65" << QStringList{"C62", "C62"};
@@ -126,6 +132,8 @@ void TestEInvoice::invoicesBecomeValidEInvoices_data()
     QTest::newRow("customer in Austria") << "380" << 1 << "98.76" << "6.91" << "105.67" << QStringList{"C62"};
     QTest::newRow("credit note") << "381" << 2 << "123.76" << "8.66" << "132.42" << QStringList{"C62", "C62"};
     QTest::newRow("100 positions") << "380" << 100 << QString() << QString() << QString() << QStringList();
+    QTest::newRow("210 lines at 19 %") << "380" << 210 << "525.00" << "99.75" << "624.75" << QStringList();
+    QTest::newRow("returned item") << "380" << 2 << "21.40" << "1.50" << "22.90" << QStringList{"C62", "C62"};
 }
 
 void TestEInvoice::invoicesBecomeValidEInvoices()
@@ -151,7 +159,15 @@ void TestEInvoice::invoicesBecomeValidEInvoices()
         QCOMPARE(total(xml, QStringLiteral("TaxTotalAmount")), taxTotal);
         QCOMPARE(total(xml, QStringLiteral("GrandTotalAmount")), grandTotal);
         QCOMPARE(total(xml, QStringLiteral("DuePayableAmount")), grandTotal);
+        // The stored totals say the same (a credit note stores them negative).
+        const QList<fb::Row> stored = m_data->db().query("SELECT ABS(NETTOSUMME), ABS(MWSTSUMME), ABS(BRUTTOSUMME) "
+                                                         "FROM RECHNUNG WHERE NR = ?", {m_numbers.value(name)});
+        QCOMPARE(QString::number(stored.first().value(0).toDouble(), 'f', 2), lineTotal);
+        QCOMPARE(QString::number(stored.first().value(1).toDouble(), 'f', 2), taxTotal);
+        QCOMPARE(QString::number(stored.first().value(2).toDouble(), 'f', 2), grandTotal);
     }
+    // Every e-invoice carries its date of supply (BT-72): the invoice's date when none is stored.
+    QCOMPARE(textsOf(xml, QStringLiteral("OccurrenceDateTime")).value(0).trimmed(), kPrinted.toString(QStringLiteral("yyyyMMdd")));
     if (!unitCodes.isEmpty()) {
         QStringList codes;
         QXmlStreamReader reader(xml);
@@ -178,8 +194,10 @@ void TestEInvoice::creditNoteIsPositiveAndNamesItsInvoice()
         QVERIFY(line.quantity > 0);
     }
     QVERIFY(!credit.dueDate.isValid());  // nothing to pay for the customer
+    QCOMPARE(credit.paymentTerms, QStringLiteral("Der Betrag wird Ihnen gutgeschrieben."));
     const QByteArray xml = ciiXml(credit);
     QCOMPARE(textsOf(xml, QStringLiteral("IssuerAssignedID")), QStringList{credit.precedingNumber});
+    QCOMPARE(textsOf(xml, QStringLiteral("Description")), QStringList{credit.paymentTerms});
     QVERIFY(textsOf(xml, QStringLiteral("PaymentReference")).isEmpty());
 
     // The invoice pays by SEPA credit transfer to the lab's account within the customer's 14 days.
@@ -187,7 +205,13 @@ void TestEInvoice::creditNoteIsPositiveAndNamesItsInvoice()
     QCOMPARE(invoice.issueDate, kPrinted);
     QCOMPARE(invoice.dueDate, kPrinted.addDays(14));
     QCOMPARE(invoice.paymentTerms, QStringLiteral("Zahlbar innerhalb 14 Tagen bis 28.03.2025. Bei Zahlung innerhalb 14 "
-                                                  "Tagen gewähren wir Ihnen 2% Skonto auf die erbrachten Leistungen:"));
+                                                  "Tagen gewähren wir Ihnen 2% Skonto auf die erbrachten Leistungen."));
+    // A stored date of supply is the one the e-invoice carries.
+    m_data->db().execute("UPDATE RECHNUNG SET LIEFERDATUM = ? WHERE NR = ?", {QDate(2025, 3, 10), invoice.documentNr});
+    m_data->CommitChanges();
+    QCOMPARE(EInvoiceReader(*m_data).read(invoice.documentNr).deliveryDate, QDate(2025, 3, 10));
+    m_data->db().execute("UPDATE RECHNUNG SET LIEFERDATUM = NULL WHERE NR = ?", {invoice.documentNr});
+    m_data->CommitChanges();
     // Without a discount option there is no discount to offer.
     run().writeSwitch(QStringLiteral("DiscountOnService"), false);
     QCOMPARE(EInvoiceReader(*m_data).read(invoice.documentNr).paymentTerms,

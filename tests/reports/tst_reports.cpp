@@ -50,6 +50,12 @@ private slots:
     void privatePricesStayInTheSums_data();
     void privatePricesStayInTheSums();
     void continuationCarriesTheSubtotalOfThePageBefore();
+    void negativeQuantitiesArePrinted();
+    void statusGroupsAddUpOnTheirOwn_data();
+    void statusGroupsAddUpOnTheirOwn();
+    void invoiceCarriesDeliveryDateTaxNumberAndBank();
+    void creditNotePaperNamesItsInvoice();
+    void footerTextsStayInTheirColumns();
     void documentsInARangeEachStartTheirOwnPages();
 
     void compositeWithoutPreviewPrintsEachPaperAsItsOwnJob_data();
@@ -138,11 +144,14 @@ void TestReports::invoiceStatusGroupsStartTheirOwnPages()
 
     const QStringList pages = pdfPages(pdfOf(false, 4, ReportArguments::document(TBelegType::btRechnung, nr), "groups"));
     QCOMPARE(pages.size(), 2);
+    // Each group ends with its own sums; the invoice's whole amount stands once, after the last group.
+    QVERIFY(pages.at(0).contains("Summe brutto:"));
+    QVERIFY(!pages.at(0).contains("Rechnungsendbetrag:"));
+    QVERIFY(pages.at(1).contains("Rechnungsendbetrag:"));
     for (const QString &page : pages) {
         QVERIFY2(page.contains("Seite 1"), qPrintable(page));
         QVERIFY(!page.contains("Seite 2"));
         QVERIFY(page.contains("Rechnung-Nr: " + nr));
-        QVERIFY(page.contains("Rechnungsendbetrag:"));
         QCOMPARE(page.contains("Tel. 0123 456780"), !vordruck);
         QCOMPARE(page.contains("USt-IdNr. DE123456789"), !vordruck);
         QCOMPARE(page.contains("IBAN DE12 3456 7890 1234 5678 90"), !vordruck && spalte4);
@@ -239,6 +248,141 @@ void TestReports::continuationCarriesTheSubtotalOfThePageBefore()
     QVERIFY(pages.at(1).contains("Fortsetzung: Angebot-Nr: " + nr));
     QVERIFY(pages.at(1).contains("Zwischensumme:"));
     QVERIFY(pages.at(0).contains("Seite 1") && pages.at(1).contains("Seite 2"));
+}
+
+void TestReports::negativeQuantitiesArePrinted()
+{
+    // A returned item is a negative quantity: the paper shows it and adds up to what is stored.
+    const QString nr = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 3, 10.7, 7}, {kKrone, -1, 10.7, 7}});
+    const ReportDocument document = m_reports->makeReport(4, ReportArguments::document(TBelegType::btRechnung, nr));
+    QStringList prices;
+    for (const PaintItem &item : document.itemsWithRole(0, "linePrice"))
+        prices << item.text;
+    QCOMPARE(prices, (QStringList{"32,10 €", "-10,70 €"}));
+    const double stored = m_data->db().scalar("SELECT BRUTTOSUMME FROM RECHNUNG WHERE NR = ?", {nr}).toDouble();
+    QCOMPARE(stored, 22.90);
+    QCOMPARE(amountOf(document.itemsWithRole(0, "sumGross").first().text), stored);
+}
+
+void TestReports::statusGroupsAddUpOnTheirOwn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("type");
+    QTest::newRow("quote") << 3 << int(TBelegType::btAngebot);
+    QTest::newRow("invoice") << 4 << int(TBelegType::btRechnung);
+}
+
+void TestReports::statusGroupsAddUpOnTheirOwn()
+{
+    QFETCH(int, kind);
+    QFETCH(int, type);
+    // Group 0: 100 at 19 % and 50 at 7 % (172.50 gross); group 2: 40 at 19 % (47.60 gross).
+    const QString nr = addDocument(*m_data, TBelegType(type), {{kKrone, 1, 100, 19}, {kGold, 2, 25, 7}, {kPrivat, 1, 40, 19, 2}});
+    const ReportDocument document = m_reports->makeReport(kind, ReportArguments::document(TBelegType(type), nr));
+    QCOMPARE(document.pageCount(), 2);
+    QCOMPARE(document.itemsWithRole(0, "sumGross").first().text, QStringLiteral("172,50 €"));
+    QStringList firstVat, secondVat;
+    for (const PaintItem &item : document.itemsWithRole(0, "vatLine"))
+        firstVat << item.text;
+    for (const PaintItem &item : document.itemsWithRole(1, "vatLine"))
+        secondVat << item.text;
+    QCOMPARE(firstVat, (QStringList{"3,50 €", "19,00 €"}));
+    QCOMPARE(secondVat, QStringList{"7,60 €"});
+    QCOMPARE(document.itemsWithRole(1, "sumGross").first().text, QStringLiteral("47,60 €"));
+    // The whole document once, at its end: 190.00 net, 26.60 + 3.50 VAT, the stored gross total.
+    QVERIFY(document.itemsWithRole(0, "documentGross").isEmpty());
+    const QList<PaintItem> whole = document.itemsWithRole(1, "documentGross");
+    QCOMPARE(whole.size(), 1);
+    const double stored =
+        m_data->db()
+            .scalar(QStringLiteral("SELECT BRUTTOSUMME FROM %1 WHERE NR = ?").arg(belegAttributes(TBelegType(type)).TableName), {nr})
+            .toDouble();
+    QCOMPARE(amountOf(whole.first().text), stored);
+    QCOMPARE(stored, 220.10);
+    QCOMPARE(document.itemsWithRole(1, "documentNet").first().text, QStringLiteral("190,00 €"));
+}
+
+void TestReports::invoiceCarriesDeliveryDateTaxNumberAndBank()
+{
+    m_data->db().execute("UPDATE LABORDATEN SET USTIDNR = 'DE987654321', STEUERNR = '12/345/67890', "
+                         "IBAN = 'DE89370400440532013000', BIC = 'COBADEFFXXX', BANK = 'Musterbank'");
+    m_data->CommitChanges();
+    const auto restore = qScopeGuard([this] {
+        m_data->db().execute("UPDATE LABORDATEN SET USTIDNR = NULL, STEUERNR = NULL, IBAN = NULL, BIC = NULL, BANK = NULL");
+        m_data->CommitChanges();
+    });
+    const QString nr = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 1, 100, 19}});
+    const auto one = ReportArguments::document(TBelegType::btRechnung, nr);
+
+    ReportDocument document = m_reports->makeReport(4, one);
+    QCOMPARE(document.itemsWithRole(0, "taxNumber").first().text, QStringLiteral("USt-IdNr.: DE987654321"));
+    // Without a date of supply of its own, the invoice's date (today for an invoice not printed yet).
+    QCOMPARE(document.itemsWithRole(0, "deliveryDate").first().text, kToday.toString("dd.MM.yyyy"));
+    const QList<PaintItem> bank = document.itemsWithRole(0, "bankAccount");
+    QCOMPARE(bank.size(), 1);
+    QCOMPARE(bank.first().text, QStringLiteral("Bankverbindung: Musterbank, IBAN DE89 3704 0044 0532 0130 00, BIC COBADEFFXXX"));
+    QVERIFY(!document.itemsWithRole(0, "giroCodeTitle").isEmpty());
+
+    m_data->db().execute("UPDATE RECHNUNG SET LIEFERDATUM = '2026-03-02' WHERE NR = ?", {nr});
+    m_data->db().execute("UPDATE LABORDATEN SET USTIDNR = NULL");
+    m_data->CommitChanges();
+    document = m_reports->makeReport(4, one);
+    QCOMPARE(document.itemsWithRole(0, "deliveryDate").first().text, QStringLiteral("02.03.2026"));
+    QCOMPARE(document.itemsWithRole(0, "taxNumber").first().text, QStringLiteral("Steuernummer: 12/345/67890"));
+    const QString page = pdfPages(pdfOf(false, 4, one, "taxlaw")).join('\n');
+    QVERIFY2(page.contains(QRegularExpression("Lieferdatum:\\s*02\\.03\\.2026")), qPrintable(page));
+    QVERIFY(page.contains("Steuernummer: 12/345/67890"));
+    QVERIFY(page.contains("IBAN DE89 3704 0044 0532 0130 00"));
+}
+
+void TestReports::creditNotePaperNamesItsInvoice()
+{
+    DocumentOptions printed;
+    printed.gedrucktAm = QDate(2026, 3, 2);
+    const QString invoice = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 1, 100, 19}}, printed);
+    DocumentOptions credit;
+    credit.convertiertAm = kToday;
+    const QString creditNote = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, -1, 100, 19}}, credit);
+    m_data->db().execute("UPDATE RECHNUNG SET GUTSCHRIFTZU = ? WHERE NR = ?", {invoice, creditNote});
+    m_data->CommitChanges();
+
+    const ReportDocument document = m_reports->makeReport(4, ReportArguments::document(TBelegType::btRechnung, creditNote));
+    const QStringList texts = document.texts(0);
+    QVERIFY(texts.contains("Gutschrift-Nr: " + creditNote));
+    QCOMPARE(document.itemsWithRole(0, "correctedInvoice").first().text,
+             QStringLiteral("zur Rechnung %1 vom 02.03.2026").arg(invoice));
+    QVERIFY(texts.contains("Gutschriftsbetrag:"));
+    QVERIFY(!texts.contains("Rechnungsendbetrag:"));
+    QCOMPARE(document.itemsWithRole(0, "sumGross").first().text, QStringLiteral("-119,00 €"));
+    QVERIFY(document.itemsWithRole(0, "deliveryDate").isEmpty());
+    // No discount sentence and nothing to pay: the credit note says that its amount is credited.
+    for (const PaintItem &item : document.pages.first().items) {
+        if (item.kind != PaintItem::RichText)
+            continue;
+        QVERIFY2(!item.text.contains("Skonto"), qPrintable(item.text));
+        QVERIFY2(item.text.contains("Der Betrag wird Ihnen gutgeschrieben."), qPrintable(item.text));
+    }
+}
+
+void TestReports::footerTextsStayInTheirColumns()
+{
+    const QString longText(50, QLatin1Char('W'));
+    m_data->db().execute("UPDATE LABORDATEN SET FUSSNOTE1OBEN = ?", {longText});
+    m_data->CommitChanges();
+    const auto restore = qScopeGuard([this] {
+        m_data->db().execute("UPDATE LABORDATEN SET FUSSNOTE1OBEN = 'Zahnwerk Dentallabor GmbH'");
+        m_data->CommitChanges();
+    });
+    const QString nr = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 1, 100, 19}});
+    const ReportDocument document = m_reports->makeReport(4, ReportArguments::document(TBelegType::btRechnung, nr));
+    const QList<PaintItem> footers = document.itemsWithRole(0, "footerText");
+    QVERIFY(!footers.isEmpty());
+    bool cut = false;
+    for (const PaintItem &item : footers) {
+        QVERIFY2(textWidth(item.font, item.text) <= item.rect.width() + 0.5, qPrintable(item.text));
+        cut = cut || item.text.endsWith(QChar(0x2026));
+    }
+    QVERIFY(cut);
 }
 
 void TestReports::documentsInARangeEachStartTheirOwnPages()

@@ -153,6 +153,9 @@ CREATE TABLE RECHNUNG (
   SRGEDRUCKTAMUM          TIMESTAMP,        /* printed in a collective invoice */
   XMLLFDNR                INTEGER,          /* running number of the XML invoice */
   ABRBEREICH              VARCHAR(10),      /* billing area: ZE, Kfo or PAR */
+  LIEFERDATUM             DATE,             /* date of supply; empty: the invoice's date */
+  GUTSCHRIFTZU            VARCHAR(20),      /* a credit note: the invoice (NR) it corrects */
+  XMLDATEI                VARCHAR(255),     /* its XML invoice file, relative to the XML folder */
   CONSTRAINT PK_RECHNUNG PRIMARY KEY (NR)
 );
 

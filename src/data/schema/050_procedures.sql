@@ -1,12 +1,14 @@
 /*
   Document totals.
 
-  The nine totals of a document are sums over its positions:
-    NETTOSUMME, BRUTTOSUMME, MWSTSUMME          PREIS, BRUTTOPREIS, MWSTBETRAG of all positions
-    MATNETTOSUMME, MATBRUTTOSUMME, MATMWSTSUMME  the same over positions of catalogue group 1 (material)
-    LEINETTOSUMME, LEIBRUTTOSUMME, LEIMWSTSUMME  the same over positions of every other group (services)
-  A position whose BEBSATZNR matches no catalogue entry counts in the overall
-  totals only. A document without (matching) positions gets 0.
+  The nine totals of a document:
+    NETTOSUMME, MWSTSUMME, BRUTTOSUMME          of all positions
+    MATNETTOSUMME, MATMWSTSUMME, MATBRUTTOSUMME  of the positions of catalogue group 1 (material)
+    LEINETTOSUMME, LEIMWSTSUMME, LEIBRUTTOSUMME  the rest (services): the whole less the material part,
+                                                 so that both parts add up to the whole to the cent
+  The VAT is computed per rate on the sum of the positions' net amounts (each in cents) at that rate,
+  rounded half away from zero to cents, never summed from the positions' own rounded VAT. The program's
+  VatTotals computes exactly the same. A document without positions gets 0.
 
   SP_BELEG_SUMMEN computes the nine values for any document number, the
   four SP_UPD_..._SUMMEN procedures store them in their header table.
@@ -27,32 +29,39 @@ RETURNS (
   LEIMWSTSUMME    DOUBLE PRECISION
 )
 AS
+DECLARE VARIABLE RATE DOUBLE PRECISION;
+DECLARE VARIABLE NET  DOUBLE PRECISION;
+DECLARE VARIABLE MNET DOUBLE PRECISION;
 BEGIN
-  SELECT COALESCE(FN_ROUND2(SUM(P.PREIS)), 0),
-         COALESCE(FN_ROUND2(SUM(P.BRUTTOPREIS)), 0),
-         COALESCE(FN_ROUND2(SUM(P.MWSTBETRAG)), 0)
-    FROM POSITIONEN P
-   WHERE P.BELEGNR = :BELEGNR
-    INTO :NETTOSUMME, :BRUTTOSUMME, :MWSTSUMME;
-
-  SELECT COALESCE(FN_ROUND2(SUM(P.PREIS)), 0),
-         COALESCE(FN_ROUND2(SUM(P.BRUTTOPREIS)), 0),
-         COALESCE(FN_ROUND2(SUM(P.MWSTBETRAG)), 0)
-    FROM POSITIONEN P
-    JOIN BEB B ON B.SATZNR = P.BEBSATZNR
-   WHERE P.BELEGNR = :BELEGNR
-     AND B.GRPNR = 1
-    INTO :MATNETTOSUMME, :MATBRUTTOSUMME, :MATMWSTSUMME;
-
-  SELECT COALESCE(FN_ROUND2(SUM(P.PREIS)), 0),
-         COALESCE(FN_ROUND2(SUM(P.BRUTTOPREIS)), 0),
-         COALESCE(FN_ROUND2(SUM(P.MWSTBETRAG)), 0)
-    FROM POSITIONEN P
-    JOIN BEB B ON B.SATZNR = P.BEBSATZNR
-   WHERE P.BELEGNR = :BELEGNR
-     AND B.GRPNR <> 1
-    INTO :LEINETTOSUMME, :LEIBRUTTOSUMME, :LEIMWSTSUMME;
-
+  NETTOSUMME = 0;
+  MWSTSUMME = 0;
+  MATNETTOSUMME = 0;
+  MATMWSTSUMME = 0;
+  FOR SELECT COALESCE(P.MWSTSATZ, 0),
+             SUM(FN_ROUND2(COALESCE(P.PREIS, 0))),
+             SUM(CASE WHEN B.GRPNR = 1 THEN FN_ROUND2(COALESCE(P.PREIS, 0)) ELSE 0 END)
+        FROM POSITIONEN P
+        LEFT JOIN BEB B ON B.SATZNR = P.BEBSATZNR
+       WHERE P.BELEGNR = :BELEGNR
+       GROUP BY 1
+        INTO :RATE, :NET, :MNET
+  DO BEGIN
+    NET = FN_ROUND2(NET);
+    MNET = FN_ROUND2(MNET);
+    NETTOSUMME = NETTOSUMME + NET;
+    MWSTSUMME = MWSTSUMME + FN_ROUND2(NET * RATE / 100);
+    MATNETTOSUMME = MATNETTOSUMME + MNET;
+    MATMWSTSUMME = MATMWSTSUMME + FN_ROUND2(MNET * RATE / 100);
+  END
+  NETTOSUMME = FN_ROUND2(NETTOSUMME);
+  MWSTSUMME = FN_ROUND2(MWSTSUMME);
+  BRUTTOSUMME = FN_ROUND2(NETTOSUMME + MWSTSUMME);
+  MATNETTOSUMME = FN_ROUND2(MATNETTOSUMME);
+  MATMWSTSUMME = FN_ROUND2(MATMWSTSUMME);
+  MATBRUTTOSUMME = FN_ROUND2(MATNETTOSUMME + MATMWSTSUMME);
+  LEINETTOSUMME = FN_ROUND2(NETTOSUMME - MATNETTOSUMME);
+  LEIMWSTSUMME = FN_ROUND2(MWSTSUMME - MATMWSTSUMME);
+  LEIBRUTTOSUMME = FN_ROUND2(LEINETTOSUMME + LEIMWSTSUMME);
   SUSPEND;
 END^
 

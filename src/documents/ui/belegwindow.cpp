@@ -69,6 +69,21 @@ QLineEdit *readOnlyField(QWidget *parent, const QString &objectName)
     return field;
 }
 
+// A date as typed: "05.03.2026", "5.3.2026" or "05.03.26"; invalid when it is none.
+QDate typedDate(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "d.M.yy"}) {
+        QDate date = QDate::fromString(text, QLatin1String(format));
+        if (date.isValid()) {
+            if (QLatin1String(format).endsWith(QLatin1String(".yy")))
+                date = date.addYears(100);  // two digits mean this century
+            return date;
+        }
+    }
+    return {};
+}
+
 QLineEdit *textField(QWidget *parent, const QString &objectName)
 {
     auto *field = new QLineEdit(parent);
@@ -287,6 +302,9 @@ QWidget *TfrmBelege::makeHeaderPage()
     m_scheinNr = readOnlyField(m_headerGroup, QStringLiteral("ScheinNr"));
     m_scheinButton = new QPushButton(QStringLiteral("..."), m_headerGroup);
     m_scheinButton->setObjectName(QStringLiteral("btnScheindatum"));
+    m_lieferDatum = textField(m_headerGroup, QStringLiteral("Lieferdatum"));
+    m_lieferDatum->setPlaceholderText(QStringLiteral("wie Rechnungsdatum"));
+    m_lieferDatum->setToolTip(QStringLiteral("Datum der Lieferung (TT.MM.JJJJ); leer: das Rechnungsdatum"));
     auto *headerForm = new QFormLayout(m_headerGroup);
     headerForm->addRow(m_kind.label, m_belegNr);
     headerForm->addRow(QStringLiteral("Übernommen von:"), m_vonBeleg);
@@ -296,7 +314,9 @@ QWidget *TfrmBelege::makeHeaderPage()
     headerForm->addRow(QStringLiteral("Konvertiert:"), row(m_headerGroup, {m_konvertiertAm, m_konvertiertVon}));
     headerForm->addRow(QStringLiteral("Sammelrechnung:"), m_sammelrechnung);
     headerForm->addRow(QStringLiteral("Scheinnummer:"), row(m_headerGroup, {m_scheinNr, m_scheinButton}));
+    headerForm->addRow(QStringLiteral("Lieferdatum:"), m_lieferDatum);
     if (m_kind.BelegType != TBelegType::btRechnung) {
+        headerForm->setRowVisible(m_lieferDatum, false);
         for (QWidget *w : {static_cast<QWidget *>(m_sammelrechnung), static_cast<QWidget *>(m_scheinNr)})
             headerForm->setRowVisible(w->parentWidget() == m_headerGroup ? w : w->parentWidget(), false);
         m_scheinButton->hide();
@@ -678,7 +698,7 @@ void TfrmBelege::fillLists()
 void TfrmBelege::connectChanges()
 {
     const auto changed = [this] { headerChanged(); };
-    for (QLineEdit *edit : {m_patientenNr, m_planNr, m_lfdNr, m_artikulatorNr})
+    for (QLineEdit *edit : {m_patientenNr, m_planNr, m_lfdNr, m_artikulatorNr, m_lieferDatum})
         connect(edit, &QLineEdit::textEdited, this, changed);
     connect(m_patientenName, &QComboBox::editTextChanged, this, changed);
     connect(m_abrBereich, &QComboBox::currentIndexChanged, this, changed);
@@ -798,6 +818,7 @@ void TfrmBelege::showHeader(const TBelegHeader &h)
     m_vonBeleg->setText(h.vonBeleg);
     m_scheinNr->setText(h.scheinNr);
     m_scheinDatum = h.scheinDatum;
+    m_lieferDatum->setText(h.lieferDatum.isValid() ? h.lieferDatum.toString(QStringLiteral("dd.MM.yyyy")) : QString());
     if (h.kundenNr != 0 || !h.nr.isEmpty())
         m_kunde->setValue(h.kundenNr != 0 ? QVariant(h.kundenNr) : QVariant());
     showCustomer(m_kunde->value().toInt());
@@ -852,6 +873,7 @@ TBelegHeader TfrmBelege::editedHeader() const
     h.istSkontoProzent = skontoArt < 0 ? std::nullopt : std::optional<bool>(skontoArt == 0);
     h.scheinNr = m_scheinNr->text();
     h.scheinDatum = m_scheinDatum;
+    h.lieferDatum = typedDate(m_lieferDatum->text());
     h.hinweis = m_hinweis->toPlainText();
     h.kurzText = m_kurzText->toPlainText();
     h.bild = m_pictureData;
@@ -1020,6 +1042,13 @@ bool TfrmBelege::saveRecord()
 {
     if (m_session->isReadOnly() || !mayLeaveHeaderPage())
         return false;
+    const QString delivery = m_lieferDatum->text().trimmed();
+    if (!delivery.isEmpty() && !typedDate(delivery).isValid()) {
+        showError(QStringLiteral("Das Lieferdatum \"%1\" ist kein gültiges Datum (TT.MM.JJJJ).").arg(delivery));
+        m_pages->setCurrentIndex(PageKopfdaten);
+        m_lieferDatum->setFocus();
+        return false;
+    }
     switch (m_session->save(editedHeader())) {
     case DocumentSession::SaveResult::Saved:
         break;

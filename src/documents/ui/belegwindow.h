@@ -160,6 +160,7 @@ private:
     QLineEdit *m_konvertiertVon = nullptr;
     QLineEdit *m_sammelrechnung = nullptr;
     QLineEdit *m_scheinNr = nullptr;
+    QLineEdit *m_lieferDatum = nullptr;  // invoices: the date of supply, empty for the invoice's date
     QPushButton *m_scheinButton = nullptr;
     QDate m_scheinDatum;
     QComboBox *m_patientenName = nullptr;

@@ -185,12 +185,24 @@ QWidget *TfrmLabordaten::makeFooterPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsFusszeile"));
     auto *grid = new QGridLayout(page);
+    // Four columns of three lines, as they stand at the foot of every page; a column heads its three fields.
+    static const char *const kRows[] = {"oben", "Mitte", "unten"};
     const QStringList columns = LaborDaten::footerColumns();
+    for (int column = 0; column < 4; ++column) {
+        auto *heading = new QLabel(QStringLiteral("Spalte %1").arg(column + 1), page);
+        heading->setStyleSheet(QStringLiteral("font-weight: bold"));
+        grid->addWidget(heading, 0, column + 1);
+    }
+    for (int row = 0; row < 3; ++row)
+        grid->addWidget(new QLabel(QString::fromUtf8(kRows[row]) + QLatin1Char(':'), page), row + 1, 0);
     for (int i = 0; i < columns.size(); ++i) {
         m_footers[i] = makeEdit(columns.at(i), 50, page);
-        grid->addWidget(m_footers[i], i % 3, i / 3); // four columns of three lines
+        m_footers[i]->setAccessibleName(QStringLiteral("Fußzeile Spalte %1 %2").arg(i / 3 + 1).arg(QString::fromUtf8(kRows[i % 3])));
+        m_footers[i]->setToolTip(QStringLiteral("Spalte %1, %2; zu lange Texte werden im Druck abgeschnitten")
+                                     .arg(i / 3 + 1).arg(QString::fromUtf8(kRows[i % 3])));
+        grid->addWidget(m_footers[i], i % 3 + 1, i / 3 + 1);
     }
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(4, 1);
     return page;
 }
 

@@ -1004,7 +1004,7 @@ void TfrmMain::deleteRecords()
             showError(QStringLiteral("Der Kassenbuch-Eintrag konnte nicht gelöscht werden."));
         break;
     default:
-        DocumentOperations(m_data, run().userNr, false).DeleteBelege(belegTypeOf(list->page()), numbers);
+        deleteDocuments(m_data, run().userNr, belegTypeOf(list->page()), numbers);
         break;
     }
     showEdited(list->page());
