@@ -268,6 +268,8 @@ void deleteDocuments(TdmAllData &data, int user, TBelegType type, const QStringL
     const QStringList files = type == TBelegType::btRechnung ? xml.filesOf(numbers) : QStringList();
     DocumentOperations(data, user, false).DeleteBelege(type, numbers);
     xml.retire(files);
+    if (type == TBelegType::btRechnung)
+        xml.forget(numbers);
 }
 
 }

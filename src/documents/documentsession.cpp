@@ -695,6 +695,22 @@ bool DocumentSession::convertToCreditNote(const TBelegHeader &edited, bool modif
     return true;
 }
 
+void DocumentSession::takeOverIssuedMark()
+{
+    if (!isStored())
+        return;
+    try {
+        const std::optional<TBelegHeader> stored = m_store.load(m_header.nr);
+        if (!stored)
+            return;
+        m_header.gedrucktAm = stored->gedrucktAm;
+        m_header.gedrucktVon = stored->gedrucktVon;
+        m_header.version = stored->version;
+    } catch (const std::exception &e) {
+        showError(databaseErrorText(e));
+    }
+}
+
 bool DocumentSession::print(const ReportChoice &report, const TBelegHeader &edited, bool modified)
 {
     if ((modified || !isStored()) && (m_readOnly || save(edited) != SaveResult::Saved))

@@ -203,6 +203,9 @@ public:
     // (for the document's own reports, not for its papers). The document is marked printed when its own
     // report was really printed. True when it was printed.
     bool print(const ReportChoice &report, const TBelegHeader &edited, bool modified);
+    // After the invoice was issued elsewhere in this program (mailed): the printed mark and the row's version
+    // as stored, so that a later save does not take our own mark for another workstation's change.
+    void takeOverIssuedMark();
 
 private:
     void show(const TBelegHeader &header, const PositionList &positions);

@@ -21,7 +21,7 @@ namespace {
 
 // The invoice with its customer's numbers, one row per position that has a catalogue entry.
 const QString kInvoiceWithPositionsSql = QStringLiteral(
-    "SELECT R.NR, R.GEDRUCKTAM, R.SCHEINDATUM, R.LIEFERDATUM, R.CONVERTIERTAM, R.XMLDATEI, "
+    "SELECT R.NR, R.GEDRUCKTAM, R.SCHEINDATUM, R.LIEFERDATUM, R.CONVERTIERTAM, X.DATEI AS XMLDATEI, "
     "       R.NETTOSUMME, R.MWSTSUMME, R.BRUTTOSUMME, "
     "       K.NR AS KUNDE, K.KRZ, K.KZVNR, K.ZANR, R.PATIENTENNR, R.ABRBEREICH, R.PLANNR, R.XMLLFDNR, "
     "       P.MENGE, P.EINZELPREIS, P.PREIS, P.MWSTSATZ, "
@@ -30,6 +30,7 @@ const QString kInvoiceWithPositionsSql = QStringLiteral(
     "JOIN POSITIONEN P ON (P.BELEGNR = R.NR) "
     "JOIN BEB B ON (B.SATZNR = P.BEBSATZNR) "
     "LEFT JOIN KUNDEN K ON (K.NR = R.KUNDENNR) "
+    "LEFT JOIN RECHNUNGXML X ON (X.NR = R.NR) "
     "WHERE (R.NR = ?) "
     "ORDER BY P.POSNR");
 
@@ -226,7 +227,8 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
     if (!before.isEmpty() && before != relative)
         retire({before});
     if (before != relative) {
-        m_data.db().execute(QStringLiteral("UPDATE RECHNUNG SET XMLDATEI = ? WHERE NR = ?"), {relative, invoice.rechnungsnummer});
+        m_data.db().execute(QStringLiteral("UPDATE OR INSERT INTO RECHNUNGXML (NR, DATEI) VALUES (?, ?) MATCHING (NR)"),
+                            {invoice.rechnungsnummer, relative});
         if (!m_data.db().insideAllOrNothing())
             m_data.CommitChanges();
     }
@@ -236,12 +238,21 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
 QStringList XmlInvoiceExport::filesOf(const QStringList &rechnungNrs)
 {
     QStringList files;
-    fb::Statement statement = m_data.db().prepare(QStringLiteral("SELECT XMLDATEI FROM RECHNUNG WHERE NR = ?"));
+    fb::Statement statement = m_data.db().prepare(QStringLiteral("SELECT DATEI FROM RECHNUNGXML WHERE NR = ?"));
     for (const QString &nr : rechnungNrs)
         for (const fb::Row &row : statement.query({nr}))
             if (!row.value(0).isNull() && !row.value(0).toString().isEmpty())
                 files << row.value(0).toString();
     return files;
+}
+
+void XmlInvoiceExport::forget(const QStringList &rechnungNrs)
+{
+    fb::Statement statement = m_data.db().prepare(QStringLiteral("DELETE FROM RECHNUNGXML WHERE NR = ?"));
+    for (const QString &nr : rechnungNrs)
+        statement.execute({nr});
+    if (!m_data.db().insideAllOrNothing())
+        m_data.CommitChanges();
 }
 
 int XmlInvoiceExport::retire(const QStringList &files)

@@ -12,9 +12,10 @@ class TdmAllData;
 // The electronic invoice: the XML file of a saved invoice in the KZBV-VDZI laboratory billing data
 // format, one file per invoice in a folder of its customer below the XML folder
 // (XML folder / customer short name / order number with "-" for "*" + ".xml"; a credit note adds "-" and
-// its own number). The invoice remembers its file (RECHNUNG.XMLDATEI, relative to the XML folder): when the
-// name changes, or the invoice is deleted, the old file leaves the queue into the folder "geloescht" beside
-// "gesendet", so that only files of invoices that exist are sent and nothing is lost.
+// its own number). The invoice remembers its file (RECHNUNGXML, relative to the XML folder; a table of its own,
+// so that writing the file never changes the invoice's row): when the name changes, or the invoice is deleted,
+// the old file leaves the queue into the folder "geloescht" beside "gesendet", so that only files of invoices
+// that exist are sent and nothing is lost.
 //
 // The document editor writes it after every save of an invoice, once the totals are recomputed; the
 // main window's internal page writes it for the selected invoice.
@@ -49,6 +50,8 @@ public:
     // Moves the files (relative to the XML folder) that are still waiting into "geloescht" beside them; returns
     // how many moved. Names that lead out of the XML folder are ignored.
     int retire(const QStringList &files);
+    // Forgets the files of invoices that were deleted.
+    void forget(const QStringList &rechnungNrs);
 
 private:
     XmlInterfaceVersion interfaceVersion();

@@ -1,9 +1,11 @@
 #include "books/goodsmovements.h"
 #include "books/materialstore.h"
+#include "books/goldbook.h"
 #include "catalogue/materialstock.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
+#include "data/documentoperations.h"
 #include "documents/documentsession.h"
 #include "support/scriptedchooser.h"
 #include "support/testdatabase.h"
@@ -45,6 +47,7 @@ private slots:
 
     void stockCountsReceiptsLessInvoicesAndGoodwill_data();
     void stockCountsReceiptsLessInvoicesAndGoodwill();
+    void creditNoteGivesItsMaterialBack();
     void stockText_data();
     void stockText();
     void onlyReceiptsOfAMaterialAreBooked_data();
@@ -157,6 +160,24 @@ void TestMaterial::stockCountsReceiptsLessInvoicesAndGoodwill()
     }
     m_data->CommitChanges();
     QCOMPARE(MaterialStock(*m_data).GetBestandFor(kGold), stock);
+}
+
+void TestMaterial::creditNoteGivesItsMaterialBack()
+{
+    db().execute(QStringLiteral("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR, DATUM, MENGE) VALUES (?, ?, 100)"),
+                 {kGold, QDateTime(QDate(2024, 3, 1), QTime(8, 0))});
+    addDocument(QStringLiteral("RECHNUNG"), QStringLiteral("R20240303001"), QDate(2024, 3, 3), kGold, 3);
+    db().execute(QStringLiteral("UPDATE POSITIONEN SET EINZELPREIS = 40, PREIS = 120 WHERE BELEGNR = 'R20240303001'"));
+    db().execute(QStringLiteral("UPDATE RECHNUNG SET GEDRUCKTAM = ANGELEGTAM WHERE NR = 'R20240303001'"));
+    m_data->CommitChanges();
+    QCOMPARE(MaterialStock(*m_data).GetBestandFor(kGold), 97.0);
+
+    // The printed invoice gets a credit note of its own: the 3 g count as not used any more.
+    prompts().answerNext(Answer::Yes);
+    const QString creditNote = DocumentOperations(*m_data, 1, false).Rechnung2Gutschrift(QStringLiteral("R20240303001"));
+    QVERIFY(!creditNote.isEmpty());
+    QCOMPARE(MaterialStock(*m_data).GetBestandFor(kGold), 100.0);
+    QCOMPARE(GoldBook::openingStock(*m_data, kGold, QDate::currentDate().addDays(1)), 100.0);
 }
 
 void TestMaterial::stockText_data()

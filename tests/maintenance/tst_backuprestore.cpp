@@ -150,7 +150,8 @@ void TestBackupRestore::aRestoredBackupHasEveryRowOfTheBackedUpDatabase()
     QCOMPARE(data->db().scalar("SELECT TEXT FROM BRIEFE WHERE NR = 1").toString(),
              QString("Sehr geehrte Frau Müller, „Zähne“ – 100 €"));
     QCOMPARE(data->db().scalar("SELECT LOGO FROM LABORDATEN").toByteArray(), QByteArray(5000, '\x7f'));
-    QCOMPARE(data->db().scalar("SELECT SUM(BRUTTOSUMME) FROM RECHNUNG").toDouble(), 40 * 33.72);
+    // 31.50 at 7 % is 2.21 VAT per invoice.
+    QCOMPARE(data->db().scalar("SELECT SUM(BRUTTOSUMME) FROM RECHNUNG").toDouble(), 40 * 33.71);
     // The replaced database is kept beside it, nothing else is left.
     QCOMPARE(result.previousDatabase, inst.databaseFile() + ".vorher");
     QVERIFY(QFile::exists(result.previousDatabase));

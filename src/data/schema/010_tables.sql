@@ -155,8 +155,16 @@ CREATE TABLE RECHNUNG (
   ABRBEREICH              VARCHAR(10),      /* billing area: ZE, Kfo or PAR */
   LIEFERDATUM             DATE,             /* date of supply; empty: the invoice's date */
   GUTSCHRIFTZU            VARCHAR(20),      /* a credit note: the invoice (NR) it corrects */
-  XMLDATEI                VARCHAR(255),     /* its XML invoice file, relative to the XML folder */
   CONSTRAINT PK_RECHNUNG PRIMARY KEY (NR)
+);
+
+/* The XML invoice file an invoice wrote last, relative to the XML folder: when its name changes or the
+   invoice is deleted, the old file leaves the queue. A table of its own, so that writing the file never
+   changes the invoice's row (an editor that holds it would take that for another workstation's change). */
+CREATE TABLE RECHNUNGXML (
+  NR                      VARCHAR(20) NOT NULL,
+  DATEI                   VARCHAR(255),
+  CONSTRAINT PK_RECHNUNGXML PRIMARY KEY (NR)
 );
 
 CREATE TABLE KULANZ (

@@ -69,19 +69,21 @@ QLineEdit *readOnlyField(QWidget *parent, const QString &objectName)
     return field;
 }
 
-// A date as typed: "05.03.2026", "5.3.2026" or "05.03.26"; invalid when it is none.
+// A date as typed: "05.03.2026", "5.3.2026" or "05.03.26" (two digits: this century); invalid when it is none.
 QDate typedDate(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    for (const char *format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "d.M.yy"}) {
-        QDate date = QDate::fromString(text, QLatin1String(format));
-        if (date.isValid()) {
-            if (QLatin1String(format).endsWith(QLatin1String(".yy")))
-                date = date.addYears(100);  // two digits mean this century
-            return date;
-        }
-    }
-    return {};
+    const QStringList parts = typed.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3 || (parts.at(2).size() != 2 && parts.at(2).size() != 4))
+        return {};
+    bool dayOk = false, monthOk = false, yearOk = false;
+    const int day = parts.at(0).toInt(&dayOk);
+    const int month = parts.at(1).toInt(&monthOk);
+    int year = parts.at(2).toInt(&yearOk);
+    if (!dayOk || !monthOk || !yearOk)
+        return {};
+    if (parts.at(2).size() == 2)
+        year += 2000;
+    return QDate(year, month, day);
 }
 
 QLineEdit *textField(QWidget *parent, const QString &objectName)
@@ -304,6 +306,7 @@ QWidget *TfrmBelege::makeHeaderPage()
     m_scheinButton->setObjectName(QStringLiteral("btnScheindatum"));
     m_lieferDatum = textField(m_headerGroup, QStringLiteral("Lieferdatum"));
     m_lieferDatum->setPlaceholderText(QStringLiteral("wie Rechnungsdatum"));
+    m_lieferDatum->setMaxLength(10);
     m_lieferDatum->setToolTip(QStringLiteral("Datum der Lieferung (TT.MM.JJJJ); leer: das Rechnungsdatum"));
     auto *headerForm = new QFormLayout(m_headerGroup);
     headerForm->addRow(m_kind.label, m_belegNr);
@@ -1028,8 +1031,11 @@ void TfrmBelege::mailDocument()
             return;
         setModified(false);
     }
-    if (m_session->isStored())
+    if (m_session->isStored()) {
         invoiceMailer()({m_session->header().nr}, this);
+        m_session->takeOverIssuedMark();
+        showStamps();
+    }
 }
 
 void TfrmBelege::convertToCreditNote()

@@ -509,11 +509,12 @@ void TestBebWindow::unitPricesKeepFourDecimals_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<double>("listPrice");  // in a list that takes the base prices minus 5 %
-    QTest::newRow("cents") << "12,5" << 12.5 << "12,50 €" << 11.875;
-    QTest::newRow("minus five percent of 12.34") << "12,34" << 12.34 << "12,34 €" << 11.723;
-    QTest::newRow("a material-like 0.004") << "0,004" << 0.004 << "0,004 €" << 0.0038;
-    QTest::newRow("four decimals, no fifth") << "1,23456" << 1.2345 << "1,2345 €" << 1.1728;
+    // In a list that takes the base prices minus 5 %: a computed price is billed in cents.
+    QTest::addColumn<double>("listPrice");
+    QTest::newRow("cents") << "12,5" << 12.5 << "12,50 €" << 11.88;
+    QTest::newRow("minus five percent of 12.34") << "12,34" << 12.34 << "12,34 €" << 11.72;
+    QTest::newRow("a material-like 0.004") << "0,004" << 0.004 << "0,004 €" << 0.0;
+    QTest::newRow("four decimals, no fifth") << "1,23456" << 1.2345 << "1,2345 €" << 1.17;
 }
 
 void TestBebWindow::unitPricesKeepFourDecimals()

@@ -122,7 +122,8 @@ private:
     test::TestInstallation m_inst;
     std::unique_ptr<TdmAllData> m_data;
     std::unique_ptr<ScopedScriptedPrompter> m_prompter;
-    QStringList m_notStored;  // fields whose text is not stored as typed (passwords are enciphered)
+    // Fields whose text is not stored as typed (passwords are enciphered, a date is stored as a date).
+    QStringList m_notStored;
     // Fields whose text is checked before it is stored (bank account): they take a valid value.
     QHash<QString, QString> m_checkedValues;
 };
@@ -131,7 +132,8 @@ void TestFieldLimits::initTestCase()
 {
     m_inst = test::freshInstallation(QStringLiteral("common-fieldlimits"));
     m_data = m_inst.connect();
-    m_notStored = {QStringLiteral("Passwort1"), QStringLiteral("Passwort2"), QStringLiteral("SMTPPASSWORD")};
+    m_notStored = {QStringLiteral("Passwort1"), QStringLiteral("Passwort2"), QStringLiteral("SMTPPASSWORD"),
+                   QStringLiteral("Lieferdatum")};
     m_checkedValues = {{QStringLiteral("IBAN"), QStringLiteral("DE89 3704 0044 0532 0130 00")},
                        {QStringLiteral("BIC"), QStringLiteral("COBADEFFXXX")}};
 }

@@ -257,6 +257,22 @@ void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
     QCOMPARE(m_data->db().query("SELECT COUNT(*) FROM RECHNUNG").first()[0].toInt(), 1);
     QCOMPARE(m_data->db().query("SELECT PATIENTENNAME FROM RECHNUNG").first()[0].toString(), QStringLiteral("Schulze"));
 
+    // The date of supply: empty is the invoice's date; a typed one is stored, one that is no date is refused.
+    auto *delivery = window.findChild<QLineEdit *>(QStringLiteral("Lieferdatum"));
+    QVERIFY(m_data->db().scalar("SELECT LIEFERDATUM FROM RECHNUNG").isNull());
+    QTest::keyClicks(delivery, QStringLiteral("31.02.2026"));
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(prompter->texts().last(), QStringLiteral("Das Lieferdatum \"31.02.2026\" ist kein gültiges Datum (TT.MM.JJJJ)."));
+    QVERIFY(window.isModified());
+    QVERIFY(m_data->db().scalar("SELECT LIEFERDATUM FROM RECHNUNG").isNull());
+    delivery->clear();
+    QTest::keyClicks(delivery, QStringLiteral("2.3.26"));
+    window.runCommand(EditorWindow::Save);
+    QVERIFY(!window.isModified());
+    QCOMPARE(m_data->db().scalar("SELECT LIEFERDATUM FROM RECHNUNG").toDate(), QDate(2026, 3, 2));
+    QVERIFY(window.openDocument(nr));
+    QCOMPARE(delivery->text(), QStringLiteral("02.03.2026"));
+
     QVERIFY(!window.openDocument(QStringLiteral("R20990101001")));
     QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung R20990101001 konnte nicht geöffnet werden."));
 }
