@@ -1,4 +1,5 @@
 #include "catalogue/bebdeletion.h"
+#include "exchange/xmlinvoiceexport.h"
 #include "catalogue/bebcatalogue.h"
 #include "common/progress.h"
 #include "common/runvalues.h"
@@ -79,6 +80,7 @@ void BebDeletion::deleteService(int satzNr, Progress &progress)
     deleteLeftoversOfVanishedItems(progress);
     guard.release();
     m_data.CommitChanges();
+    XmlInvoiceExport(m_data).retireFilesOfDeletedInvoices();
 }
 
 void BebDeletion::deleteItemsOfGroup(int grpNr)
@@ -115,6 +117,7 @@ void BebDeletion::deleteAllServices(Progress &progress)
     }
     guard.release();
     m_data.CommitChanges();
+    XmlInvoiceExport(m_data).retireFilesOfDeletedInvoices();
 }
 
 // The documents that have positions of these items.
@@ -159,14 +162,16 @@ void BebDeletion::cleanUp(Progress &progress)
     deleteLeftoversOfVanishedItems(progress);
     guard.release();
     m_data.CommitChanges();
+    XmlInvoiceExport(m_data).retireFilesOfDeletedInvoices();
 }
 
-// The same rule as DocumentOperations::Del…OhnePos, which commit on their own and so cannot be a step of
-// an all-or-nothing deletion.
+// The one routine that deletes documents without positions: inside this deletion's step it is a part of it,
+// and it names the user for the log of deleted printed invoices.
 void BebDeletion::deleteEmptyDocuments(Progress &progress)
 {
+    DocumentOperations operations(m_data, run().userNr, false);
     for (TBelegType type : {TBelegType::btRechnung, TBelegType::btAuftrag, TBelegType::btAngebot, TBelegType::btKulanz}) {
-        deleteDocumentsWithoutPositions(m_data.db(), type);
+        operations.deleteWithoutPositions(type);
         progress.step();
     }
 }

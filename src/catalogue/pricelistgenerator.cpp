@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <optional>
+
 namespace velmo {
 
 namespace {
@@ -24,6 +26,17 @@ double downloadedPrice(const QString &text)
     bool ok = false;
     const double value = QLocale::c().toDouble(number, &ok);
     return ok ? value : 0.0;
+}
+
+// The price a downloaded file gives an item ("item number=price"), if it names it.
+std::optional<double> downloadedPriceOf(const QStringList &lines, const QString &bebNr)
+{
+    for (const QString &line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals >= 0 && line.left(equals).trimmed() == bebNr.trimmed())
+            return downloadedPrice(line.mid(equals + 1));
+    }
+    return std::nullopt;
 }
 
 // The kind of a catalogue item, and so the section that prices it, from BEB.GRPNR and BEB.ISTPRIVAT.
@@ -68,6 +81,10 @@ int PriceListGenerator::createList(const TPreislisteData &settings, const QStrin
                               "SELECT CAST(? AS INTEGER), SATZNR, NR FROM BEB"),
                {nr});
     progress.step();
+    if (settings.iBELPLNr == kSourceDownload && !downloadLines.isEmpty())
+        db.execute(QStringLiteral("UPDATE OR INSERT INTO PREISLSTDOWNLOAD (PREISLISTENNR, ZEILEN) VALUES (?, ?) "
+                                  "MATCHING (PREISLISTENNR)"),
+                   {nr, downloadLines.join(QLatin1Char('\n'))});
     generateList(nr, downloadLines, progress);
     guard.release();
     m_data.CommitChanges();
@@ -100,8 +117,9 @@ void PriceListGenerator::generateList(int listNr, const QStringList &downloadLin
     const QList<ListItem> items = itemsOf(listNr);
     for (TBEBType section : kSections) {
         const SectionSource source = list->sourceOf(section);
-        if (section == TBEBType::btBEL && source.list == kSourceDownload && !downloadLines.isEmpty())
-            applyDownloadedPrices(listNr, downloadLines);
+        if (section == TBEBType::btBEL && source.list == kSourceDownload)
+            // The file's prices, as downloaded; without the file (a list of an earlier version) the prices stay.
+            applyDownloadedPrices(listNr, downloadLines.isEmpty() ? downloadedLines(listNr) : downloadLines);
         else
             generateSection(listNr, section, source, items);
         progress.step();
@@ -124,8 +142,7 @@ void PriceListGenerator::generateSection(int listNr, TBEBType section, const Sec
                                          const QList<ListItem> &items)
 {
     fb::Database &db = m_data.db();
-    // A downloaded file's section without the file's lines takes the base prices.
-    const bool fromBasePrices = source.list == kSourceBasePrices || source.list == kSourceDownload;
+    const bool fromBasePrices = source.list == kSourceBasePrices;
     QHash<int, QVariant> sourcePrices;
     if (!fromBasePrices) {
         const QList<fb::Row> rows = db.query(
@@ -145,6 +162,13 @@ void PriceListGenerator::generateSection(int listNr, TBEBType section, const Sec
         if (hasPrice(sourcePrice))
             update.execute({pricedFrom(sourcePrice, multiplier), listNr, item.bebSatzNr});
     }
+}
+
+QStringList PriceListGenerator::downloadedLines(int listNr)
+{
+    const QString text =
+        m_data.db().scalar(QStringLiteral("SELECT ZEILEN FROM PREISLSTDOWNLOAD WHERE PREISLISTENNR = ?"), {listNr}).toString();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void PriceListGenerator::applyDownloadedPrices(int listNr, const QStringList &lines)
@@ -184,6 +208,10 @@ void PriceListGenerator::repriceItem(int bebSatzNr)
     const TBEBType section = kindOf(item[QStringLiteral("GRPNR")], item[QStringLiteral("ISTPRIVAT")]);
 
     const QList<StoredPriceList> lists = PriceListStore(m_data).lists(PriceListStore::Order::ByName);
+    // What the lists had for the item: a downloaded price the file does not name stays.
+    QHash<int, QVariant> before;
+    for (const fb::Row &row : db.query(QStringLiteral("SELECT PREISLISTENNR, PREIS FROM PREISE WHERE BEBSATZNR = ?"), {bebSatzNr}))
+        before.insert(row[0].toInt(), row[1]);
     fb::SavepointGuard guard(db);
     db.execute(QStringLiteral("DELETE FROM PREISE WHERE BEBSATZNR = ?"), {bebSatzNr});
     fb::Statement readSourcePrice =
@@ -192,6 +220,14 @@ void PriceListGenerator::repriceItem(int bebSatzNr)
         "INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, BEBNR, PLANZEIT, PREIS) VALUES (?, ?, ?, 0, ?)"));
     for (const StoredPriceList &list : lists) {
         const SectionSource source = list.sourceOf(section);
+        if (source.list == kSourceDownload) {
+            const std::optional<double> downloaded = downloadedPriceOf(downloadedLines(list.nr), bebNr);
+            const QVariant kept = before.value(list.nr);
+            insert.execute({list.nr, bebSatzNr, bebNr,
+                            downloaded ? QVariant(roundUnitPrice(*downloaded))
+                                       : hasPrice(kept) ? kept : QVariant(roundUnitPrice(basePrice))});
+            continue;
+        }
         const double multiplier =
             source.percent != 0 ? multiplierOf(source.percent) : (list.faktor != 0 ? list.faktor : 1.0);
         double price = basePrice;

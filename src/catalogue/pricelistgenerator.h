@@ -11,8 +11,10 @@ class TdmAllData;
 // Computes and stores the prices of the price lists. A list is priced in three sections (statutory
 // services, private services, materials), each from its own source — the catalogue's base prices or
 // another list — plus its own percentage; the statutory section may instead take the prices of a
-// downloaded price file. Every stored price is a unit price and keeps four decimals (12.34 at -5 % is
-// 11.723), never rounded to cents. An item whose source has no price keeps the price it has in the list.
+// downloaded price file. A price computed from a percentage is billed in cents and so rounded to cents
+// (12.34 at -5 % is 11.72); a price taken over as it is keeps its four decimals. An item whose source has no
+// price keeps the price it has in the list. The downloaded file of a list is kept with it
+// (PREISLSTDOWNLOAD) and applied again on every re-pricing: downloaded prices change only by a new download.
 //
 // Each operation is all or nothing: a failure on the way leaves every list as it was, and the error is
 // thrown on (fb::Error). A finished operation commits.
@@ -32,15 +34,18 @@ public:
 
     // Prices the three sections of one list again, or of every list (kAllLists) one after another in
     // number order, each with its own settings. Prices typed by hand are overwritten, unless the source
-    // has no price for the item; items without a row in a list stay without one. A statutory section from a downloaded file takes the base prices
-    // plus its percentage. Progress: maximum three times the number of lists, one step per section.
+    // has no price for the item; items without a row in a list stay without one. A statutory section from a
+    // downloaded file takes its file's prices again (a list downloaded by an earlier version, whose file was
+    // not kept, keeps the prices it has). Progress: maximum three times the number of lists, one step per
+    // section.
     void refreshLists(int listNr, Progress &progress);
 
     // Prices one catalogue item afresh in every list, after the item was saved: the item's rows are
     // replaced by one row per list. Lists are handled in the order of their names. A section percentage
     // of 0 takes the list's general multiplier FAKTOR when that is set. A source list that has no price
     // (or 0) for the item — as every list later in the name order, whose row was just removed — yields
-    // to the item's base price. Nothing happens for an unknown item.
+    // to the item's base price. In a statutory section from a downloaded file the item takes the file's price,
+    // or keeps the price it had. Nothing happens for an unknown item.
     void repriceItem(int bebSatzNr);
     void repriceItem(const QString &bebNr);
 
@@ -52,6 +57,7 @@ private:
     void generateSection(int listNr, TBEBType section, const SectionSource &source,
                          const QList<ListItem> &items);
     void applyDownloadedPrices(int listNr, const QStringList &lines);
+    QStringList downloadedLines(int listNr);
 
     TdmAllData &m_data;
 };

@@ -48,6 +48,10 @@ private:
 // The message for a change refused by the rights.
 QString noWriteAccessMessage();
 
+// Letters and appointments have no rights module of their own: they follow the master data's ("Stammdaten"),
+// whose read right shows and prints them and whose write right changes them.
+inline constexpr const char *kLettersAndAppointmentsModule = "STAMMDATEN";
+
 // Rights per module, looked up by the module's key in any case.
 class RightsReader
 {

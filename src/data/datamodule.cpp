@@ -63,6 +63,50 @@ constexpr WidenedColumn kWidenedColumns[] = {
     {"BENUTZER", "PASSWORT", 512, "ALTER TABLE BENUTZER ALTER COLUMN PASSWORT TYPE VARCHAR(512)"},
 };
 
+// Unique indexes that an older database may hold duplicates against: the rows sharing a key (key, row) and
+// the message that lists them (%1); `cleanUp` runs first.
+struct UniqueKey {
+    const char *index;
+    const char *cleanUp;
+    const char *duplicates;
+    const char *message;
+};
+
+constexpr const char *kDuplicateInvoiceNumbers =
+    "SELECT COALESCE(SCHEINNR, NR), NR FROM RECHNUNG WHERE COALESCE(SCHEINNR, NR) IN "
+    "(SELECT COALESCE(SCHEINNR, NR) FROM RECHNUNG GROUP BY 1 HAVING COUNT(*) > 1) ORDER BY 1, 2";
+constexpr const char *kInvoiceNumbersMessage =
+    "Einige Rechnungsnummern sind mehrfach vergeben:\r\r%1\r\r"
+    "Die Datenbank kann doppelte Rechnungsnummern erst verhindern, wenn jede Nummer nur einmal vorkommt. Bitte geben "
+    "Sie diesen Rechnungen eindeutige Nummern.";
+
+constexpr UniqueKey kUniqueKeys[] = {
+    {"IDX_RECHNUNG_SCHEINNR", "UPDATE RECHNUNG SET SCHEINNR = NULL WHERE TRIM(SCHEINNR) = ''", kDuplicateInvoiceNumbers,
+     kInvoiceNumbersMessage},
+    {"IDX_RECHNUNG_DRUCKNR", "UPDATE RECHNUNG SET SCHEINNR = NULL WHERE TRIM(SCHEINNR) = ''", kDuplicateInvoiceNumbers,
+     kInvoiceNumbersMessage},
+    {"IDX_KUNDEN_KRZ_EINDEUTIG", nullptr,
+     "SELECT UPPER(TRIM(KRZ)), TRIM(KRZ) || ' (' || COALESCE(TRIM(NAME), '') || ', Nr. ' || NR || ')' FROM KUNDEN "
+     "WHERE UPPER(TRIM(KRZ)) IN (SELECT UPPER(TRIM(KRZ)) FROM KUNDEN GROUP BY 1 HAVING COUNT(*) > 1) ORDER BY 1, NR",
+     "Einige Kürzel gehören mehreren Kunden (Groß- und Kleinschreibung zählt nicht):\r\r%1\r\r"
+     "Die Datenbank kann doppelte Kürzel erst verhindern, wenn jedes Kürzel nur einem Kunden gehört. Bitte geben Sie "
+     "diesen Kunden eindeutige Kürzel."},
+    {"IDX_BENUTZER_KRZ_EINDEUTIG", nullptr,
+     "SELECT UPPER(TRIM(KRZ)), TRIM(KRZ) || ' (' || COALESCE(TRIM(NAME), '') || ', Nr. ' || NR || ')' FROM BENUTZER "
+     "WHERE UPPER(TRIM(KRZ)) IN (SELECT UPPER(TRIM(KRZ)) FROM BENUTZER GROUP BY 1 HAVING COUNT(*) > 1) ORDER BY 1, NR",
+     "Einige Anmeldenamen gehören mehreren Benutzern (Groß- und Kleinschreibung zählt nicht):\r\r%1\r\r"
+     "Die Datenbank kann doppelte Anmeldenamen erst verhindern, wenn jeder Name nur einem Benutzer gehört. Bitte geben "
+     "Sie diesen Benutzern eindeutige Anmeldenamen."},
+};
+
+const UniqueKey *uniqueKeyOf(const QString &index)
+{
+    for (const UniqueKey &key : kUniqueKeys)
+        if (index == QLatin1String(key.index))
+            return &key;
+    return nullptr;
+}
+
 const char *kColumnExists =
     "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?";
 const char *kColumnLength =
@@ -415,19 +459,21 @@ void TdmAllData::UpdateDBStructure()
         for (const QString &failed : repair.failed)
             trace(QStringLiteral("Structure repair: ") + failed);
     });
-    bool duplicatesReported = false;
+    // A unique index waits until the rows it would refuse are gone; the message lists them, once per index kind.
+    QSet<QString> duplicatesReported;
     const int schemaChanges = check.update(attempt, [&](const QString &index) {
-        if (index != QLatin1String("IDX_RECHNUNG_SCHEINNR") && index != QLatin1String("IDX_RECHNUNG_DRUCKNR"))
+        const UniqueKey *key = uniqueKeyOf(index);
+        if (!key)
             return true;
-        const QString duplicates = duplicateInvoiceNumbers();
+        if (key->cleanUp)
+            m_db.execute(QLatin1String(key->cleanUp));
+        m_db.commitRetaining();
+        const QString duplicates = duplicateKeys(QLatin1String(key->duplicates));
         if (duplicates.isEmpty())
             return true;
-        if (!duplicatesReported)
-            showError(QStringLiteral("Einige Rechnungsnummern sind mehrfach vergeben:\r\r%1\r\r"
-                                     "Die Datenbank kann doppelte Rechnungsnummern erst verhindern, wenn jede Nummer "
-                                     "nur einmal vorkommt. Bitte geben Sie diesen Rechnungen eindeutige Nummern.")
-                          .arg(duplicates));
-        duplicatesReported = true;
+        if (!duplicatesReported.contains(QLatin1String(key->message)))
+            showError(QString::fromUtf8(key->message).arg(duplicates));
+        duplicatesReported.insert(QLatin1String(key->message));
         return false;
     });
     changedStructure = changedStructure || schemaChanges > 0;
@@ -456,19 +502,14 @@ void TdmAllData::UpdateDBStructure()
         disconnect();
 }
 
-// The printed numbers (SCHEINNR, else NR) that several invoices share, one line each with the invoices
-// that print it: "R20110307005: R20110307005, R20110309002". Empty SCHEINNR texts are turned into NULL first.
-QString TdmAllData::duplicateInvoiceNumbers()
+// The rows a query of (key, row) pairs names, one line per key: "R20110307005: R20110307005, R20110309002".
+QString TdmAllData::duplicateKeys(const QString &sql)
 {
-    m_db.execute(QStringLiteral("UPDATE RECHNUNG SET SCHEINNR = NULL WHERE TRIM(SCHEINNR) = ''"));
-    m_db.commitRetaining();
-    QMap<QString, QStringList> invoices;  // printed number -> invoices printing it
-    for (const fb::Row &row : m_db.query(QStringLiteral(
-             "SELECT COALESCE(SCHEINNR, NR), NR FROM RECHNUNG WHERE COALESCE(SCHEINNR, NR) IN "
-             "(SELECT COALESCE(SCHEINNR, NR) FROM RECHNUNG GROUP BY 1 HAVING COUNT(*) > 1) ORDER BY 1, 2")))
-        invoices[row.value(0).toString()] << row.value(1).toString();
+    QMap<QString, QStringList> rows;  // key -> the rows that share it
+    for (const fb::Row &row : m_db.query(sql))
+        rows[row.value(0).toString().trimmed()] << row.value(1).toString().trimmed();
     QStringList lines;
-    for (auto it = invoices.cbegin(); it != invoices.cend(); ++it)
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         lines << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
     return lines.join(QLatin1Char('\r'));
 }

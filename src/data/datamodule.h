@@ -105,7 +105,7 @@ private:
     fb::ConnectionSettings loadConnectionSettings();
     QString ownDatabaseFile() const;
     void createOwnDatabase(const fb::ConnectionSettings &settings);
-    QString duplicateInvoiceNumbers();
+    QString duplicateKeys(const QString &sql);
     void retryingNumberConflicts(const std::function<void()> &work);
     void afterConnect();
 

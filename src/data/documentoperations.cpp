@@ -381,17 +381,12 @@ void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &number
     });
 }
 
-void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type)
-{
-    db.execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)")
-                   .arg(belegAttributes(type).TableName));
-}
-
 void DocumentOperations::deleteWithoutPositions(TBelegType type)
 {
     allOrNothing([&] {
         nameUserForDeletionLog(m_data.db(), m_user);
-        deleteDocumentsWithoutPositions(m_data.db(), type);
+        m_data.db().execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)")
+                                .arg(belegAttributes(type).TableName));
     });
 }
 

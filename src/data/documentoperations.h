@@ -12,8 +12,6 @@ namespace fb {
 class Database;
 }
 
-// Deletes the documents of a kind that have no positions left; the caller commits.
-void deleteDocumentsWithoutPositions(fb::Database &db, TBelegType type);
 
 // Names the program's user (BENUTZER.NR) of this connection for the log of deleted printed invoices;
 // deletions through DocumentOperations do it themselves.
@@ -61,6 +59,9 @@ public:
     // Deletes the documents with their positions. A printed invoice leaves its number, the user and the
     // time in the table GELOESCHTERECHNUNGEN; its number is never given again.
     void DeleteBelege(TBelegType type, const QStringList &numbers);
+    // Deletes the documents of a kind that have no positions left, naming the user for the log of deleted printed
+    // invoices: the one routine for it (inside a caller's all-or-nothing step it is a part of that step).
+    void deleteWithoutPositions(TBelegType type);
     // Documents that have no positions left.
     void DelRechnungenOhnePos();
     void DelAuftraegeOhnePos();
@@ -84,7 +85,6 @@ private:
     void negatePositions(const QString &nr);
     QString makeCreditNoteOf(const QString &invoiceNr);
     QString makeCopyOf(const QString &invoiceNr);
-    void deleteWithoutPositions(TBelegType type);
     void allOrNothing(const std::function<void()> &work);
     // allOrNothing for work whose failure is also traced before it reaches the caller.
     void tracedAllOrNothing(const QString &what, const std::function<void()> &work);

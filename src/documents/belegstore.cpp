@@ -168,6 +168,10 @@ void BelegStore::save(TBelegHeader &header, const PositionList &positions)
     TBelegHeader stored = header;
     {
         fb::SavepointGuard guard(db);
+        // A voucher number chosen for a date is taken from the counter now, when the invoice is stored, so that an
+        // invoice never stored uses up no number.
+        if (m_type == TBelegType::btRechnung && stored.scheinNr.isEmpty() && stored.scheinDatum.isValid())
+            stored.scheinNr = m_data.GenScheinNr(stored.scheinDatum);
         if (stored.nr.isEmpty()) {
             stored.guid = m_data.GetBelegGUID();
             stored.nr = insertHeader(stored, stored.guid);
@@ -264,12 +268,9 @@ QString writeInvoiceFile(TdmAllData &data, const QString &nr)
 
 void deleteDocuments(TdmAllData &data, int user, TBelegType type, const QStringList &numbers)
 {
-    XmlInvoiceExport xml(data);
-    const QStringList files = type == TBelegType::btRechnung ? xml.filesOf(numbers) : QStringList();
     DocumentOperations(data, user, false).DeleteBelege(type, numbers);
-    xml.retire(files);
     if (type == TBelegType::btRechnung)
-        xml.forget(numbers);
+        XmlInvoiceExport(data).retireFilesOfDeletedInvoices();
 }
 
 }

@@ -120,12 +120,40 @@ DocumentPrinting::DocumentPrinting(TdmAllData &data) : m_data(data) {}
 
 bool DocumentPrinting::print(const ReportChoice &report, const DocumentSelection &documents)
 {
+    // The first print marks a document printed (an invoice: issued): a change that needs the write right. A
+    // user who may only read prints again what was printed before.
+    if (report.marksPrinted && !run().rightsOf(belegAttributes(documents.type).UserRights).canWrite()
+        && hasUnprinted(documents)) {
+        showWarning(QStringLiteral("Ein Beleg, der noch nicht gedruckt wurde, wird mit dem ersten Druck als gedruckt "
+                                   "vermerkt (eine Rechnung gilt damit als ausgestellt). Dafür fehlt Ihnen das "
+                                   "Schreibrecht; gedruckte Belege können Sie nochmals drucken."));
+        return false;
+    }
     DocumentReports *reports = documentReports();
     if (!reports || !reports->print(report, documents))
         return false;
     if (report.marksPrinted)
         markPrinted(documents);
     return true;
+}
+
+bool DocumentPrinting::hasUnprinted(const DocumentSelection &documents)
+{
+    const QString table = belegAttributes(documents.type).TableName;
+    try {
+        if (documents.range)
+            return m_data.db()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (NR >= ?) AND (NR <= ?) AND (GEDRUCKTAM IS NULL)").arg(table),
+                               {documents.range->from, documents.range->to})
+                       .toInt()
+                   > 0;
+        QStringList numbers = documents.numbers;
+        numbers.removeDuplicates();
+        return DocumentOperations(m_data, run().userNr, false).printedAmong(documents.type, numbers).size() < numbers.size();
+    } catch (const std::exception &e) {
+        showDatabaseError(e);
+        return true;
+    }
 }
 
 void DocumentPrinting::markPrinted(const DocumentSelection &documents)

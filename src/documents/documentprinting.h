@@ -85,6 +85,8 @@ public:
 
 private:
     void markPrinted(const DocumentSelection &documents);
+    // Whether a selected document was never printed.
+    bool hasUnprinted(const DocumentSelection &documents);
 
     TdmAllData &m_data;
 };

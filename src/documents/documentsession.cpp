@@ -167,11 +167,6 @@ QString DocumentSession::userShortName(int userNr)
     return m_data.db().scalar(QStringLiteral("SELECT KRZ FROM BENUTZER WHERE (NR = ?)"), {userNr}).toString();
 }
 
-QString DocumentSession::voucherNumber(const QDate &date)
-{
-    return m_data.GenScheinNr(date);
-}
-
 // ----- the header -----
 
 DocumentSession::MissingHeader DocumentSession::checkHeader(int kundenNr, int preislistenNr) const
@@ -639,7 +634,8 @@ DocumentSession::Leaving DocumentSession::prepareToLeave(bool modified, bool for
 {
     if (m_readOnly || !(modified || (forNew && !isStored())))
         return Leaving::Free;
-    if (isEmpty()) {
+    // A new document whose header was typed is a change like any other: asked about, never dropped silently.
+    if (isEmpty() && (isStored() || !modified)) {
         discardEmpty();
         return Leaving::Free;
     }

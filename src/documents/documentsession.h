@@ -123,8 +123,6 @@ public:
     HeaderChoices headerChoices();
     CustomerBlock customerBlock(int kundenNr);
     QString userShortName(int userNr);
-    // A new voucher number for the chosen date.
-    QString voucherNumber(const QDate &date);
 
     // ----- the header -----
     enum class MissingHeader { None, Customer, PriceList };

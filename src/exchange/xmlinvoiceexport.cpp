@@ -235,24 +235,21 @@ QString XmlInvoiceExport::CreateXML4Rechnung(const QString &rechnungNr)
     return path;
 }
 
-QStringList XmlInvoiceExport::filesOf(const QStringList &rechnungNrs)
+int XmlInvoiceExport::retireFilesOfDeletedInvoices()
 {
+    const QList<fb::Row> orphans = m_data.db().query(QStringLiteral(
+        "SELECT X.NR, X.DATEI FROM RECHNUNGXML X WHERE NOT EXISTS (SELECT 1 FROM RECHNUNG R WHERE R.NR = X.NR)"));
+    if (orphans.isEmpty())
+        return 0;
     QStringList files;
-    fb::Statement statement = m_data.db().prepare(QStringLiteral("SELECT DATEI FROM RECHNUNGXML WHERE NR = ?"));
-    for (const QString &nr : rechnungNrs)
-        for (const fb::Row &row : statement.query({nr}))
-            if (!row.value(0).isNull() && !row.value(0).toString().isEmpty())
-                files << row.value(0).toString();
-    return files;
-}
-
-void XmlInvoiceExport::forget(const QStringList &rechnungNrs)
-{
-    fb::Statement statement = m_data.db().prepare(QStringLiteral("DELETE FROM RECHNUNGXML WHERE NR = ?"));
-    for (const QString &nr : rechnungNrs)
-        statement.execute({nr});
-    if (!m_data.db().insideAllOrNothing())
-        m_data.CommitChanges();
+    fb::Statement forget = m_data.db().prepare(QStringLiteral("DELETE FROM RECHNUNGXML WHERE NR = ?"));
+    for (const fb::Row &row : orphans) {
+        if (!row.value(1).toString().isEmpty())
+            files << row.value(1).toString();
+        forget.execute({row.value(0)});
+    }
+    m_data.CommitChanges();
+    return retire(files);
 }
 
 int XmlInvoiceExport::retire(const QStringList &files)

@@ -45,16 +45,15 @@ public:
     // The folder of a customer's files; a short name cannot lead out of the XML folder.
     QString customerFolder(const QString &kundenKrz) const;
 
-    // The files the invoices wrote last (relative to the XML folder); read them before deleting the invoices.
-    QStringList filesOf(const QStringList &rechnungNrs);
-    // Moves the files (relative to the XML folder) that are still waiting into "geloescht" beside them; returns
-    // how many moved. Names that lead out of the XML folder are ignored.
-    int retire(const QStringList &files);
-    // Forgets the files of invoices that were deleted.
-    void forget(const QStringList &rechnungNrs);
+    // After invoices were deleted (and the deletion committed): their files that still wait leave the queue into
+    // "geloescht" beside them, and are forgotten; returns how many files moved.
+    int retireFilesOfDeletedInvoices();
 
 private:
     XmlInterfaceVersion interfaceVersion();
+    // Moves the files (relative to the XML folder) that are still waiting into "geloescht" beside them; returns
+    // how many moved. Names that lead out of the XML folder are ignored.
+    int retire(const QStringList &files);
 
     TdmAllData &m_data;
     QString m_xmlFolder;

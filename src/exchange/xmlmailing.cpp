@@ -9,12 +9,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 namespace velmo {
 
 namespace {
 
 const QString kCustomersSql = QStringLiteral("SELECT NR, KRZ, NAME, EMAIL FROM KUNDEN ORDER BY KRZ");
+const char *const kInvoiceFilesSql =
+    "SELECT R.KUNDENNR, X.DATEI FROM RECHNUNGXML X JOIN RECHNUNG R ON R.NR = X.NR WHERE X.DATEI IS NOT NULL";
 const QString kSettingsSql = QStringLiteral(
     "SELECT FIRST 1 EMAIL, SMTPSERVER, SMTPPORT, SMTPUSER, SMTPPASSWORD, SMTPTIMEOUT, SMTPSSL, SMTPTLS, SMTPAUTH "
     "FROM LABORDATEN");
@@ -27,7 +32,7 @@ QList<XmlMailFile> waitingFiles(const QString &folder)
     QList<XmlMailFile> files;
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names)
-        files.append({name, true});
+        files.append({name, QDir::cleanPath(QDir(folder).absoluteFilePath(name)), true});
     return files;
 }
 
@@ -43,7 +48,7 @@ QStringList XmlMailCustomer::checkedPaths() const
     QStringList paths;
     for (const XmlMailFile &file : files)
         if (file.checked)
-            paths << folder + file.fileName;
+            paths << file.path;
     return paths;
 }
 
@@ -77,7 +82,23 @@ XmlMailing::XmlMailing(TdmAllData &data)
 QList<XmlMailCustomer> XmlMailing::customers()
 {
     const XmlInvoiceExport folders(m_data, m_xmlFolder, run().shortDateFormat);
+    const QDir root(m_xmlFolder);
+    const QString rootPath = QDir::cleanPath(root.absolutePath()) + QLatin1Char('/');
+
+    // The files the invoices wrote, by customer; every file an invoice claims.
+    QHash<int, QList<XmlMailFile>> written;
+    QSet<QString> claimed;
+    for (const fb::Row &row : m_data.db().query(QString::fromLatin1(kInvoiceFilesSql))) {
+        const QString path = QDir::cleanPath(root.absoluteFilePath(row[1].toString()));
+        if (!path.startsWith(rootPath))
+            continue;
+        claimed.insert(path);
+        if (QFileInfo(path).isFile())
+            written[row[0].toInt()].append({QFileInfo(path).fileName(), path, true});
+    }
+
     QList<XmlMailCustomer> customers;
+    QHash<QString, int> customersOfFolder;
     for (const fb::Row &row : m_data.db().query(kCustomersSql)) {
         XmlMailCustomer customer;
         customer.nr = row[0].toInt();
@@ -85,8 +106,17 @@ QList<XmlMailCustomer> XmlMailing::customers()
         customer.name = row[2].toString();
         customer.email = row[3].toString().trimmed();
         customer.folder = folders.customerFolder(customer.krz);
-        customer.files = waitingFiles(customer.folder);
+        customer.files = written.value(customer.nr);
+        ++customersOfFolder[customer.folder];
         customers.append(customer);
+    }
+    for (XmlMailCustomer &customer : customers) {
+        if (customersOfFolder.value(customer.folder) == 1)
+            for (const XmlMailFile &file : waitingFiles(customer.folder))
+                if (!claimed.contains(file.path))
+                    customer.files.append(file);
+        std::sort(customer.files.begin(), customer.files.end(),
+                  [](const XmlMailFile &a, const XmlMailFile &b) { return a.fileName < b.fileName; });
     }
     return customers;
 }

@@ -11,9 +11,11 @@ namespace velmo {
 
 class TdmAllData;
 
-// Mailing the electronic invoice files: each customer's waiting XML files (the *.xml files in its folder
-// below the XML folder) go in one mail to every address of the customer's EMAIL; files that were sent
-// are moved into the customer's subfolder "gesendet", which keeps them out of the next listing.
+// Mailing the electronic invoice files: each customer's waiting XML files go in one mail to every address of
+// the customer's EMAIL; files that were sent are moved into the customer's subfolder "gesendet", which keeps
+// them out of the next listing. A customer's files are those its invoices wrote (RECHNUNGXML), never found by a
+// folder name that another customer could share; files of an earlier version that no invoice claims count
+// only in a folder that belongs to one customer alone.
 
 inline const QString kXmlMailSubject = QStringLiteral("XML-Dateien");
 inline const QString kXmlMailBody = QStringLiteral("Mit Freundlichen Grüßen");
@@ -25,7 +27,8 @@ QString xmlMailMissingAddressMessage(const QString &krz);
 
 struct XmlMailFile
 {
-    QString fileName;
+    QString fileName;  // as listed
+    QString path;      // where it is
     bool checked = true;
 };
 

@@ -1,6 +1,8 @@
 #include "masterdata/customerstore.h"
 #include "data/datamodule.h"
+#include "common/storerefusal.h"
 #include "data/fb/savepointguard.h"
+#include "masterdata/references.h"
 #include "masterdata/stampedtable.h"
 
 namespace velmo {
@@ -84,12 +86,35 @@ std::optional<CustomerRecord> CustomerStore::load(int nr)
 
 void CustomerStore::save(CustomerRecord &record)
 {
+    // A short name is the customer's folder of XML files and what the staff type: one customer each, whatever
+    // the letter case (the database's unique index refuses it too).
+    const QList<fb::Row> holder = m_data.db().query(
+        QStringLiteral("SELECT FIRST 1 KRZ, NAME FROM KUNDEN WHERE UPPER(TRIM(KRZ)) = UPPER(TRIM(CAST(? AS VARCHAR(30)))) "
+                       "AND NR <> ?"),
+        {record.krz, record.nr});
+    if (!holder.isEmpty())
+        throw StoreRefusal(QStringLiteral("Das Kürzel \"%1\" hat schon der Kunde \"%2\" (%3). Jeder Kunde braucht ein "
+                                          "eigenes Kürzel.")
+                               .arg(record.krz.trimmed(), holder.first().value(1).toString().trimmed(),
+                                    holder.first().value(0).toString().trimmed())
+                               .toStdString());
     record.nr = saveRow(m_data, customers(), record.nr, editedValues(record));
 }
 
 void CustomerStore::remove(int nr)
 {
     fb::Database &db = m_data.db();
+    // A customer of documents stays: they would print without address and make no e-invoice.
+    static const QList<Referrer> documents{{"RECHNUNG", "KUNDENNR", "Rechnung", "Rechnungen"},
+                                           {"ANGEBOT", "KUNDENNR", "Angebot", "Angebote"},
+                                           {"AUFTRAG", "KUNDENNR", "Auftrag", "Aufträge"},
+                                           {"KULANZ", "KUNDENNR", "Kulanz", "Kulanzen"}};
+    const QString references = referencesTo(db, documents, nr);
+    if (!references.isEmpty())
+        throw StoreRefusal(QStringLiteral("Der Kunde \"%1\" kann nicht gelöscht werden: zu ihm gibt es noch %2.")
+                               .arg(db.scalar(QStringLiteral("SELECT KRZ FROM KUNDEN WHERE NR = ?"), {nr}).toString().trimmed(),
+                                    references)
+                               .toStdString());
     fb::SavepointGuard guard(db);
     db.execute(QStringLiteral("DELETE FROM PREISE WHERE KUNDENNR = ?"), {nr});
     db.execute(QStringLiteral("DELETE FROM KUNDEN WHERE NR = ?"), {nr});

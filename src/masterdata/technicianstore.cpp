@@ -1,5 +1,7 @@
 #include "masterdata/technicianstore.h"
 #include "data/datamodule.h"
+#include "common/storerefusal.h"
+#include "masterdata/references.h"
 #include "masterdata/stampedtable.h"
 
 namespace velmo {
@@ -85,6 +87,14 @@ void TechnicianStore::save(TechnicianRecord &record)
 
 void TechnicianStore::remove(int nr)
 {
+    // A technician of positions stays: the statistics and the job sheets name him.
+    static const QList<Referrer> positions{{"POSITIONEN", "TECHNIKERNR", "Position", "Positionen"}};
+    const QString references = referencesTo(m_data.db(), positions, nr);
+    if (!references.isEmpty())
+        throw StoreRefusal(QStringLiteral("Der Techniker \"%1\" kann nicht gelöscht werden: zu ihm gibt es noch %2.")
+                               .arg(m_data.db().scalar(QStringLiteral("SELECT KRZ FROM TECHNIKER WHERE NR = ?"), {nr}).toString().trimmed(),
+                                    references)
+                               .toStdString());
     m_data.db().execute(QStringLiteral("DELETE FROM TECHNIKER WHERE NR = ?"), {nr});
     m_data.CommitChanges();
 }

@@ -55,29 +55,32 @@ double paintDocumentHeader(BandCanvas &canvas, const PageFurniture &furniture, c
         canvas.textAt(infoX, mm(10), canvas.width() - infoX, h.numberLine(), fonts::kBodyBold).role =
             QStringLiteral("numberLine");
         canvas.textAt(infoX, mm(10) + step, mm(20), QStringLiteral("Kunde:"), fonts::kBody, Qt::AlignLeft, kGrey);
-        canvas.textAt(infoX + mm(20), mm(10) + step, mm(50), h.kundenKrz, fonts::kBody);
+        canvas.textAt(infoX + mm(22), mm(10) + step, mm(50), h.kundenKrz, fonts::kBody);
         canvas.textAt(infoX, mm(10) + 2 * step, mm(20), QStringLiteral("Datum:"), fonts::kBody, Qt::AlignLeft, kGrey);
-        canvas.textAt(infoX + mm(20), mm(10) + 2 * step, mm(50), settings.date(h.dateToPrint(settings.today)), fonts::kBody)
+        canvas.textAt(infoX + mm(22), mm(10) + 2 * step, mm(50), settings.date(h.dateToPrint(settings.today)), fonts::kBody)
             .role = QStringLiteral("printDate");
         if (h.nr.startsWith(QLatin1Char('R'))) {
             // What § 14 UStG asks of an invoice: the date of supply, the laboratory's tax number and, for a credit
             // note, the invoice it corrects.
-            int line = 3;
-            auto info = [&](const QString &label, const QString &value, const QString &role) {
-                const double y = mm(10) + line++ * step;
-                canvas.textAt(infoX, y, mm(20), label, fonts::kBody, Qt::AlignLeft, kGrey);
-                canvas.textAt(infoX + mm(20), y, canvas.width() - infoX - mm(20), value, fonts::kBody).role = role;
-            };
-            if (h.isCreditNote() && !h.correctedNumber.isEmpty())
-                info(QStringLiteral("Bezug:"),
-                     QStringLiteral("zur Rechnung %1 vom %2").arg(h.correctedNumber, settings.date(h.correctedDate)),
-                     QStringLiteral("correctedInvoice"));
-            else if (!h.isCreditNote())
-                info(QStringLiteral("Lieferdatum:"), settings.date(h.deliveryDate(settings.today)), QStringLiteral("deliveryDate"));
+            double y = mm(10) + 3 * step;
+            if (h.isCreditNote() && !h.correctedNumber.isEmpty()) {
+                const QString reference =
+                    QStringLiteral("zur Rechnung %1 vom %2").arg(h.correctedNumber, settings.date(h.correctedDate));
+                const double width = canvas.width() - infoX;
+                canvas.textAt(infoX, y, width, reference,
+                              textWidth(fonts::kBody, reference) <= width ? fonts::kBody : fonts::kSmall)
+                    .role = QStringLiteral("correctedInvoice");
+                y += step;
+            } else if (!h.isCreditNote()) {
+                canvas.textAt(infoX, y, mm(22), QStringLiteral("Lieferdatum:"), fonts::kBody, Qt::AlignLeft, kGrey);
+                canvas.textAt(infoX + mm(22), y, mm(48), settings.date(h.deliveryDate(settings.today)), fonts::kBody).role =
+                    QStringLiteral("deliveryDate");
+                y += step;
+            }
             const QString tax = furniture.taxNumberLine();
             if (!tax.isEmpty())
-                canvas.textAt(infoX, mm(10) + line * step, canvas.width() - infoX, tax, fonts::kSmall, Qt::AlignLeft, kGrey)
-                    .role = QStringLiteral("taxNumber");
+                canvas.textAt(infoX, y, canvas.width() - infoX, tax, fonts::kSmall, Qt::AlignLeft, kGrey).role =
+                    QStringLiteral("taxNumber");
         }
         canvas.textAt(0, mm(38), mm(140), title, fonts::kTitle).role = QStringLiteral("title");
         const double y = mm(49);

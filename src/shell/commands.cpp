@@ -19,13 +19,15 @@ QString moduleOfPage(ListPage page)
     case ListPage::Rechnungen: return QStringLiteral("RECHNUNGEN");
     case ListPage::Kulanzen: return QStringLiteral("KULANZEN");
     case ListPage::Kassenbuch: return QStringLiteral("KASSENBUCH");
-    case ListPage::Briefe: break;  // letters have no right of their own
+    case ListPage::Briefe: return QLatin1String(kLettersAndAppointmentsModule);
     }
     return {};
 }
 
 QString moduleOfPage(int page)
 {
+    if (page == kCalendarPage)
+        return QLatin1String(kLettersAndAppointmentsModule);
     return page >= int(ListPage::Kunden) && page <= int(ListPage::Kassenbuch) ? moduleOfPage(ListPage(page)) : QString();
 }
 

@@ -91,7 +91,11 @@ struct CommandRight
 };
 
 CommandRight commandRight(int command);
-// The rights module of a list page; empty for a page without one (letters).
+// The main window's page of the appointments; its commands follow the rights of kLettersAndAppointmentsModule.
+constexpr int kCalendarPage = 9;
+
+// The rights module of a list page or of the calendar page (letters and appointments follow the master
+// data's).
 QString moduleOfPage(ListPage page);
 QString moduleOfPage(int page);
 

@@ -142,10 +142,27 @@ bool Login::needsNewPassword(const QString &userName) const
     return holdsNoPassword(stored.toString());
 }
 
-std::optional<LoggedInUser> Login::setFirstPassword(const QString &userName, const QString &password)
+QString Login::noPasswordYetMessage(const QString &userName)
+{
+    return QStringLiteral("Für den Benutzer \"%1\" ist noch kein Paßwort vergeben.\r\r"
+                          "Ein Benutzer mit dem Recht, Benutzer zu ändern, vergibt das erste Paßwort unter "
+                          "System → Benutzer; danach können Sie sich anmelden.")
+        .arg(userName);
+}
+
+QList<QPair<QString, QString>> Login::usersWithoutPassword() const
+{
+    QList<QPair<QString, QString>> users;
+    for (const fb::Row &row : m_data.db().query(QStringLiteral("SELECT KRZ, NAME, PASSWORT FROM BENUTZER ORDER BY KRZ")))
+        if (holdsNoPassword(row.value(2).toString()))
+            users << qMakePair(row.value(0).toString().trimmed(), row.value(1).toString().trimmed());
+    return users;
+}
+
+bool Login::setFirstPassword(const QString &userName, const QString &password)
 {
     if (password.trimmed().isEmpty() || !needsNewPassword(userName))
-        return std::nullopt;
+        return false;
     const std::optional<int> nr = userNrOf(userName);
     const QVariant stored = m_data.db().scalar(QStringLiteral("SELECT PASSWORT FROM BENUTZER WHERE NR = ?"), {*nr});
     // Only the empty password that was read is replaced, so that two workstations cannot both set it.
@@ -156,9 +173,9 @@ std::optional<LoggedInUser> Login::setFirstPassword(const QString &userName, con
                                                   {userPasswordHash(password), *nr, stored.toString()});
     m_data.CommitChanges();
     if (changed != 1)
-        return std::nullopt;
-    trace(QStringLiteral("Login: user %1 set his first password.").arg(*nr));
-    return userRow(*nr);
+        return false;
+    trace(QStringLiteral("Login: the first password of user %1 was set.").arg(*nr));
+    return true;
 }
 
 bool Login::hasUsers() const

@@ -35,12 +35,16 @@ public:
     // A user without a password (users taken over from an earlier version) is never admitted here.
     std::optional<LoggedInUser> check(const QString &userName, const QString &password);
     // Whether the user exists and has no password yet (stored empty, or enciphered as the empty text): he
-    // sets his password at his first login instead.
+    // cannot log in until a user who may change the users sets his first password.
     bool needsNewPassword(const QString &userName) const;
-    // Stores the first password of such a user (as a hash) and admits him; nothing when the user is
-    // unknown or has a password by now. The caller has checked the password (validateNewPassword).
-    std::optional<LoggedInUser> setFirstPassword(const QString &userName, const QString &password);
+    // Stores the first password of such a user (as a hash), given by a user who may change the users; nothing
+    // when the user is unknown or has a password by now (another workstation set it). The caller has checked
+    // the password (validateNewPassword). True when it was stored.
+    bool setFirstPassword(const QString &userName, const QString &password);
+    // The users without a password yet: (login name, full name), by login name.
+    QList<QPair<QString, QString>> usersWithoutPassword() const;
     static QString failureMessage(const QString &userName);
+    static QString noPasswordYetMessage(const QString &userName);
 
     bool hasUsers() const;
     // The laboratory's first user, with every right, so it can start working without the service account.

@@ -1,6 +1,7 @@
 #include "shell/userstore.h"
 #include "common/defaults.h"
 #include "common/runvalues.h"
+#include "common/storerefusal.h"
 #include "shell/login.h"
 #include "data/datamodule.h"
 #include "data/dbconf.h"
@@ -47,9 +48,19 @@ void UserStore::save(UserRecord &record)
     const bool newPassword = !record.newPassword.isEmpty();
     if (record.nr == 0 && !newPassword)
         throw std::runtime_error("Ein neuer Benutzer braucht ein Paßwort.");
+    fb::Database &db = m_data.db();
+    // A login name is one user's, whatever the letter case: a second "bob" could never log in.
+    const QVariant taken = db.scalar(
+        QStringLiteral("SELECT FIRST 1 KRZ FROM BENUTZER WHERE UPPER(TRIM(KRZ)) = UPPER(TRIM(CAST(? AS VARCHAR(30)))) "
+                       "AND NR <> ?"),
+        {record.krz, record.nr});
+    if (taken.isValid() && !taken.isNull())
+        throw StoreRefusal(QStringLiteral("Den Anmeldenamen \"%1\" hat schon ein anderer Benutzer (\"%2\"). Jeder Benutzer "
+                                          "braucht einen eigenen Anmeldenamen.")
+                               .arg(record.krz.trimmed(), taken.toString().trimmed())
+                               .toStdString());
     const QVariant password = newPassword ? QVariant(userPasswordHash(record.newPassword)) : QVariant();
     const QString rights = record.rights.text();
-    fb::Database &db = m_data.db();
     if (record.nr == 0) {
         const int nr = int(m_data.GetGenID(QStringLiteral("GEN_BENUTZERNR")));
         db.execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE, OPTIONEN) "

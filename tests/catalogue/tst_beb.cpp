@@ -368,8 +368,19 @@ void TestBeb::deletingAServiceTakesEverythingAlong()
 void TestBeb::deletingAllServicesSparesMaterialsAndFixesDocuments()
 {
     insert(*m_data);
+    // A printed invoice of services only: it goes, and the log of deleted printed invoices names the user.
+    db().execute(QStringLiteral("INSERT INTO BENUTZER (NR, KRZ, NAME) VALUES (57, 'chefin', 'Chefin')"));
+    db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, KUNDENNR, GEDRUCKTAM) VALUES ('R20240105009', 1, '2024-01-05')"));
+    db().execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, PREIS) VALUES ('R20240105009', 1, ?, 1, 10)"),
+                 {int(kBridge)});
+    m_data->CommitChanges();
+    run().userNr = 57;
     CountingProgress progress;
     BebDeletion(*m_data).deleteAllServices(progress);
+    QCOMPARE(db().query(QStringLiteral("SELECT GELOESCHTVON, BENUTZERKRZ FROM GELOESCHTERECHNUNGEN WHERE NR = 'R20240105009'"))
+                 .value(0)
+                 .values(),
+             (QVariantList{57, QStringLiteral("chefin")}));
     QCOMPARE(progress.steps, BebDeletion::kAllServicesSteps);
     QCOMPARE(progress.maximum, BebDeletion::kAllServicesSteps);
 

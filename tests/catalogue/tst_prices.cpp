@@ -190,11 +190,30 @@ void TestPrices::downloadedFileGivesTheBelPrices()
     QCOMPARE(stored(nr, QStringLiteral("P1")), QStringLiteral("200"));
     QCOMPARE(stored(nr, QStringLiteral("M1")), QStringLiteral("50"));
 
-    // Without a file the section takes the base prices and its percentage.
+    // Downloaded prices change only by a new download: refreshing the lists applies the kept file again ...
+    m_data->db().execute(QStringLiteral("UPDATE PREISE SET PREIS = 1 WHERE PREISLISTENNR = ? AND BEBNR = 'B1'"), {nr});
+    m_data->CommitChanges();
     NoProgress progress;
+    PriceListGenerator(*m_data).refreshLists(PriceListGenerator::kAllLists, progress);
+    QCOMPARE(stored(nr, QStringLiteral("B1")), QStringLiteral("123.456"));
+    QCOMPARE(stored(nr, QStringLiteral("B3")), kNoPrice);
+    QCOMPARE(stored(nr, QStringLiteral("P1")), QStringLiteral("200"));
+    // ... and saving a statutory item keeps its downloaded price; an item the file does not name takes the
+    // base price rather than none.
+    setBasePrice(QStringLiteral("B1"), 100.00);
+    PriceListGenerator(*m_data).repriceItem(QStringLiteral("B1"));
+    PriceListGenerator(*m_data).repriceItem(QStringLiteral("B3"));
+    QCOMPARE(stored(nr, QStringLiteral("B1")), QStringLiteral("123.456"));
+    QCOMPARE(stored(nr, QStringLiteral("B3")), QStringLiteral("80"));
+
+    // A list downloaded by an earlier version, whose file was not kept, keeps the prices it has.
+    m_data->db().execute(QStringLiteral("DELETE FROM PREISLSTDOWNLOAD WHERE PREISLISTENNR = ?"), {nr});
+    m_data->db().execute(QStringLiteral("UPDATE PREISE SET PREIS = 8.76 WHERE PREISLISTENNR = ? AND BEBNR = 'BN'"), {nr});
+    m_data->CommitChanges();
     PriceListGenerator(*m_data).refreshLists(nr, progress);
-    QCOMPARE(stored(nr, QStringLiteral("B1")), QStringLiteral("110"));
-    QCOMPARE(stored(nr, QStringLiteral("B3")), QStringLiteral("88"));
+    PriceListGenerator(*m_data).repriceItem(QStringLiteral("BN"));
+    QCOMPARE(stored(nr, QStringLiteral("BN")), QStringLiteral("8.76"));
+    QCOMPARE(stored(nr, QStringLiteral("B1")), QStringLiteral("123.456"));
 }
 
 void TestPrices::refreshPricesListsInNumberOrder()
@@ -314,7 +333,8 @@ void TestPrices::repricingOneItemInEveryList_data()
     QTest::newRow("source list earlier by name") << "Z-Ziel" << "Liste" << 5.0 << 0.0 << "115.5";
     QTest::newRow("source list and factor") << "Z-Ziel" << "Liste" << 0.0 << 1.2 << "132";
     QTest::newRow("source list later by name: base") << "A-Ziel" << "Liste" << 5.0 << 0.0 << "105";
-    QTest::newRow("download source: base") << "Z-Ziel" << "Download" << 10.0 << 0.0 << "110";
+    // A statutory item of a downloaded list keeps the price it has when the list's file does not name it.
+    QTest::newRow("download source: the price it had") << "Z-Ziel" << "Download" << 10.0 << 0.0 << "1";
     QTest::newRow("a factor's half cent is billed as a cent") << "Z-Ziel" << "Basis" << 0.0 << 1.00005 << "100.01";
 }
 

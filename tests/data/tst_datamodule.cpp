@@ -48,6 +48,8 @@ private slots:
     void numbersAreNeverGivenAgain();
     void aFreshDatabaseNeedsNoRepair();
     void structureRepairBringsNumberingToAnOlderDatabase();
+    void namesSharedInAnOlderDatabaseAreListed_data();
+    void namesSharedInAnOlderDatabaseAreListed();
     void identifierHelpers();
     void sqlMonitorTracesTextOnly();
     void printedLabels_data();
@@ -735,6 +737,54 @@ void TestDataModule::structureRepairBringsNumberingToAnOlderDatabase()
     QVERIFY(indexExists(data, "IDX_RECHNUNG_SCHEINNR"));
     QCOMPARE(data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SCHEINNR IS NULL").toInt(), 7);
     QVERIFY_THROWS_EXCEPTION(fb::Error, data.db().execute("UPDATE RECHNUNG SET SCHEINNR = ? WHERE NR = 'R19990101002'", {tag + "001"}));
+}
+
+void TestDataModule::namesSharedInAnOlderDatabaseAreListed_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("customers' short names") << "KUNDEN" << "IDX_KUNDEN_KRZ_EINDEUTIG" << "MUE: MUE (Erster, Nr. 71), mue (Zweiter, Nr. 72)";
+    QTest::newRow("login names") << "BENUTZER" << "IDX_BENUTZER_KRZ_EINDEUTIG" << "MUE: MUE (Erster, Nr. 71), mue (Zweiter, Nr. 72)";
+}
+
+void TestDataModule::namesSharedInAnOlderDatabaseAreListed()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, index);
+    QFETCH(QString, listed);
+    const test::TestInstallation inst = test::freshInstallation(QStringLiteral("sharednames"));
+    {
+        auto data = inst.connect();
+        data->db().execute(QStringLiteral("DROP INDEX %1").arg(index));
+        data->db().commit();
+        // Only the fixed names of this test reach the statements.
+        data->db().execute(QStringLiteral("INSERT INTO %1 (NR, KRZ, NAME) VALUES (71, 'MUE', 'Erster')").arg(table));
+        data->db().execute(QStringLiteral("INSERT INTO %1 (NR, KRZ, NAME) VALUES (72, 'mue', 'Zweiter')").arg(table));
+        data->db().commit();
+    }
+    const auto indexExists = [&](TdmAllData &data) {
+        return data.db().scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?", {index}).toInt() == 1;
+    };
+    {
+        // The start lists the rows instead of failing, and the program works on.
+        ScopedScriptedPrompter prompter;
+        TdmAllData data(inst.paths, inst.cipherKey);
+        data.UpdateDBStructure();
+        QCOMPARE(prompter->shown().size(), 1);
+        QVERIFY2(prompter->shown().first().text.contains(listed), qPrintable(prompter->shown().first().text));
+        data.connect();
+        QVERIFY(!indexExists(data));
+        data.db().execute(QStringLiteral("UPDATE %1 SET KRZ = 'MUE2' WHERE NR = 72").arg(table));
+        data.CommitChanges();
+    }
+    ScopedScriptedPrompter prompter;
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.UpdateDBStructure();
+    QVERIFY(prompter->shown().isEmpty());
+    data.connect();
+    QVERIFY(indexExists(data));
+    QVERIFY_THROWS_EXCEPTION(fb::Error, data.db().execute(QStringLiteral("UPDATE %1 SET KRZ = ' mue ' WHERE NR = 72").arg(table)));
 }
 
 void TestDataModule::identifierHelpers()

@@ -769,8 +769,11 @@ void TestDocumentSession::leavingAChangedDocumentAsksAndAnEmptyOneIsDiscarded()
     ScriptedChooser chooser;
     DocumentSession session(*m_data, TBelegType::btRechnung, chooser);
     session.startNew(kKunde, kKasse);
-    // A new document counts as changed for "Neu"; an empty one is simply dropped.
+    // A new document counts as changed for "Neu"; an empty one is simply dropped ...
     QCOMPARE(session.prepareToLeave(false, true), DocumentSession::Leaving::Free);
+    // ... but not one whose header was typed (Escape asks as for any change).
+    QCOMPARE(session.prepareToLeave(true, false), DocumentSession::Leaving::AskToSave);
+    QCOMPARE(session.prepareToLeave(true, true), DocumentSession::Leaving::AskToSave);
     QVERIFY(session.enterCatalogueNumber(0, "0010"));
     QCOMPARE(session.prepareToLeave(true, false), DocumentSession::Leaving::AskToSave);
     QCOMPARE(session.save(headerFor(session)), DocumentSession::SaveResult::Saved);

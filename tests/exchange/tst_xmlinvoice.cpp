@@ -818,7 +818,8 @@ void TestXmlInvoice::filesOfDeletedOrRenamedInvoicesLeaveTheQueue()
     h.xmlLfdNr = 7;
     const QString nr = addInvoice(*m_data, h, kFourLines);
     const QString path = xml.CreateXML4Rechnung(nr);
-    QCOMPARE(xml.filesOf({nr}), QStringList{QStringLiteral("DRX/") + QFileInfo(path).fileName()});
+    QCOMPARE(m_data->db().scalar("SELECT DATEI FROM RECHNUNGXML WHERE NR = ?", {nr}).toString(),
+             QStringLiteral("DRX/") + QFileInfo(path).fileName());
 
     // A change of the patient number renames the file: one file of the invoice waits, not two.
     m_data->db().execute("UPDATE RECHNUNG SET PATIENTENNR = 'P2' WHERE NR = ?", {nr});
@@ -828,16 +829,18 @@ void TestXmlInvoice::filesOfDeletedOrRenamedInvoicesLeaveTheQueue()
     QVERIFY(!QFile::exists(path));
     QVERIFY(QFile::exists(QFileInfo(path).absolutePath() + "/geloescht/" + QFileInfo(path).fileName()));
 
-    // Deleting the invoice: its file leaves the queue, nothing is lost.
-    const QStringList files = xml.filesOf({nr});
+    // Deleting the invoice: its file leaves the queue, nothing is lost, and the invoice's file is forgotten.
     m_data->db().execute("DELETE FROM POSITIONEN WHERE BELEGNR = ?", {nr});
     m_data->db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {nr});
     m_data->CommitChanges();
-    QCOMPARE(xml.retire(files), 1);
+    QCOMPARE(xml.retireFilesOfDeletedInvoices(), 1);
     QVERIFY(!QFile::exists(renamed));
     QVERIFY(QFile::exists(QFileInfo(renamed).absolutePath() + "/geloescht/" + QFileInfo(renamed).fileName()));
-    // A sent file is no longer waiting; a stored name that leads out of the folder is left alone.
-    QCOMPARE(xml.retire({QStringLiteral("DRX/nicht-da.xml"), QStringLiteral("../xmlinvoice-files/DRX/x.xml")}), 0);
+    QVERIFY(m_data->db().scalar("SELECT DATEI FROM RECHNUNGXML WHERE NR = ?", {nr}).isNull());
+    // A name that leads out of the XML folder is left alone.
+    m_data->db().execute("INSERT INTO RECHNUNGXML (NR, DATEI) VALUES ('R19990101009', '../xmlinvoice-files/DRX/x.xml')");
+    m_data->CommitChanges();
+    QCOMPARE(xml.retireFilesOfDeletedInvoices(), 0);
 }
 
 void TestXmlInvoice::aFailedWriteIsReportedAndLeavesNothingBehind_data()

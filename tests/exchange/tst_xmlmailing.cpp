@@ -17,6 +17,7 @@ private slots:
     void cleanup();
 
     void listsEveryCustomerWithItsWaitingFiles();
+    void eachCustomerGetsOnlyItsOwnInvoicesFiles();
     void settingsAreCompleteOnlyWithEverythingGiven_data();
     void settingsAreCompleteOnlyWithEverythingGiven();
     void oneMailPerCustomerWithItsCheckedFiles();
@@ -106,6 +107,50 @@ void TestXmlMailing::listsEveryCustomerWithItsWaitingFiles()
     QCOMPARE(customers.at(3).footer(), QStringLiteral("Insgesamt 0 XML-Dateien gefunden"));
     QCOMPARE(customers.at(1).subtitle(), QStringLiteral("Dr. Beta ()"));
     QCOMPARE(XmlMailing::fileCount(customers), 5);
+}
+
+void TestXmlMailing::eachCustomerGetsOnlyItsOwnInvoicesFiles()
+{
+    // Two short names that lead to one folder name ("MÜ/1" and "MÜ_1" both write into "MÜ_1"): each customer
+    // gets the files of its own invoices, and a file no invoice claims goes to neither.
+    auto &db = m_data->db();
+    db.execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME, EMAIL) VALUES (11, 'MÜ/1', 'Dr. Müller', 'm1@praxis.de')"));
+    db.execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME, EMAIL) VALUES (12, 'MÜ_1', 'Dr. Mueller', 'm2@praxis.de')"));
+    for (const auto &[nr, kunde] : {std::pair{QStringLiteral("R20260101001"), 11}, std::pair{QStringLiteral("R20260101002"), 12}}) {
+        db.execute(QStringLiteral("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, ?)"), {nr, kunde});
+        db.execute(QStringLiteral("INSERT INTO RECHNUNGXML (NR, DATEI) VALUES (?, ?)"), {nr, QStringLiteral("MÜ_1/") + nr + ".xml"});
+        test::writeXmlFile(m_fixture.xmlFolder + "MÜ_1/" + nr + ".xml");
+    }
+    test::writeXmlFile(m_fixture.xmlFolder + "MÜ_1/unbekannt.xml");
+    m_data->CommitChanges();
+
+    QList<XmlMailCustomer> customers = mailing().customers();
+    const auto names = [](const XmlMailCustomer &c) {
+        QStringList list;
+        for (const XmlMailFile &file : c.files)
+            list << file.fileName;
+        return list;
+    };
+    QCOMPARE(names(customer(customers, QStringLiteral("MÜ/1"))), QStringList{"R20260101001.xml"});
+    QCOMPARE(names(customer(customers, QStringLiteral("MÜ_1"))), QStringList{"R20260101002.xml"});
+    // A folder of one customer alone still offers the files of an earlier version.
+    QCOMPARE(names(customer(customers, QStringLiteral("ALPHA"))), (QStringList{"R1.xml", "R2.xml", "R3.xml"}));
+
+    runWith(customers);
+    int checked = 0;
+    for (const test::ReceivedMail &mail : test::receivedMails(m_root + "/received")) {
+        if (mail.recipients == QStringList{"m1@praxis.de"}) {
+            QVERIFY(mail.content.contains("R20260101001.xml"));
+            QVERIFY(!mail.content.contains("R20260101002.xml"));
+            ++checked;
+        } else if (mail.recipients == QStringList{"m2@praxis.de"}) {
+            QVERIFY(mail.content.contains("R20260101002.xml"));
+            QVERIFY(!mail.content.contains("R20260101001.xml"));
+            ++checked;
+        }
+    }
+    QCOMPARE(checked, 2);
+    QCOMPARE(QDir(m_fixture.xmlFolder + "MÜ_1").entryList(QDir::Files, QDir::Name), QStringList{"unbekannt.xml"});
 }
 
 void TestXmlMailing::settingsAreCompleteOnlyWithEverythingGiven_data()

@@ -1,6 +1,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/fb/error.h"
+#include "common/storerefusal.h"
 #include "masterdata/customerstore.h"
 #include "support/testdatabase.h"
 #include "support/subsystemfixtures.h"
@@ -61,6 +62,8 @@ private slots:
     void newCustomerNumberComesFromTheGenerator();
     void refusedCharacterStoresNothing();
     void deleteRemovesOnlyTheCustomersPrices();
+    void aCustomerOfDocumentsIsNotDeleted();
+    void shortNamesAreUnique();
 };
 
 void TestCustomers::initTestCase() { installCustomers(QStringLiteral("masterdata-customers")); }
@@ -193,7 +196,6 @@ void TestCustomers::deleteRemovesOnlyTheCustomersPrices()
     m_data->db().execute(insertPrice, {2, alpha});
     m_data->db().execute(insertPrice, {3, beta});
     m_data->db().execute(insertPrice, {4, QVariant()});
-    m_data->db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES ('R20240102001', ?)"), {alpha});
     m_data->CommitChanges();
 
     CustomerStore(*m_data).remove(alpha);
@@ -202,7 +204,52 @@ void TestCustomers::deleteRemovesOnlyTheCustomersPrices()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE WHERE KUNDENNR = ?"), {alpha}), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE")), 2);
     QVERIFY(CustomerStore(*m_data).load(beta));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RECHNUNG WHERE KUNDENNR = ?"), {alpha}), 1);
+}
+
+void TestCustomers::aCustomerOfDocumentsIsNotDeleted()
+{
+    const int alpha = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    m_data->db().execute(QStringLiteral("INSERT INTO PREISE (PREISLISTENNR, BEBSATZNR, PREIS, KUNDENNR) VALUES (1, 1, 10, ?)"), {alpha});
+    for (const char *nr : {"R20240102001", "R20240102002", "K20240102001"})
+        m_data->db().execute(QStringLiteral("INSERT INTO %1 (NR, KUNDENNR) VALUES (?, ?)")
+                                 .arg(QLatin1String(nr[0] == 'R' ? "RECHNUNG" : "ANGEBOT")),
+                             {QLatin1String(nr), alpha});
+    m_data->CommitChanges();
+    try {
+        CustomerStore(*m_data).remove(alpha);
+        QFAIL("deleted");
+    } catch (const StoreRefusal &refused) {
+        QCOMPARE(QString::fromUtf8(refused.what()),
+                 QStringLiteral("Der Kunde \"ALPHA\" kann nicht gelöscht werden: zu ihm gibt es noch 2 Rechnungen und 1 Angebot."));
+    }
+    QVERIFY(CustomerStore(*m_data).load(alpha));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PREISE WHERE KUNDENNR = ?"), {alpha}), 1);
+}
+
+void TestCustomers::shortNamesAreUnique()
+{
+    const int alpha = addCustomer(QStringLiteral("MUE"), QStringLiteral("Dr. Müller"));
+    m_data->CommitChanges();
+    CustomerStore store(*m_data);
+    CustomerRecord second;
+    second.krz = QStringLiteral(" mue");
+    second.name = QStringLiteral("Dr. Mueller");
+    try {
+        store.save(second);
+        QFAIL("stored");
+    } catch (const StoreRefusal &refused) {
+        QCOMPARE(QString::fromUtf8(refused.what()),
+                 QStringLiteral("Das Kürzel \"mue\" hat schon der Kunde \"Dr. Müller\" (MUE). Jeder Kunde braucht ein eigenes Kürzel."));
+    }
+    QCOMPARE(second.nr, 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KUNDEN")), 1);
+    // The customer itself may change the letter case of its own short name.
+    std::optional<CustomerRecord> first = store.load(alpha);
+    first->krz = QStringLiteral("Mue");
+    store.save(*first);
+    QCOMPARE(store.load(alpha)->krz, QStringLiteral("Mue"));
+    // The database refuses it as well.
+    QVERIFY_THROWS_EXCEPTION(fb::Error, m_data->db().execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (99, 'MUE')")));
 }
 
 QTEST_GUILESS_MAIN(TestCustomers)

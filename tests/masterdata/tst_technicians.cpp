@@ -1,5 +1,6 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
+#include "common/storerefusal.h"
 #include "masterdata/technicianstore.h"
 #include "support/testdatabase.h"
 #include "support/subsystemfixtures.h"
@@ -21,7 +22,7 @@ private slots:
     void shortNameIsRequired();
     void storeRoundTripKeepsEveryField();
     void newTechnicianNumberComesFromTheGenerator();
-    void deleteLeavesPositionsAsTheyAre();
+    void aTechnicianOfPositionsIsNotDeleted();
 };
 
 void TestTechnicians::initTestCase() { installTechnicians(QStringLiteral("masterdata-technicians")); }
@@ -115,15 +116,25 @@ void TestTechnicians::newTechnicianNumberComesFromTheGenerator()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TECHNIKER")), 1);
 }
 
-void TestTechnicians::deleteLeavesPositionsAsTheyAre()
+void TestTechnicians::aTechnicianOfPositionsIsNotDeleted()
 {
     const int nr = addTechnician(QStringLiteral("MM"));
     m_data->db().execute(
         QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, TECHNIKERNR) VALUES ('R20240301001', 1, ?)"), {nr});
     m_data->CommitChanges();
+    try {
+        TechnicianStore(*m_data).remove(nr);
+        QFAIL("deleted");
+    } catch (const StoreRefusal &refused) {
+        QCOMPARE(QString::fromUtf8(refused.what()),
+                 QStringLiteral("Der Techniker \"MM\" kann nicht gelöscht werden: zu ihm gibt es noch 1 Position."));
+    }
+    QVERIFY(TechnicianStore(*m_data).load(nr));
+    // Without positions he goes.
+    m_data->db().execute(QStringLiteral("DELETE FROM POSITIONEN"));
+    m_data->CommitChanges();
     TechnicianStore(*m_data).remove(nr);
     QVERIFY(!TechnicianStore(*m_data).load(nr));
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM POSITIONEN WHERE TECHNIKERNR = ?"), {nr}), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTechnicians)

@@ -109,6 +109,9 @@ void TestReports::initTestCase()
 void TestReports::init()
 {
     run().reset(kToday);
+    run().rights.setValue(QStringLiteral("RECHNUNGEN"), QStringLiteral("11"));  // the first print marks the document
+    for (const char *module : {"ANGEBOTE", "AUFTRAEGE", "KULANZEN"})
+        run().rights.setValue(QLatin1String(module), QStringLiteral("11"));
     m_reports = std::make_unique<TfrmQReps>(*m_data);
     m_printers = std::make_shared<RecordingPrintTargets>();
     m_previewer = std::make_shared<ScriptedPreviewer>();
@@ -355,6 +358,8 @@ void TestReports::creditNotePaperNamesItsInvoice()
     QVERIFY(!texts.contains("Rechnungsendbetrag:"));
     QCOMPARE(document.itemsWithRole(0, "sumGross").first().text, QStringLiteral("-119,00 €"));
     QVERIFY(document.itemsWithRole(0, "deliveryDate").isEmpty());
+    const QString page = pdfPages(pdfOf(false, 4, ReportArguments::document(TBelegType::btRechnung, creditNote), "creditnote")).join('\n');
+    QVERIFY2(page.contains(QRegularExpression("zur Rechnung " + invoice + " vom 02\\.03\\.2026")), qPrintable(page));
     // No discount sentence and nothing to pay: the credit note says that its amount is credited.
     for (const PaintItem &item : document.pages.first().items) {
         if (item.kind != PaintItem::RichText)

@@ -153,13 +153,15 @@ void TestStartUp::aUserWithoutPasswordSetsOneInsteadOfLoggingIn()
     QVERIFY(!login.needsNewPassword("bernd"));
     QVERIFY(!login.needsNewPassword("carl"));
 
-    const std::optional<LoggedInUser> user = login.setFirstPassword("anna", "Neu123");
-    QCOMPARE(bool(user), withoutPassword);
+    QCOMPARE(login.usersWithoutPassword().contains(qMakePair(QStringLiteral("anna"), QStringLiteral("Anna Alt"))),
+             withoutPassword);
+    // The first password is given by a user who may change the users (after an import, or in "Benutzer").
+    const bool set = login.setFirstPassword("anna", "Neu123");
+    QCOMPARE(set, withoutPassword);
     if (!withoutPassword) {
         QCOMPARE(data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = 1"), stored);
         return;
     }
-    QCOMPARE(user->nr, 1);
     QVERIFY(isPasswordHash(data->db().scalar("SELECT PASSWORT FROM BENUTZER WHERE NR = 1").toString()));
     QVERIFY(!login.needsNewPassword("anna"));
     QVERIFY(login.check("anna", "Neu123"));

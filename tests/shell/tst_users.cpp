@@ -10,6 +10,8 @@
 #include "support/testdatabase.h"
 #include "support/subsystemfixtures.h"
 
+#include "common/storerefusal.h"
+
 #include <QtTest>
 
 using namespace velmo;
@@ -183,6 +185,22 @@ void TestUsers::newUserIsStoredHashedWithDefaults()
     QVERIFY(loaded->hasPassword);
     QCOMPARE(loaded->newPassword, QString());
     QVERIFY(loaded->rights == UserRights::defaults());
+
+    // A second "Anna" could never log in: the name is refused, nothing is stored.
+    UserRecord second;
+    second.krz = QStringLiteral("Anna ");
+    second.name = QStringLiteral("Anna Zwei");
+    second.newPassword = QStringLiteral("Geheim2");
+    try {
+        store().save(second);
+        QFAIL("stored");
+    } catch (const StoreRefusal &refused) {
+        QCOMPARE(QString::fromUtf8(refused.what()),
+                 QStringLiteral("Den Anmeldenamen \"Anna\" hat schon ein anderer Benutzer (\"anna\"). Jeder Benutzer braucht "
+                                "einen eigenen Anmeldenamen."));
+    }
+    QCOMPARE(second.nr, 0);
+    QCOMPARE(m_data->db().scalar(QStringLiteral("SELECT COUNT(*) FROM BENUTZER WHERE UPPER(KRZ) = 'ANNA'")).toInt(), 1);
 }
 
 void TestUsers::savingAnExistingUserKeepsHisOptions()

@@ -125,7 +125,7 @@ int LookupTableFixture::generatorValue(const QString &generator)
 void LetterFixture::startLetterCase()
 {
     letters::prepare(*m_data);
-    startCase({}, today());
+    startCase({QStringLiteral("STAMMDATEN")}, today());
 }
 
 int LetterFixture::stored(Letter l)

@@ -185,8 +185,18 @@ void CalendarPage::reload()
     }
 }
 
+bool CalendarPage::mayChange() const
+{
+    if (run().rightsOf(QLatin1String(kLettersAndAppointmentsModule)).canWrite())
+        return true;
+    showWarning(noWriteAccessMessage());
+    return false;
+}
+
 void CalendarPage::newAppointment()
 {
+    if (!mayChange())
+        return;
     PlannerGrid *grid = m_planner->grid();
     const PlannerItem item = newPlannerItem(grid->selectionStart(), grid->selectionEnd());
     TfrmPlannerItemEditor editor(item, this);
@@ -215,13 +225,18 @@ void CalendarPage::editItem(const QString &key)
         reload();
         return;
     }
-    TfrmPlannerItemEditor editor(*item, this);
-    if (editor.exec() == QDialog::Accepted)
+    const bool writable = run().rightsOf(QLatin1String(kLettersAndAppointmentsModule)).canWrite();
+    TfrmPlannerItemEditor editor(*item, this, !writable);
+    if (editor.exec() == QDialog::Accepted && writable)
         store(editor.item(), false);
 }
 
 void CalendarPage::store(const PlannerItem &item, bool isNew)
 {
+    if (!mayChange()) {
+        reload();  // an appointment moved with the mouse goes back where it was
+        return;
+    }
     try {
         PlannerStore planner(m_data);
         if (isNew)
@@ -287,6 +302,8 @@ void CalendarPage::deleteAppointment()
 
 void CalendarPage::askToDelete(const QString &key)
 {
+    if (!mayChange())
+        return;
     playSound(Sound::Siren);
     if (askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?")) != Answer::Yes)
         return;

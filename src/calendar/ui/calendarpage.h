@@ -56,6 +56,8 @@ private:
     void editItem(const QString &key);
     void store(const PlannerItem &item, bool isNew);
     void askToDelete(const QString &key);
+    // The write right of the appointments; without it the user is told so.
+    bool mayChange() const;
 
     TdmAllData &m_data;
     QDate m_selectedDay;

@@ -1,4 +1,5 @@
 #include "calendar/ui/itemeditor.h"
+#include "common/ui/recordfields.h"
 
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -7,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -23,7 +25,7 @@ constexpr Lead kLeads[] = {{0, "0 Minuten"}, {5, "5 Minuten"}, {10, "10 Minuten"
 
 }
 
-TfrmPlannerItemEditor::TfrmPlannerItemEditor(const PlannerItem &item, QWidget *parent)
+TfrmPlannerItemEditor::TfrmPlannerItemEditor(const PlannerItem &item, QWidget *parent, bool readOnly)
     : QDialog(parent), m_item(item)
 {
     setObjectName(QStringLiteral("DefaultItemEditor1"));
@@ -89,6 +91,13 @@ TfrmPlannerItemEditor::TfrmPlannerItemEditor(const PlannerItem &item, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    if (readOnly) {
+        makeFieldsReadOnly(this);
+        for (QWidget *field : {static_cast<QWidget *>(m_reminder), static_cast<QWidget *>(m_lead)})
+            field->setEnabled(false);
+        if (QAbstractButton *ok = findChild<QAbstractButton *>(QStringLiteral("btnOk")))
+            ok->hide();
+    }
     resize(440, 380);
 }
 

@@ -12,12 +12,13 @@ class QPlainTextEdit;
 namespace velmo {
 
 // The appointment editor: caption, start and end, text, the alarm with its lead time and message.
-// item() holds the edited values; the dialog itself writes nothing.
+// item() holds the edited values; the dialog itself writes nothing. Read-only (a user without the write right
+// of the appointments), it only shows them: no field takes input and there is no OK.
 class TfrmPlannerItemEditor : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmPlannerItemEditor(const PlannerItem &item, QWidget *parent = nullptr);
+    TfrmPlannerItemEditor(const PlannerItem &item, QWidget *parent = nullptr, bool readOnly = false);
 
     PlannerItem item() const;
 

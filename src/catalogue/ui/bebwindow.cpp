@@ -191,6 +191,11 @@ void TfrmBEBTabelle::selectColumn(int column)
 
 void TfrmBEBTabelle::openCombinations(int row, TKombiType kind)
 {
+    // The rules belong to the catalogue: without its write right they stay as they are.
+    if (m_readOnly) {
+        showWarning(noWriteAccessMessage());
+        return;
+    }
     // A row being typed in is stored first, so its rules have an owner.
     if (m_model->editRow() >= 0 && !storeEditRow())
         return;

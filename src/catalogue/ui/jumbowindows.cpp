@@ -1,4 +1,5 @@
 #include "catalogue/ui/jumbowindows.h"
+#include "common/runvalues.h"
 #include "catalogue/jumbostore.h"
 #include "catalogue/ui/jumboeditor.h"
 #include "catalogue/ui/jumbofromdocument.h"
@@ -22,6 +23,11 @@ void openJumbos(QWidget *owner, TdmAllData &data)
 
 int Beleg2Jumbo(QWidget *owner, TdmAllData &data, const QString &belegNr)
 {
+    // A new bundle is a change of the bundles: it needs their write right, whatever the document allows.
+    if (!run().rightsOf(QStringLiteral("JUMBOS")).canWrite()) {
+        showWarning(noWriteAccessMessage());
+        return -1;
+    }
     JumboStore store(data);
     try {
         TfrmRechnung2Jumbo dialog(JumboStore::documentKindName(belegNr), store.groups(), ColumnLengths::of(data), owner);

@@ -167,6 +167,15 @@ CREATE TABLE RECHNUNGXML (
   CONSTRAINT PK_RECHNUNGXML PRIMARY KEY (NR)
 );
 
+/* The downloaded price file of a price list whose statutory section comes from a download (one line
+   "item number=price" each): every re-pricing applies it again, so that downloaded prices change only
+   through a new download. */
+CREATE TABLE PREISLSTDOWNLOAD (
+  PREISLISTENNR           INTEGER NOT NULL,
+  ZEILEN                  BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_PREISLSTDOWNLOAD PRIMARY KEY (PREISLISTENNR)
+);
+
 CREATE TABLE KULANZ (
   NR                      VARCHAR(20) NOT NULL,
   GUID                    INTEGER,

@@ -47,8 +47,13 @@ CREATE INDEX IDX_RECHNUNG_GUTSCHRIFTZU ON RECHNUNG (GUTSCHRIFTZU);
 
 /* Master data sorted and searched by short name */
 CREATE INDEX IDX_KUNDEN_KRZ ON KUNDEN (KRZ);
+/* A short name belongs to one customer, whatever its letter case: it names the customer's folder of XML
+   files and is what the staff type. */
+CREATE UNIQUE INDEX IDX_KUNDEN_KRZ_EINDEUTIG ON KUNDEN COMPUTED BY (UPPER(TRIM(KRZ)));
 CREATE INDEX IDX_TECHNIKER_KRZ ON TECHNIKER (KRZ);
 CREATE INDEX IDX_BENUTZER_KRZ ON BENUTZER (KRZ);
+/* A login name belongs to one user, whatever its letter case. */
+CREATE UNIQUE INDEX IDX_BENUTZER_KRZ_EINDEUTIG ON BENUTZER COMPUTED BY (UPPER(TRIM(KRZ)));
 
 /* Catalogue, prices, combinations, bundles */
 CREATE INDEX IDX_BEB_GRPNR ON BEB (GRPNR);

@@ -571,6 +571,10 @@ void TfrmBelege::insertBundle(int jumboNr, int row)
 
 void TfrmBelege::documentToBundle()
 {
+    if (!run().rightsOf(QStringLiteral("JUMBOS")).canWrite()) {
+        showWarning(noWriteAccessMessage());
+        return;
+    }
     if ((isModified() || !isStored()) && !saveRecord())
         return;
     setModified(false);
@@ -804,6 +808,9 @@ void TfrmBelege::showStamps()
 {
     const TBelegHeader &h = m_session->header();
     m_belegNr->setText(h.nr);
+    m_scheinNr->setText(h.scheinNr);
+    if (!h.scheinNr.isEmpty() || !m_scheinDatum.isValid())
+        m_scheinNr->setPlaceholderText(QString());
     m_angelegtAm->setText(shortDate(h.angelegtAm));
     m_angelegtVon->setText(m_session->userShortName(h.angelegtVon));
     m_geaendertAm->setText(shortDate(h.geaendertAm));
@@ -944,7 +951,8 @@ void TfrmBelege::showSession()
     m_pages->setCurrentIndex(PageKopfdaten);
     m_loading = false;
     setModified(false);
-    if (!m_session->isReadOnly() && m_session->isStored())
+    // A new document as a stored one: the cursor in "Kürzel" (never on a button that Enter would press).
+    if (!m_session->isReadOnly())
         m_kunde->setFocus();
 }
 
@@ -982,7 +990,9 @@ void TfrmBelege::chooseVoucherNumber()
     const ScheinNrResult chosen = AskScheinNr(this, pointBelow(m_scheinNr));
     if (chosen.modalResult != 1)
         return;
-    m_scheinNr->setText(m_session->voucherNumber(chosen.datum));
+    // The number itself is taken when the invoice is stored: an invoice never stored uses up none.
+    m_scheinNr->clear();
+    m_scheinNr->setPlaceholderText(QStringLiteral("für %1, beim Speichern").arg(chosen.datum.toString(QStringLiteral("dd.MM.yyyy"))));
     m_scheinDatum = chosen.datum;
     headerChanged();
 }

@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/ui/fieldlimits.h"
+#include "common/ui/recordfields.h"
 #include "common/ui/simplesearch.h"
 #include "common/ui/sounds.h"
 #include "common/ui/windowutils.h"
@@ -72,8 +73,19 @@ TfrmBriefe::TfrmBriefe(TdmAllData &data, bool openExisting, int aktBriefNr, QWid
         playSound(Sound::Click);
         openTextTemplates(this, m_data);
     });
-    setContent(makeFields());
+    QWidget *fields = makeFields();
+    setContent(fields);
     applyStandardSize(this);
+    m_readOnly = !run().rightsOf(QLatin1String(kLettersAndAppointmentsModule)).canWrite();
+    if (m_readOnly) {
+        for (Command command : {New, Save, Delete})
+            setCommandEnabled(command, false);
+        makeFieldsReadOnly(fields);
+        templates->setEnabled(false);
+        for (QToolButton *fill : findChildren<QToolButton *>())
+            if (fill->objectName().startsWith(QLatin1String("btn")))
+                fill->setEnabled(false);
+    }
 
     const std::optional<Letter> shown = openExisting ? m_store.load(aktBriefNr) : std::nullopt;
     if (shown)
@@ -228,6 +240,8 @@ void TfrmBriefe::chooseLetter()
 // refuses goes through the update-error window; Cancel keeps it on screen with its changes.
 bool TfrmBriefe::saveRecord()
 {
+    if (m_readOnly)
+        return false;
     Letter letter = editedLetter();
     const QList<UpdateError::Field> fields{
         {QStringLiteral("BEZEICHNUNG"), letter.bezeichnung, m_record.bezeichnung},
@@ -253,6 +267,8 @@ bool TfrmBriefe::saveRecord()
 
 void TfrmBriefe::deleteRecord()
 {
+    if (m_readOnly)
+        return;
     playSound(Sound::Siren);
     if (askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?"), BtnYes | BtnNo)
         != Answer::Yes)

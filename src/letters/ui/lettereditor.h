@@ -64,6 +64,7 @@ private:
 
     TdmAllData &m_data;
     LetterStore m_store;
+    bool m_readOnly = false;  // without the write right of the letters' module
     LetterFillSources m_sources;
     Letter m_record;
 

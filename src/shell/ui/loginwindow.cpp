@@ -41,18 +41,10 @@ TfrmIdentifikation::TfrmIdentifikation(Login &login, bool serviceAccountOn, QWid
     auto *form = new QFormLayout;
     m_userName = addEdit(form, this, QStringLiteral("efUserName"), QStringLiteral("Benutzername:"), false);
     m_password = addEdit(form, this, QStringLiteral("efPassword"), QStringLiteral("Paßwort:"), true);
-    m_newPasswordBox = new QWidget(this);
-    auto *newForm = new QFormLayout(m_newPasswordBox);
-    newForm->setContentsMargins(0, 0, 0, 0);
-    m_newPassword = addEdit(newForm, m_newPasswordBox, QStringLiteral("efNewPassword"), QStringLiteral("Neues Paßwort:"), true);
-    m_newPasswordConfirmation = addEdit(newForm, m_newPasswordBox, QStringLiteral("efNewPasswordConfirmation"),
-                                        QStringLiteral("Paßwortbestätigung:"), true);
-    m_newPasswordBox->setVisible(false);
     auto *buttons = newOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("&Abbrechen"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmIdentifikation::btnOkClick);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(m_newPasswordBox);
     layout->addWidget(buttons);
     setFixedWidth(360);
     m_userName->setFocus();
@@ -71,68 +63,17 @@ void TfrmIdentifikation::keyPressEvent(QKeyEvent *event)
 void TfrmIdentifikation::btnOkClick()
 {
     const QString name = m_userName->text();
-    if (!m_newPasswordFor.isEmpty()) {
-        if (name == m_newPasswordFor) {
-            storeNewPassword();
-            return;
-        }
-        // Another name was typed meanwhile: an ordinary login again.
-        m_newPasswordFor.clear();
-        m_newPasswordBox->setVisible(false);
-        m_password->setEnabled(true);
-    }
     const std::optional<LoggedInUser> user = m_login.check(name, m_password->text());
     if (!user && m_login.needsNewPassword(name)) {
-        askForNewPassword(name);
+        // Nobody claims an account by typing its name first: its first password is set by someone who may
+        // change the users.
+        showInformation(Login::noPasswordYetMessage(name));
+        m_userName->setFocus();
         return;
     }
     if (!user) {
         showInformation(Login::failureMessage(name));
         m_userName->setFocus();
-        return;
-    }
-    applyLogin(*user);
-    m_benutzerOk = true;
-    accept();
-}
-
-void TfrmIdentifikation::askForNewPassword(const QString &userName)
-{
-    m_newPasswordFor = userName;
-    m_password->clear();
-    m_password->setEnabled(false);
-    m_newPasswordBox->setVisible(true);
-    showInformation(QStringLiteral("Für den Benutzer \"%1\" ist noch kein Paßwort vergeben.\r\r"
-                                   "Bitte geben Sie Ihr neues Paßwort ein und bestätigen Sie es.")
-                        .arg(userName));
-    m_newPassword->setFocus();
-}
-
-void TfrmIdentifikation::storeNewPassword()
-{
-    const UserValidation check = validateNewPassword(m_newPassword->text(), m_newPasswordConfirmation->text());
-    if (!check.passed()) {
-        showInformation(check.message);
-        (check.focus == UserField::PasswordConfirmation ? m_newPasswordConfirmation : m_newPassword)->setFocus();
-        return;
-    }
-    std::optional<LoggedInUser> user;
-    try {
-        user = m_login.setFirstPassword(m_newPasswordFor, m_newPassword->text());
-    } catch (const std::exception &e) {
-        showDatabaseError(e);
-        return;
-    }
-    m_newPassword->clear();
-    m_newPasswordConfirmation->clear();
-    m_newPasswordBox->setVisible(false);
-    m_password->setEnabled(true);
-    const QString name = m_newPasswordFor;
-    m_newPasswordFor.clear();
-    if (!user) {
-        // Set meanwhile on another workstation: the user logs in with that password.
-        showInformation(Login::failureMessage(name));
-        m_password->setFocus();
         return;
     }
     applyLogin(*user);

@@ -8,8 +8,8 @@ namespace velmo {
 class Login;
 
 // "Velmo Dental - Identifikation": short name and password; the user may try as often as he likes. A user
-// who has no password yet (taken over from an earlier version) is asked for his new password in the same
-// window (efNewPassword, efNewPasswordConfirmation) and admitted once it is stored.
+// who has no password yet (taken over from an earlier version) is not admitted: the window says that a user
+// who may change the users sets his first password ("Benutzer", or the first passwords after an import).
 class TfrmIdentifikation : public QDialog
 {
     Q_OBJECT
@@ -22,15 +22,9 @@ protected:
 
 private:
     void btnOkClick();
-    void askForNewPassword(const QString &userName);
-    void storeNewPassword();
 
     Login &m_login;
     bool m_serviceAccountOn;
-    QString m_newPasswordFor;  // the user whose first password is being set
-    QWidget *m_newPasswordBox;
-    QLineEdit *m_newPassword;
-    QLineEdit *m_newPasswordConfirmation;
     bool m_benutzerOk = false;
     QLineEdit *m_userName;
     QLineEdit *m_password;

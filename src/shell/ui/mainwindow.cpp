@@ -18,6 +18,7 @@
 #include "common/dates.h"
 #include "common/entrystatus.h"
 #include "common/messages.h"
+#include "common/storerefusal.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/ui/sounds.h"
@@ -52,6 +53,7 @@
 #include "maintenance/backupfiles.h"
 #include "maintenance/ui/backuprestore.h"
 #include "maintenance/ui/dataimportwindow.h"
+#include "shell/ui/firstpasswordsdialog.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
 #include "shell/login.h"
@@ -447,6 +449,13 @@ void TfrmMain::buildCommands()
                 list->model()->close();
             m_data.CommitChanges();
             DoDataImport(this, m_data);
+            // The users taken over have no password yet: the one who took them over gives their first ones.
+            try {
+                Login login(m_data, run().cipherKey, m_servicePassword);
+                askFirstPasswords(this, login);
+            } catch (const std::exception &e) {
+                showDatabaseError(e);
+            }
             m_clock->start(1000);
         }
         refresh();
@@ -995,17 +1004,23 @@ void TfrmMain::deleteRecords()
     if (!confirmDeletion(list->page(), numbers))
         return;
     const QVariant current = list->currentKey();
-    switch (list->page()) {
-    case ListPage::Kunden: CustomerStore(m_data).remove(current.toInt()); break;
-    case ListPage::Techniker: TechnicianStore(m_data).remove(current.toInt()); break;
-    case ListPage::Briefe: LetterStore(m_data).remove(current.toInt()); break;
-    case ListPage::Kassenbuch:
-        if (!deleteCashBookEntry(m_data, current.toInt()))
-            showError(QStringLiteral("Der Kassenbuch-Eintrag konnte nicht gelöscht werden."));
-        break;
-    default:
-        deleteDocuments(m_data, run().userNr, belegTypeOf(list->page()), numbers);
-        break;
+    try {
+        switch (list->page()) {
+        case ListPage::Kunden: CustomerStore(m_data).remove(current.toInt()); break;
+        case ListPage::Techniker: TechnicianStore(m_data).remove(current.toInt()); break;
+        case ListPage::Briefe: LetterStore(m_data).remove(current.toInt()); break;
+        case ListPage::Kassenbuch:
+            if (!deleteCashBookEntry(m_data, current.toInt()))
+                showError(QStringLiteral("Der Kassenbuch-Eintrag konnte nicht gelöscht werden."));
+            break;
+        default:
+            deleteDocuments(m_data, run().userNr, belegTypeOf(list->page()), numbers);
+            break;
+        }
+    } catch (const StoreRefusal &refused) {
+        showError(QString::fromStdString(refused.what()));
+    } catch (const std::exception &e) {
+        showDatabaseError(e);
     }
     showEdited(list->page());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/actioncatalogue.h"
+#include "shell/commands.h"
 #include "shell/mainlists.h"
 
 #include <QDate>
@@ -40,7 +41,7 @@ class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum Page { PageStart = 0, PageKalender = 9, PageStammdaten = 10, PageSystem = 11, PageIntern = 12 };
+    enum Page { PageStart = 0, PageKalender = kCalendarPage, PageStammdaten = 10, PageSystem = 11, PageIntern = 12 };
 
     TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *parent = nullptr);
     ~TfrmMain() override;

@@ -1,4 +1,5 @@
 #include "shell/ui/userrightsmodel.h"
+#include "common/options.h"
 
 namespace velmo {
 
@@ -33,8 +34,14 @@ QVariant UserRightsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (index.column() == ModuleColumn)
-        return role == Qt::DisplayRole ? QVariant(m_rights.module(index.row())) : QVariant();
+    if (index.column() == ModuleColumn) {
+        if (role != Qt::DisplayRole)
+            return {};
+        // Letters and appointments have no module of their own: the list says which one they follow.
+        const QString module = m_rights.module(index.row());
+        return module == QLatin1String(kLettersAndAppointmentsModule) ? module + QStringLiteral(" (auch Briefe und Termine)")
+                                                                       : module;
+    }
     if (role != Qt::CheckStateRole)
         return {};
     const auto kind = index.column() == ReadColumn ? UserRights::Read : UserRights::Write;

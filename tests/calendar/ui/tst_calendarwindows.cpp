@@ -44,6 +44,7 @@ std::unique_ptr<TdmAllData> laboratory(const QString &name)
 {
     auto data = test::freshInstallation(name).connect();
     run().reset(kToday);
+    run().rights.setValue(QLatin1String(kLettersAndAppointmentsModule), QStringLiteral("11"));  // appointments change
     return data;
 }
 

@@ -7,11 +7,13 @@
 #include "documents/positionstore.h"
 #include "documents/documentprinting.h"
 #include "documents/ui/belegwindow.h"
+#include "documents/ui/textdialogs.h"
 #include "documents/ui/positiontablemodel.h"
 #include "documents/ui/workdescriptionpanel.h"
 #include "documents/ui/workdescriptionviews.h"
 #include "common/ui/recordfields.h"
 #include "common/gridsettings.h"
+#include "support/dialoganswer.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
 #include "support/testsupport.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPushButton>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QMenu>
@@ -81,6 +84,7 @@ private slots:
     void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
     void deletingAllPositionsAsksWhenConfigured();
     void aStoredInvoiceOpensAndSavesUnderItsNumber();
+    void aVoucherNumberIsTakenOnlyWhenTheInvoiceIsStored();
     void theHeaderPageNeedsCustomerAndPriceList();
     void readOnlyDocuments_data();
     void readOnlyDocuments();
@@ -275,6 +279,48 @@ void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()
 
     QVERIFY(!window.openDocument(QStringLiteral("R20990101001")));
     QCOMPARE(prompter->texts().last(), QStringLiteral("Rechnung R20990101001 konnte nicht geöffnet werden."));
+}
+
+void TestBelegWindow::aVoucherNumberIsTakenOnlyWhenTheInvoiceIsStored()
+{
+    ScopedScriptedPrompter prompter;
+    const auto counter = [this] {
+        return m_data->db().scalar("SELECT COALESCE(MAX(ZAEHLER), 0) FROM BELEGZAEHLER WHERE PRAEFIX = 'R' "
+                                   "AND TAG = '2011-03-07'").toInt();
+    };
+    const int before = counter();
+    auto window = std::make_unique<TfrmBelege>(*m_data, TBelegType::btRechnung);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // A new document starts in "Kürzel", never on the "…" that Enter would press.
+    QCOMPARE(QApplication::focusWidget(), window->findChild<ChoiceBox *>(QStringLiteral("KundenKrz")));
+
+    const std::function<void(TfrmRechScheinNrEingabe *)> chooseDate = [](TfrmRechScheinNrEingabe *dialog) {
+        dialog->findChild<QDateEdit *>(QStringLiteral("Datum"))->setDate(QDate(2011, 3, 7));
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    };
+    auto answer = test::AnswerWhenShown::of<TfrmRechScheinNrEingabe>(chooseDate);
+    window->findChild<QPushButton *>(QStringLiteral("btnScheindatum"))->click();
+    QVERIFY(window->isModified());
+    QVERIFY(window->findChild<QLineEdit *>(QStringLiteral("ScheinNr"))->text().isEmpty());
+    // Closed without saving: no number of the counter is gone.
+    window->findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    prompter->answerNext(Answer::No);
+    window->close();
+    window.reset();
+    QCOMPARE(counter(), before);
+
+    // Stored: the number is taken then.
+    window = std::make_unique<TfrmBelege>(*m_data, TBelegType::btRechnung);
+    window->findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    QAbstractItemModel *model = window->findChild<QTableView *>(QStringLiteral("gridPos"))->model();
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
+    answer = test::AnswerWhenShown::of<TfrmRechScheinNrEingabe>(chooseDate);
+    window->findChild<QPushButton *>(QStringLiteral("btnScheindatum"))->click();
+    window->runCommand(EditorWindow::Save);
+    QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("ScheinNr"))->text(), QStringLiteral("R20110307001"));
+    QCOMPARE(m_data->db().scalar("SELECT SCHEINNR FROM RECHNUNG").toString(), QStringLiteral("R20110307001"));
+    QCOMPARE(m_data->db().scalar("SELECT SCHEINDATUM FROM RECHNUNG").toDate(), QDate(2011, 3, 7));
 }
 
 void TestBelegWindow::theHeaderPageNeedsCustomerAndPriceList()

@@ -6,6 +6,7 @@
 #include "common/ui/progresswindow.h"
 #include "data/datamodule.h"
 #include "shell/login.h"
+#include "shell/ui/firstpasswordsdialog.h"
 #include "shell/ui/loginwindow.h"
 #include "shell/ui/mainwindow.h"
 #include "support/dialoganswer.h"
@@ -33,7 +34,7 @@ private slots:
     void init() { run().reset(QDate::currentDate()); }
 
     void loginWindowShowsTheSameMessageForEveryFailure();
-    void aUserWithoutPasswordSetsHisPasswordInTheLoginWindow();
+    void aUserWithoutPasswordCannotClaimTheAccount();
     void theLoginComesBeforeTheMainWindow_data();
     void theLoginComesBeforeTheMainWindow();
     void anErrorInTheProgressWindowsActionIsReported_data();
@@ -86,7 +87,7 @@ void TestStartUpWindows::loginWindowShowsTheSameMessageForEveryFailure()
     QCOMPARE(run().readNumber("MwSt"), 19);
 }
 
-void TestStartUpWindows::aUserWithoutPasswordSetsHisPasswordInTheLoginWindow()
+void TestStartUpWindows::aUserWithoutPasswordCannotClaimTheAccount()
 {
     const QString key = QStringLiteral("key-for-the-first-password-0123456789-0123456789-0123456789-01");
     auto data = installationWithUsers("firstpassword", key);
@@ -96,36 +97,37 @@ void TestStartUpWindows::aUserWithoutPasswordSetsHisPasswordInTheLoginWindow()
     TfrmIdentifikation window(login, false);
     ScopedScriptedPrompter prompter;
     auto *name = window.findChild<QLineEdit *>("efUserName");
-    auto *newPassword = window.findChild<QLineEdit *>("efNewPassword");
-    auto *confirmation = window.findChild<QLineEdit *>("efNewPasswordConfirmation");
+    auto *password = window.findChild<QLineEdit *>("efPassword");
     auto *ok = window.findChild<QPushButton *>("btnOk");
-    QVERIFY(newPassword && confirmation);
-    QVERIFY(!newPassword->isVisibleTo(&window));
 
-    name->setText("anna");
-    ok->click();
-    QVERIFY(!window.BenutzerOK());
-    QVERIFY(newPassword->isVisibleTo(&window));
-    QCOMPARE(prompter->texts().value(0), QString("Für den Benutzer \"anna\" ist noch kein Paßwort vergeben.\r\r"
-                                                 "Bitte geben Sie Ihr neues Paßwort ein und bestätigen Sie es."));
-    // The new password is checked like any other.
-    newPassword->setText("Neu123");
-    confirmation->setText("Neu124");
-    ok->click();
-    QVERIFY(!window.BenutzerOK());
-    QCOMPARE(prompter->texts().value(1), QString("Paßwort und Paßwortbestätigung stimmen nicht überein!"));
-    newPassword->setText("   ");
-    confirmation->setText("   ");
-    ok->click();
-    QCOMPARE(prompter->texts().value(2), QString("Paßwort und Paßwortbestätigung dürfen nicht leer sein!"));
+    // Whoever types the name first does not get the account: the login says who sets the first password.
+    for (const QString &typed : {QString(), QStringLiteral("Neu123")}) {
+        name->setText("anna");
+        password->setText(typed);
+        ok->click();
+        QVERIFY(!window.BenutzerOK());
+    }
+    QCOMPARE(prompter->texts().value(0), Login::noPasswordYetMessage(QStringLiteral("anna")));
     QVERIFY(login.needsNewPassword("anna"));
 
-    newPassword->setText("Neu123");
-    confirmation->setText("Neu123");
+    // A user who may change the users gives the first password; then anna logs in with it.
+    TfrmErstePasswoerter first(login);
+    auto *password1 = first.findChild<QLineEdit *>("Passwort1_anna");
+    auto *password2 = first.findChild<QLineEdit *>("Passwort2_anna");
+    QVERIFY(password1 && password2);
+    password1->setText("Neu123");
+    password2->setText("Neu124");
+    first.findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE(prompter->texts().last(), QStringLiteral("anna: Paßwort und Paßwortbestätigung stimmen nicht überein!"));
+    QVERIFY(login.needsNewPassword("anna"));
+    password2->setText("Neu123");
+    first.findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE(first.result(), int(QDialog::Accepted));
+    QVERIFY(!login.needsNewPassword("anna"));
+    password->setText("Neu123");
     ok->click();
     QVERIFY(window.BenutzerOK());
     QCOMPARE(run().userNr, 1);
-    QVERIFY(Login(*data, key, QString()).check("anna", "Neu123"));
 }
 
 void TestStartUpWindows::theLoginComesBeforeTheMainWindow_data()
