@@ -56,7 +56,7 @@ struct CompressedFileWriter::Stream
 
 CompressedFileWriter::CompressedFileWriter(const QString &path) : m_stream(std::make_unique<Stream>()), m_file(path)
 {
-    if (deflateInit(&m_stream->z, Z_BEST_COMPRESSION) != Z_OK)
+    if (deflateInit(&m_stream->z, kCompressionLevel) != Z_OK)
         throw std::runtime_error("zlib: deflateInit failed");
     if (!m_file.open(QIODevice::WriteOnly)) {
         deflateEnd(&m_stream->z);
