@@ -7,30 +7,42 @@
 CREATE INDEX IDX_POSITIONEN_BELEGNR ON POSITIONEN (BELEGNR);
 CREATE INDEX IDX_POSITIONEN_BEBSATZNR ON POSITIONEN (BEBSATZNR);
 CREATE INDEX IDX_POSITIONEN_TECHNIKERNR ON POSITIONEN (TECHNIKERNR);
+/* The extended invoice search: invoices with positions of the patient's share (STATUS 1) or under
+   complaint. Both kinds are rare among the positions, so the index finds them without reading the others. */
+CREATE INDEX IDX_POSITIONEN_STATUS ON POSITIONEN (STATUS);
+CREATE INDEX IDX_POSITIONEN_ISTREKLAMIERT ON POSITIONEN (ISTREKLAMIERT);
 
-/* ANGEBOT: newest first and highest numbers, lookup by GUID, customer, date */
+/* ANGEBOT: newest first and highest numbers, lookup by GUID, customer, date; the extended search by
+   patient (from .. to) */
 CREATE DESCENDING INDEX IDX_ANGEBOT_NR_DESC ON ANGEBOT (NR);
 CREATE INDEX IDX_ANGEBOT_GUID ON ANGEBOT (GUID);
 CREATE INDEX IDX_ANGEBOT_KUNDENNR ON ANGEBOT (KUNDENNR);
 CREATE INDEX IDX_ANGEBOT_ANGELEGTAM ON ANGEBOT (ANGELEGTAM);
+CREATE INDEX IDX_ANGEBOT_PATIENTENNAME ON ANGEBOT (PATIENTENNAME);
 
-/* AUFTRAG: newest first and highest numbers, lookup by GUID, customer, date */
+/* AUFTRAG: newest first and highest numbers, lookup by GUID, customer, date; the extended search by
+   patient (from .. to) */
 CREATE DESCENDING INDEX IDX_AUFTRAG_NR_DESC ON AUFTRAG (NR);
 CREATE INDEX IDX_AUFTRAG_GUID ON AUFTRAG (GUID);
 CREATE INDEX IDX_AUFTRAG_KUNDENNR ON AUFTRAG (KUNDENNR);
 CREATE INDEX IDX_AUFTRAG_ANGELEGTAM ON AUFTRAG (ANGELEGTAM);
+CREATE INDEX IDX_AUFTRAG_PATIENTENNAME ON AUFTRAG (PATIENTENNAME);
 
-/* RECHNUNG: newest first and highest numbers, lookup by GUID, customer, date */
+/* RECHNUNG: newest first and highest numbers, lookup by GUID, customer, date; the extended search by
+   patient (from .. to) */
 CREATE DESCENDING INDEX IDX_RECHNUNG_NR_DESC ON RECHNUNG (NR);
 CREATE INDEX IDX_RECHNUNG_GUID ON RECHNUNG (GUID);
 CREATE INDEX IDX_RECHNUNG_KUNDENNR ON RECHNUNG (KUNDENNR);
 CREATE INDEX IDX_RECHNUNG_ANGELEGTAM ON RECHNUNG (ANGELEGTAM);
+CREATE INDEX IDX_RECHNUNG_PATIENTENNAME ON RECHNUNG (PATIENTENNAME);
 
-/* KULANZ: newest first and highest numbers, lookup by GUID, customer, date */
+/* KULANZ: newest first and highest numbers, lookup by GUID, customer, date; the extended search by
+   patient (from .. to) */
 CREATE DESCENDING INDEX IDX_KULANZ_NR_DESC ON KULANZ (NR);
 CREATE INDEX IDX_KULANZ_GUID ON KULANZ (GUID);
 CREATE INDEX IDX_KULANZ_KUNDENNR ON KULANZ (KUNDENNR);
 CREATE INDEX IDX_KULANZ_ANGELEGTAM ON KULANZ (ANGELEGTAM);
+CREATE INDEX IDX_KULANZ_PATIENTENNAME ON KULANZ (PATIENTENNAME);
 
 /* A printed invoice number is printed once: SCHEINNR is unique, and so is the
    number an invoice prints (SCHEINNR when it has one, else NR). NULLs do not
