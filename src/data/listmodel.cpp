@@ -1,5 +1,6 @@
 #include "data/listmodel.h"
 #include "common/trace.h"
+#include "common/searchdefinitions.h"
 #include "data/datamodule.h"
 
 #include <QColor>
@@ -140,6 +141,38 @@ int ListModel::findReadKey(const QVariant &key) const
         if (m_rows.value(row, 0) == key)
             return row;
     return -1;
+}
+
+bool ListModel::isTextColumn(int column) const
+{
+    return column >= 0 && column < m_rows.columnCount() && m_rows.isText(column);
+}
+
+int ListModel::findStartingWith(int column, const QString &text)
+{
+    if (!isTextColumn(column) || text.isEmpty() || !m_data.isConnected())
+        return -1;
+    // The list's own statement in its order, as a table whose columns are named by their place, so that
+    // any column (an expression too) can be searched and only the first match's key comes back.
+    QStringList names;
+    for (int i = 1; i <= m_rows.columnCount(); ++i)
+        names << QStringLiteral("C%1").arg(i);
+    const QString sql = QStringLiteral("SELECT FIRST 1 L.C1 FROM (%1) L (%2) WHERE UPPER(L.C%3) STARTING WITH "
+                                       "UPPER(CAST(? AS VARCHAR(%4)))")
+                            .arg(m_query.sql(m_sortColumn, m_descending), names.join(QStringLiteral(", ")))
+                            .arg(column + 1)
+                            .arg(searchTextLength);
+    QVariant key;
+    try {
+        const QList<fb::Row> found = m_data.db().query(sql, QVariantList(m_query.params) << searchTextValue(text));
+        if (found.isEmpty())
+            return -1;
+        key = found.first().value(0);
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Search in list failed: ") + QString::fromUtf8(e.what()));
+        return -1;
+    }
+    return findKey(key);
 }
 
 QVariantList ListModel::rowValues(int row) const

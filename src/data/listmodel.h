@@ -56,6 +56,11 @@ public:
     int findKey(const QVariant &key);
     // The row of a key among the rows read so far; -1 when it is not among them.
     int findReadKey(const QVariant &key) const;
+    // Type-to-find: the first row in the list's order whose text in `column` starts with `text` (upper
+    // and lower case alike), asked of the database and read up to it, so rows not yet read are found too;
+    // -1 when no row of the list starts so. Only for text columns (see isTextColumn).
+    int findStartingWith(int column, const QString &text);
+    bool isTextColumn(int column) const;
 
     static constexpr int kBatchSize = 256;
 
