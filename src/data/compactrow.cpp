@@ -145,7 +145,7 @@ void CompactRows::reserveMore(size_t bytes)
 {
     if (m_used + bytes <= m_capacity)
         return;
-    size_t capacity = std::max<size_t>(m_capacity * 2, 64 * 1024);
+    size_t capacity = std::max<size_t>(m_capacity * 2, 4096);
     while (capacity < m_used + bytes)
         capacity *= 2;
     // A big block grows in place where the system can map it anew, without copying the rows.

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace velmo {
 
 ListGrid::ListGrid(QWidget *parent) : QTableView(parent)
 {
-    horizontalHeader()->setResizeContentsPrecision(kSampleRows);
 }
 
 void ListGrid::setListModel(ListModel *model)
@@ -18,9 +20,23 @@ void ListGrid::setListModel(ListModel *model)
     setModel(model);
 }
 
+// The texts are measured with the font's metrics, as the item delegate pads them; laying each cell out as
+// the delegate would cost as much as painting the page again.
 void ListGrid::fitColumns()
 {
-    resizeColumnsToContents();
+    QAbstractItemModel *list = model();
+    if (!list)
+        return;
+    const QFontMetrics metrics(font());
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+    const int rows = std::min(list->rowCount(), kSampleRows);
+    QHeaderView *header = horizontalHeader();
+    for (int column = 0; column < list->columnCount(); ++column) {
+        int width = header->sectionSizeHint(column);
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(list->data(list->index(row, column)).toString()) + padding);
+        header->resizeSection(column, width);
+    }
 }
 
 void ListGrid::keyboardSearch(const QString &search)

@@ -21,9 +21,9 @@ public:
     void setListModel(ListModel *model);
     ListModel *listModel() const { return m_list; }
 
-    // Widens the columns to their headings and to the texts of the first kSampleRows rows.
+    // Fits the columns to their headings and to the texts of the first kSampleRows rows.
     void fitColumns();
-    static constexpr int kSampleRows = 40;
+    static constexpr int kSampleRows = 30;
 
     void keyboardSearch(const QString &search) override;
 

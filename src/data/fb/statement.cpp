@@ -170,7 +170,8 @@ const unsigned char *Cursor::nextMessage()
 {
     if (!m_open)
         return nullptr;
-    m_row = Row();
+    if (m_row.size() > 0)
+        m_row = Row();
     if (!m_open->resultSet) {
         if (!m_open->endedBecause.isEmpty())
             throw Error(QStringLiteral("Die Abfrage ist beendet: %1").arg(m_open->endedBecause));
