@@ -3,10 +3,13 @@
 //
 //   bench_backup [folder]
 //
-// The folder is the one bench_lists fills (its default as well); run bench_lists first. Each side runs
-// three times; the figures are medians. Ours: the backup through the services into one zlib stream at the
-// highest level, and the restore of that file (checked to its end first) into a new database. gbak: "gbak -b"
-// into an uncompressed file, and "gbak -c" of that file into a new database.
+// The folder is the one bench_lists fills (its default as well); run bench_lists first. The two sides run
+// alternately, three times each; the figures are medians. Ours: the backup through the services into one zlib
+// stream at level 6 (compressed on a thread of its own while the engine streams), and the restore of that file
+// (checked to its end first) into a new database. gbak: "gbak -b" into an uncompressed file, and "gbak -c" of
+// that file into a new database. The size of our file is compared with "gbak -b | gzip -6".
+//
+// Goals: backup <= 1.1 x gbak -b; file no larger than gbak -b | gzip -6.
 #include "common/localsettings.h"
 #include "common/paths.h"
 #include "data/datamodule.h"
@@ -40,6 +43,19 @@ bool gbak(const QStringList &arguments)
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QStringLiteral("gbak"), arguments + QStringList{"-user", "SYSDBA"});
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The size "gbak -b | gzip -6" gives: gzip of gbak's file, counted, not kept.
+qint64 gzip6Size(const QString &file)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {"-6", "-c", file});
+    qint64 size = 0;
+    while (gzip.waitForReadyRead(-1))
+        size += gzip.readAllStandardOutput().size();
+    gzip.waitForFinished(-1);
+    size += gzip.readAllStandardOutput().size();
+    return gzip.exitStatus() == QProcess::NormalExit && gzip.exitCode() == 0 ? size : 0;
 }
 
 }
@@ -85,6 +101,10 @@ int main(int argc, char *argv[])
         if (!gbak({"-b", "-g", database, gbakFile}))
             return 1;
         gbakBackup << t.elapsed() / 1000.0;
+        // Our backup once more after gbak, so neither side always runs on a cache the other warmed.
+        t.restart();
+        DatabaseBackup(location).run(progress, ourFile);
+        ourBackup << t.elapsed() / 1000.0;
 
         QFile::remove(work + "gbak-restored.fdb");
         t.restart();
@@ -94,11 +114,16 @@ int main(int argc, char *argv[])
         std::printf("  run %d done\n", run + 1);
         std::fflush(stdout);
     }
-    std::printf("\n%-10s %12s %12s %14s\n", "", "backup s", "restore s", "file MB");
-    std::printf("%-10s %12.2f %12.2f %14.1f\n", "ours", median(ourBackup), median(ourRestore), QFileInfo(ourFile).size() / 1e6);
-    std::printf("%-10s %12.2f %12.2f %14.1f\n", "gbak", median(gbakBackup), median(gbakRestore), QFileInfo(gbakFile).size() / 1e6);
-    std::printf("%-10s %12.2f %12.2f\n", "ratio", median(ourBackup) / std::max(0.001, median(gbakBackup)),
-                median(ourRestore) / std::max(0.001, median(gbakRestore)));
+    // The reference size: gbak's file compressed by gzip at level 6.
+    const qint64 gzipped = gzip6Size(gbakFile);
+    const qint64 ours = QFileInfo(ourFile).size();
+    std::printf("\n%-16s %12s %12s %14s\n", "", "backup s", "restore s", "file MB");
+    std::printf("%-16s %12.2f %12.2f %14.2f\n", "ours", median(ourBackup), median(ourRestore), ours / 1e6);
+    std::printf("%-16s %12.2f %12.2f %14.2f\n", "gbak", median(gbakBackup), median(gbakRestore), QFileInfo(gbakFile).size() / 1e6);
+    std::printf("%-16s %12s %12s %14.2f\n", "gbak | gzip -6", "", "", gzipped / 1e6);
+    std::printf("%-16s %12.2f %12.2f %14.3f   (goals: backup <= 1.10, file <= 1.000 of gzip -6)\n", "ratio",
+                median(ourBackup) / std::max(0.001, median(gbakBackup)),
+                median(ourRestore) / std::max(0.001, median(gbakRestore)), gzipped > 0 ? double(ours) / gzipped : 0.0);
     QDir(work).removeRecursively();
     return 0;
 }

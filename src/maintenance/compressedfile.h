@@ -25,7 +25,8 @@ private:
     Problem m_problem;
 };
 
-// Writes one zlib stream (RFC 1950) at compression level 6. The file appears under its name only
+// Writes one zlib stream (RFC 1950) at compression level 6 (with a longer search for matches, see the
+// constructor). The file appears under its name only
 // when commit() finished it; until then (and when the writer goes without commit) it is a temporary file
 // beside it, so an interrupted backup never leaves a file that looks complete.
 class CompressedFileWriter
