@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "data/datamodule.h"
 #include "data/fb/embeddedengine.h"
+#include "data/fb/services.h"
 #include "maintenance/databasebackup.h"
 #include "maintenance/databaserestore.h"
 
@@ -25,6 +26,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 
 using namespace velmo;
@@ -35,6 +37,13 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool gbak(const QStringList &arguments)
@@ -77,7 +86,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(work);
     std::printf("Database %s: %.1f MB\n\n", qPrintable(database), QFileInfo(database).size() / 1e6);
 
-    QList<double> ourBackup, ourRestore, gbakBackup, gbakRestore;
+    QList<double> ourBackup, ourRestore, gbakBackup, gbakRestore, streamOnly;
+    QList<double> ourCpu, gbakCpu, streamCpu;  // CPU seconds: this process (the engine runs in it), gbak's
     const QString ourFile = work + "ours.fdb.zip";
     const QString gbakFile = work + "gbak.fbk";
     DatabaseLocation restored = location;
@@ -88,8 +98,10 @@ int main(int argc, char *argv[])
         NoProgress progress;
         QElapsedTimer t;
         t.start();
+        double cpu = cpuSeconds(RUSAGE_SELF);
         DatabaseBackup(location).run(progress, ourFile);
         ourBackup << t.elapsed() / 1000.0;
+        ourCpu << cpuSeconds(RUSAGE_SELF) - cpu;
 
         QFile::remove(restored.settings.path);
         t.restart();
@@ -98,13 +110,24 @@ int main(int argc, char *argv[])
 
         QFile::remove(gbakFile);
         t.restart();
+        cpu = cpuSeconds(RUSAGE_CHILDREN);
         if (!gbak({"-b", "-g", database, gbakFile}))
             return 1;
         gbakBackup << t.elapsed() / 1000.0;
+        gbakCpu << cpuSeconds(RUSAGE_CHILDREN) - cpu;
+        // The engine's backup stream through the services alone, read and dropped: what ours adds to it.
+        t.restart();
+        cpu = cpuSeconds(RUSAGE_SELF);
+        qint64 streamed = 0;
+        fb::Services(location.settings).backup(database, [&](const char *, qsizetype size) { streamed += size; });
+        streamOnly << t.elapsed() / 1000.0;
+        streamCpu << cpuSeconds(RUSAGE_SELF) - cpu;
         // Our backup once more after gbak, so neither side always runs on a cache the other warmed.
         t.restart();
+        cpu = cpuSeconds(RUSAGE_SELF);
         DatabaseBackup(location).run(progress, ourFile);
         ourBackup << t.elapsed() / 1000.0;
+        ourCpu << cpuSeconds(RUSAGE_SELF) - cpu;
 
         QFile::remove(work + "gbak-restored.fdb");
         t.restart();
@@ -117,10 +140,14 @@ int main(int argc, char *argv[])
     // The reference size: gbak's file compressed by gzip at level 6.
     const qint64 gzipped = gzip6Size(gbakFile);
     const qint64 ours = QFileInfo(ourFile).size();
-    std::printf("\n%-16s %12s %12s %14s\n", "", "backup s", "restore s", "file MB");
-    std::printf("%-16s %12.2f %12.2f %14.2f\n", "ours", median(ourBackup), median(ourRestore), ours / 1e6);
-    std::printf("%-16s %12.2f %12.2f %14.2f\n", "gbak", median(gbakBackup), median(gbakRestore), QFileInfo(gbakFile).size() / 1e6);
+    std::printf("\n%-16s %12s %12s %14s %14s\n", "", "backup s", "restore s", "file MB", "backup cpu s");
+    std::printf("%-16s %12.2f %12.2f %14.2f %14.2f\n", "ours", median(ourBackup), median(ourRestore), ours / 1e6,
+                median(ourCpu));
+    std::printf("%-16s %12.2f %12.2f %14.2f %14.2f\n", "gbak", median(gbakBackup), median(gbakRestore),
+                QFileInfo(gbakFile).size() / 1e6, median(gbakCpu));
     std::printf("%-16s %12s %12s %14.2f\n", "gbak | gzip -6", "", "", gzipped / 1e6);
+    std::printf("%-16s %12.2f %12s %14s %14.2f   (the services' stream, read and dropped)\n", "stream alone",
+                median(streamOnly), "", "", median(streamCpu));
     std::printf("%-16s %12.2f %12.2f %14.3f   (goals: backup <= 1.10, file <= 1.000 of gzip -6)\n", "ratio",
                 median(ourBackup) / std::max(0.001, median(gbakBackup)),
                 median(ourRestore) / std::max(0.001, median(gbakRestore)), gzipped > 0 ? double(ours) / gzipped : 0.0);
