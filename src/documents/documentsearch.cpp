@@ -57,7 +57,10 @@ public:
     // (nothing added). "Yes" joins the documents of such positions, found through the positions' index, so
     // a rare kind of position is found without looking at every document; "no" asks for each document
     // listed, which finds the first rows at once.
-    void addPositions(TriState state, const QString &document, const QString &condition, const QVariantList &values = {})
+    // `unindexed` is the same condition written so that the engine does not use its index: per document the
+    // few positions of the document are read, not every position of the kind.
+    void addPositions(TriState state, const QString &document, const QString &condition, const QString &unindexed,
+                      const QVariantList &values = {})
     {
         if (state == TriState::Yes) {
             const QString alias = QStringLiteral("P%1").arg(m_joins.size() + 1);
@@ -67,7 +70,7 @@ public:
             m_joinParams += values;
         } else if (state == TriState::No) {
             add(QStringLiteral("NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE (P.BELEGNR = %1.NR) AND %2)")
-                    .arg(document, condition),
+                    .arg(document, unindexed),
                 values);
         }
     }
@@ -126,8 +129,10 @@ ListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &crite
                 where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NULL)").arg(a));
             else if (criteria.sammelrechnungGedruckt == TriState::Yes)
                 where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NOT NULL)").arg(a));
-            where.addPositions(criteria.mitEigenanteil, a, QStringLiteral("(P.STATUS = 1)"));
-            where.addPositions(criteria.mitReklamiert, a, QStringLiteral("(P.ISTREKLAMIERT = ?)"), {QStringLiteral("T")});
+            where.addPositions(criteria.mitEigenanteil, a, QStringLiteral("(P.STATUS = 1)"),
+                               QStringLiteral("(P.STATUS + 0 = 1)"));
+            where.addPositions(criteria.mitReklamiert, a, QStringLiteral("(P.ISTREKLAMIERT = ?)"),
+                               QStringLiteral("(P.ISTREKLAMIERT || '' = ?)"), {QStringLiteral("T")});
         }
     }
 
