@@ -54,6 +54,17 @@ void markCollectiveInvoices(TdmAllData &data)
     data.CommitChanges();
 }
 
+// Some positions are the patient's share (STATUS 1) or under complaint, as in a laboratory's invoices: the
+// first position of every 40th invoice and of every 250th.
+void markSharesAndComplaints(TdmAllData &data)
+{
+    data.db().execute("UPDATE POSITIONEN SET STATUS = 1 WHERE POSNR = 1 AND BELEGNR STARTING WITH 'R' "
+                      "AND MOD(CAST(SUBSTRING(BELEGNR FROM 10) AS INTEGER), 40) = 7");
+    data.db().execute("UPDATE POSITIONEN SET ISTREKLAMIERT = 'T' WHERE POSNR = 1 AND BELEGNR STARTING WITH 'R' "
+                      "AND MOD(CAST(SUBSTRING(BELEGNR FROM 10) AS INTEGER), 250) = 11");
+    data.CommitChanges();
+}
+
 void generate(TdmAllData &data, int invoices)
 {
     fb::Database &db = data.db();
@@ -107,6 +118,7 @@ void generate(TdmAllData &data, int invoices)
         data.CommitChanges();
     }
     markCollectiveInvoices(data);
+    markSharesAndComplaints(data);
     for (int c = 1; c <= 3000; ++c)
         db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (?, ?, ?, 'Buchung')",
                    {c, first.addDays(c % days), (c % 3 ? 1.0 : -1.0) * (5 + c % 50)});
@@ -293,7 +305,7 @@ void benchSearches(TdmAllData &data)
         DocumentSearchCriteria criteria;
     } searches[] = {
         {"all (not on a collective invoice)", DocumentSearchCriteria::plain()},
-        {"number starts with", DocumentSearchCriteria::plain(QStringLiteral("R%1").arg(middle.year()))},
+        {"number starts with", DocumentSearchCriteria::plain(QStringLiteral("R") + QDate::currentDate().toString("yyyyMM"))},
         {"created from .. to (a month)", criteria([&](auto &c) { c.datumVon = middle; c.datumBis = middle.addMonths(1); })},
         {"created from", criteria([&](auto &c) { c.datumVon = middle; })},
         {"created to", criteria([&](auto &c) { c.datumBis = middle; })},
@@ -353,6 +365,8 @@ int main(int argc, char *argv[])
     }
     if (data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SRGEDRUCKTAMUM IS NOT NULL").toInt() == 0)
         markCollectiveInvoices(data);  // a database of an earlier run of the benchmark
+    if (data.db().scalar("SELECT COUNT(*) FROM POSITIONEN WHERE STATUS = 1").toInt() == 0)
+        markSharesAndComplaints(data);  // the same
     std::printf("Database: %d invoices, %d positions\n\n", data.GetRecCount("RECHNUNG"), data.GetRecCount("POSITIONEN"));
 
     // One part alone when named (for a profile of it), else all.
