@@ -292,7 +292,7 @@ void benchFirstPages(TdmAllData &data)
 void benchSearches(TdmAllData &data)
 {
     std::printf("\nExtended search of invoices, first rows of the found list (goal: <= 10 ms)\n");
-    std::printf("%-34s %8s %10s %7s  %s\n", "condition", "rows", "ms", "/ goal", "plan");
+    std::printf("%-34s %8s %10s %8s %7s  %s\n", "condition", "rows", "ms", "cpu ms", "/ goal", "plan");
     const QDate middle = QDate::currentDate().addYears(-3);
     const auto criteria = [](auto set) {
         DocumentSearchCriteria c;
@@ -325,22 +325,22 @@ void benchSearches(TdmAllData &data)
     double worst = 0;
     for (const auto &s : searches) {
         const ListQuery query = documentListQuery(TBelegType::btRechnung, s.criteria);
-        QList<double> times;
+        QList<double> times, cpu;
         int rows = 0;
         for (int run = 0; run < kRuns; ++run) {
             ListModel model(data);
-            QElapsedTimer t;
-            t.start();
+            Stopwatch t;
             model.setQuery(query);
-            times << t.nsecsElapsed() / 1e6;
+            times << t.wallMs();
+            cpu << t.cpuMs();
             rows = model.rowCount();
         }
         const double m = median(times);
         worst = std::max(worst, m);
-        std::printf("%-34s %8d %10.2f %7.2f  %s\n", s.name, rows, m, m / 10.0,
-                    qPrintable(data.db().prepare(query.sql()).plan()));
+        std::printf("%-34s %8d %10.2f %8.2f %7.2f  %s\n", s.name, rows, m, median(cpu), m / 10.0,
+                    qPrintable(data.db().prepare(query.sql()).plan().replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
-    std::printf("%-34s %8s %10.2f %7.2f\n", "slowest condition", "", worst, worst / 10.0);
+    std::printf("%-34s %8s %10.2f %8s %7.2f\n", "slowest condition", "", worst, "", worst / 10.0);
 }
 
 }

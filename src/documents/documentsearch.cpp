@@ -75,6 +75,9 @@ public:
         }
     }
 
+    // A condition without values in front of the others.
+    void prepend(const QString &condition) { m_conditions.prepend(condition); }
+    bool hasJoins() const { return !m_joins.isEmpty(); }
     QString joins() const { return m_joins.join(QLatin1Char(' ')); }
     QString text() const { return m_conditions.join(QStringLiteral(" AND ")); }
     // In the order of the statement: the joins' values, then the conditions'.
@@ -111,7 +114,6 @@ ListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &crite
     const bool plain = criteria.mode == DocumentSearchCriteria::ListMode::Plain || !prefix.isEmpty();
 
     Conditions where;
-    where.add(QStringLiteral("(%1.KUNDENNR = K.NR)").arg(a));
     if (plain) {
         if (!prefix.isEmpty())
             where.add(QStringLiteral("(%1.NR STARTING WITH %2)").arg(a, textParameter), {searchTextValue(prefix)});
@@ -135,6 +137,13 @@ ListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &crite
                                QStringLiteral("(P.ISTREKLAMIERT || '' = ?)"), {QStringLiteral("T")});
         }
     }
+    // The customer of each document is looked up by its key; but when the documents come from positions
+    // (all of them found, then sorted) and no customer is asked for, the few customers are read once into
+    // a hash table instead (keys written so that no index is taken), saving a lookup per found document.
+    const bool customersOnce = where.hasJoins() && criteria.kundeVon.trimmed().isEmpty()
+                               && criteria.kundeBis.trimmed().isEmpty();
+    where.prepend(customersOnce ? QStringLiteral("(%1.KUNDENNR + 0 = K.NR + 0)").arg(a)
+                                : QStringLiteral("(%1.KUNDENNR = K.NR)").arg(a));
 
     ListQuery query;
     query.select = QStringLiteral("SELECT %1.NR, K.NAME AS KUNDE, %1.PATIENTENNAME AS PATIENT, "
