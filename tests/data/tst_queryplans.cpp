@@ -3,6 +3,7 @@
 #include "data/datamodule.h"
 #include "data/fb/statement.h"
 #include "documents/documentsearch.h"
+#include "letters/searches.h"
 #include "shell/mainlists.h"
 #include "support/testdatabase.h"
 
@@ -43,6 +44,7 @@ void TestQueryPlans::indexesServeTheSlowInteractions_data()
         << "SELECT MAX (SRGEDRUCKTAMUM) FROM RECHNUNG" << "IDX_RECHNUNG_SRGEDRUCKT_DESC" << true;
     QTest::newRow("the letters list, newest first") << listQuery(ListPage::Briefe, noFilter()).sql(-1, false)
                                                     << "IDX_BRIEFE_NR_DESC" << true;
+    QTest::newRow("the letter search, latest first") << searchdefs::letters().SQL << "IDX_BRIEFE_DATUM_DESC" << true;
     QTest::newRow("the invoice list, newest first") << listQuery(ListPage::Rechnungen, noFilter()).sql(-1, false)
                                                     << "IDX_RECHNUNG_NR_DESC" << true;
     QTest::newRow("an invoice by its printed number") << "SELECT NR FROM RECHNUNG WHERE SCHEINNR = ?"
