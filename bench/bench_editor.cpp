@@ -6,12 +6,19 @@
 //
 // The folder gets a database of its own with a catalogue of 200 items (each with two material rules) and a
 // price list; the document is entered and saved five times; the figures are medians.
+//
+// Saving is bound by the disk: the commit waits until the database file is written (forced writes). So a save
+// of 20 positions is measured against its floor, the same statements in one EXECUTE BLOCK and its commit,
+// the two alternately, 40 times each. Goal: ratio <= 1.1.
+#include "benchtiming.h"
 #include "common/localsettings.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/fb/embeddedengine.h"
+#include "documents/belegstore.h"
 #include "documents/documentsession.h"
+#include "documents/position.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +75,68 @@ void makeCatalogue(TdmAllData &data)
     data.CommitChanges();
 }
 
+PositionList twentyPositions()
+{
+    PositionList list;
+    for (int i = 0; i < 20; ++i) {
+        TPosition p;
+        p.bebSatzNr = 1 + i;
+        p.nr = QStringLiteral("%1").arg(p.bebSatzNr, 4, 10, QChar('0'));
+        p.menge = 1;
+        p.einzelpreis = 70.0 + p.bebSatzNr;
+        p.preis = p.menge * p.einzelpreis;
+        p.mwstSatz = 7;
+        list.positions() << p;
+    }
+    return list;
+}
+
+// A new quote of 20 positions stored by the program, against the same statements in one block.
+void benchSaveAgainstFloor(TdmAllData &data)
+{
+    constexpr int kRuns = 40;
+    QList<double> program, floor, commits;
+    const PositionList positions = twentyPositions();
+    const QString block = QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE NR VARCHAR(20); DECLARE I INTEGER = 0; BEGIN "
+        "INSERT INTO ANGEBOT (KUNDENNR, PREISLISTENNR, PATIENTENNAME, ANGELEGTVON, GUID) "
+        "VALUES (%1, %2, 'Bench', 1, GEN_ID(GEN_BELEGGUID, 1)) RETURNING NR INTO :NR; "
+        "DELETE FROM POSITIONEN WHERE BELEGNR = :NR; "
+        "WHILE (I < 20) DO BEGIN I = I + 1; "
+        "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, STATUS, "
+        "ISTREKLAMIERT, KOMBISATZNR, MWSTSATZ) VALUES (:NR, :I, :I, 1, NULL, '', 70.0 + :I, 70.0 + :I, 0, 'F', "
+        "1000 + :I, 7); END "
+        "EXECUTE PROCEDURE SP_UPD_ANGEBOT_SUMMEN(:NR); END").arg(kCustomer).arg(kPriceList);
+    for (int run = 0; run < kRuns; ++run) {
+        const auto timeProgram = [&] {
+            TBelegHeader header;
+            header.kundenNr = kCustomer;
+            header.preislistenNr = kPriceList;
+            header.patientenName = QStringLiteral("Bench %1").arg(run);
+            QElapsedTimer t;
+            t.start();
+            BelegStore(data, TBelegType::btAngebot, 1).save(header, positions);
+            program << t.nsecsElapsed() / 1e6;
+        };
+        const auto timeFloor = [&] {
+            QElapsedTimer t;
+            t.start();
+            data.db().execute(block);
+            data.CommitChanges();
+            floor << t.nsecsElapsed() / 1e6;
+        };
+        alternately(run, timeProgram, timeFloor);
+        data.db().execute("UPDATE LABORDATEN SET NAME = NAME");
+        QElapsedTimer t;
+        t.start();
+        data.CommitChanges();
+        commits << t.nsecsElapsed() / 1e6;
+    }
+    const double p = median(program), f = median(floor);
+    std::printf("%-32s %8.2f ms  floor %.2f ms  ratio %.2f  (goal <= 1.10; a commit alone: %.2f ms)\n",
+                "saving 20 positions", p, f, p / f, median(commits));
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -107,5 +176,6 @@ int main(int argc, char *argv[])
     std::printf("%d positions, each with 2 combination rows\n", positions);
     std::printf("%-32s %8.3f ms\n", "entering one position", median(perPosition));
     std::printf("%-32s %8.2f ms  (header, positions, totals, XML file)\n", "saving the document", median(perSave));
+    benchSaveAgainstFloor(data);
     return 0;
 }

@@ -1,28 +1,35 @@
-// Times the opening of every list page of the main window on a big laboratory's database, and what
-// the laboratory waits for beside it: saving a document of 20 positions and finding the last collective
-// invoice.
+// Times what the user waits for in the lists of a big laboratory, each beside its reference in the same run:
 //
-//   bench_lists [folder] [invoices]
+//  - a whole list (read to its last row into the list's model) against the bare fetch of the same SELECT
+//    through the client API (fetchNext into the message buffer, nothing kept): the floor for any client.
+//    Goal: ratio <= 1.15.
+//  - the first page of each list page as painted (the main window's page with its grid, columns fitted, grabbed
+//    off screen into a pixmap) beside the model's first rows alone. Goal: <= 16 ms (one frame).
+//  - every condition of the extended document search, the time until the found list has its first rows.
+//    Goal: <= 10 ms.
 //
-// The first run generates the database in the folder (customers, technicians, catalogue, and
-// invoices, quotes, orders and goodwill cases with positions spread over several years); later
-// runs reuse it. Each list is opened five times; the figures are the time until the first rows
-// are there (what the user waits for) and the time to read the whole list, beside the time the engine
-// itself needs for the same query (EXECUTE BLOCK … FOR SELECT … INTO … DO, nothing leaves the engine),
-// and their ratio. The save is measured the same way: the program's store against the same statements
-// run as one EXECUTE BLOCK.
+//   bench_lists [folder] [invoices] [lists|pages|searches]
+//
+// The first run generates the database in the folder (customers, technicians, catalogue, and invoices,
+// quotes, orders and goodwill cases with positions spread over several years); later runs reuse it. The
+// two sides of a comparison run alternately, seven times each; the figures are medians. The engine's own time
+// for the whole list (EXECUTE BLOCK … FOR SELECT … INTO … DO, nothing leaves the engine) is shown beside.
 #include "common/localsettings.h"
 #include "benchlaboratory.h"
+#include "benchtiming.h"
 #include "common/paths.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
 #include "data/listmodel.h"
 #include "data/fb/eventlistener.h"
-#include "documents/belegstore.h"
-#include "documents/position.h"
+#include "documents/documentsearch.h"
 #include "shell/mainlists.h"
+#include "shell/ui/listpage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLocale>
+#include <QPixmap>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,6 +51,17 @@ void markCollectiveInvoices(TdmAllData &data)
                       "(ANGELEGTAM - EXTRACT(DAY FROM ANGELEGTAM) + 1))) AS TIMESTAMP) "
                       "WHERE ANGELEGTAM < ? AND SRGEDRUCKTAMUM IS NULL",
                       {month});
+    data.CommitChanges();
+}
+
+// Some positions are the patient's share (STATUS 1) or under complaint, as in a laboratory's invoices: the
+// first position of every 40th invoice and of every 250th.
+void markSharesAndComplaints(TdmAllData &data)
+{
+    data.db().execute("UPDATE POSITIONEN SET STATUS = 1 WHERE POSNR = 1 AND BELEGNR STARTING WITH 'R' "
+                      "AND MOD(CAST(SUBSTRING(BELEGNR FROM 10) AS INTEGER), 40) = 7");
+    data.db().execute("UPDATE POSITIONEN SET ISTREKLAMIERT = 'T' WHERE POSNR = 1 AND BELEGNR STARTING WITH 'R' "
+                      "AND MOD(CAST(SUBSTRING(BELEGNR FROM 10) AS INTEGER), 250) = 11");
     data.CommitChanges();
 }
 
@@ -100,6 +118,7 @@ void generate(TdmAllData &data, int invoices)
         data.CommitChanges();
     }
     markCollectiveInvoices(data);
+    markSharesAndComplaints(data);
     for (int c = 1; c <= 3000; ++c)
         db.execute("INSERT INTO KASSENBUCH (SATZNR, DATUM, BETRAG, TEXT) VALUES (?, ?, ?, 'Buchung')",
                    {c, first.addDays(c % days), (c % 3 ? 1.0 : -1.0) * (5 + c % 50)});
@@ -128,69 +147,6 @@ QString engineBlock(fb::Database &db, const ListQuery &query)
     for (const QVariant &param : query.params)
         block.replace(block.indexOf('?'), 1, QStringLiteral("DATE '%1'").arg(param.toDate().toString(Qt::ISODate)));
     return block;
-}
-
-PositionList twentyPositions()
-{
-    PositionList list;
-    for (int i = 0; i < 20; ++i) {
-        TPosition p;
-        p.bebSatzNr = 61 + i;
-        p.nr = QStringLiteral("%1").arg(p.bebSatzNr, 4, 10, QChar('0'));
-        p.menge = 1 + i % 3;
-        p.einzelpreis = 10.0 + p.bebSatzNr;
-        p.preis = p.menge * p.einzelpreis;
-        p.mwstSatz = 7;
-        list.positions() << p;
-    }
-    return list;
-}
-
-// A new quote of 20 positions stored by the program, against the same statements inside the engine.
-void benchSave(TdmAllData &data)
-{
-    constexpr int kRuns = 40;
-    QList<double> program, engine;
-    const PositionList positions = twentyPositions();
-    for (int run = 0; run < kRuns; ++run) {
-        TBelegHeader header;
-        header.kundenNr = 1 + run;
-        header.preislistenNr = 1;
-        header.patientenName = QStringLiteral("Bench %1").arg(run);
-        QElapsedTimer t;
-        t.start();
-        BelegStore(data, TBelegType::btAngebot, 1).save(header, positions);
-        program << t.nsecsElapsed() / 1e6;
-    }
-    const QString block = QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE NR VARCHAR(20); DECLARE I INTEGER = 0; BEGIN "
-        "INSERT INTO ANGEBOT (KUNDENNR, PREISLISTENNR, PATIENTENNAME, ANGELEGTVON, GUID) "
-        "VALUES (1, 1, 'Bench', 1, GEN_ID(GEN_BELEGGUID, 1)) RETURNING NR INTO :NR; "
-        "DELETE FROM POSITIONEN WHERE BELEGNR = :NR; "
-        "WHILE (I < 20) DO BEGIN I = I + 1; "
-        "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, STATUS, "
-        "ISTREKLAMIERT, KOMBISATZNR, MWSTSATZ) VALUES (:NR, :I, 60 + :I, 1, NULL, '', 70.0 + :I, 70.0 + :I, 0, 'F', "
-        "1000 + :I, 7); END "
-        "EXECUTE PROCEDURE SP_UPD_ANGEBOT_SUMMEN(:NR); END");
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        data.db().execute(block);
-        data.CommitChanges();
-        engine << t.nsecsElapsed() / 1e6;
-    }
-    // Both include the commit, which waits for the disk (forced writes): alone it takes this long.
-    QList<double> commits;
-    for (int run = 0; run < kRuns; ++run) {
-        data.db().execute("UPDATE LABORDATEN SET NAME = NAME");
-        QElapsedTimer t;
-        t.start();
-        data.CommitChanges();
-        commits << t.nsecsElapsed() / 1e6;
-    }
-    const double p = median(program), e = median(engine);
-    std::printf("\n%-28s %10.2f ms  engine %8.2f ms  ratio %5.2f  (a commit alone: %.2f ms)\n", "save of 20 positions", p,
-                e, p / e, median(commits));
 }
 
 // From the commit on another connection to the signal of the listening one.
@@ -232,11 +188,170 @@ void benchLastCollectiveInvoice(TdmAllData &data)
                 qPrintable(data.db().prepare("SELECT MAX (SRGEDRUCKTAMUM) FROM RECHNUNG").plan()));
 }
 
+constexpr int kRuns = 11;
+
+ListFilter wholeLists()
+{
+    ListFilter filter;
+    filter.recentDays = 0;
+    filter.today = QDate::currentDate();
+    filter.cashBookFrom = QDate::currentDate().addYears(-10);
+    filter.cashBookTo = QDate::currentDate();
+    return filter;
+}
+
+const struct {
+    ListPage page;
+    const char *name;
+} kPages[] = {{ListPage::Kunden, "Kunden"},       {ListPage::Techniker, "Techniker"}, {ListPage::Angebote, "Angebote"},
+              {ListPage::Auftraege, "Auftraege"}, {ListPage::Rechnungen, "Rechnungen"}, {ListPage::Kulanzen, "Kulanzen"},
+              {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"}};
+
+// Whole lists against the bare fetch of the same statement, alternately.
+void benchWholeLists(TdmAllData &data)
+{
+    std::printf("Whole lists (goal: ratio <= 1.15 against the bare fetch)\n");
+    std::printf("%-12s %8s %10s %10s %7s %10s %10s %7s %10s %9s\n", "list", "rows", "list ms", "fetch ms", "ratio",
+                "list cpu", "fetch cpu", "ratio", "engine ms", "bytes/row");
+    const ListFilter filter = wholeLists();
+    for (const auto &p : kPages) {
+        const ListQuery query = listQuery(p.page, filter);
+        QList<double> whole, bare, wholeCpu, bareCpu, engine;
+        int rows = 0;
+        double bytesPerRow = 0;
+        const QString block = engineBlock(data.db(), query);
+        for (int run = 0; run < kRuns; ++run) {
+            const auto timeList = [&] {
+                const size_t heapBefore = mallinfo2().uordblks;
+                ListModel model(data);
+                Stopwatch t;
+                model.setQuery(query);
+                model.fetchAll();
+                whole << t.wallMs();
+                wholeCpu << t.cpuMs();
+                rows = model.rowCount();
+                bytesPerRow = rows > 0 ? double(mallinfo2().uordblks - heapBefore) / rows : 0;
+            };
+            const auto timeFetch = [&] {
+                Stopwatch t;
+                fb::Statement statement = data.db().prepare(query.sql(-1, false));
+                fb::Cursor cursor = statement.open(query.params);
+                while (cursor.nextMessage()) {
+                }
+                bare << t.wallMs();
+                bareCpu << t.cpuMs();
+            };
+            alternately(run, timeList, timeFetch);
+            Stopwatch t;
+            data.db().execute(block);
+            engine << t.wallMs();
+        }
+        const double l = median(whole), b = std::max(0.001, median(bare));
+        const double lc = median(wholeCpu), bc = std::max(0.001, median(bareCpu));
+        std::printf("%-12s %8d %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %10.1f %9.0f\n", p.name, rows, l, b, l / b, lc, bc,
+                    lc / bc, median(engine), bytesPerRow);
+    }
+}
+
+// The first page of each list page until it is painted, beside the model's first rows alone.
+void benchFirstPages(TdmAllData &data)
+{
+    std::printf("\nFirst page as painted (goal: <= 16 ms; page 1280 x 860, grabbed off screen)\n");
+    std::printf("%-12s %12s %10s %10s %7s\n", "list", "painted ms", "cpu ms", "model ms", "ratio");
+    const ListFilter filter = wholeLists();
+    for (const auto &p : kPages) {
+        const ListQuery query = listQuery(p.page, filter);
+        ListPageWidget page(p.page, QLatin1String(p.name), QLatin1String(p.name), data);
+        page.resize(1280, 860);
+        page.show();
+        page.model()->setQuery(query);
+        page.grab();  // fonts and styles loaded once, as in the running program
+        QList<double> painted, paintedCpu, model;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto timePage = [&] {
+                Stopwatch t;
+                page.model()->setQuery(query);
+                const QPixmap shown = page.grab();
+                painted << t.wallMs();
+                paintedCpu << t.cpuMs();
+            };
+            const auto timeModel = [&] {
+                ListModel alone(data);
+                Stopwatch t;
+                alone.setQuery(query);
+                model << t.wallMs();
+            };
+            alternately(run, timePage, timeModel);
+        }
+        const double s = median(painted), m = std::max(0.001, median(model));
+        std::printf("%-12s %12.1f %10.1f %10.1f %7.2f\n", p.name, s, median(paintedCpu), m, s / m);
+    }
+}
+
+// Every condition of the extended invoice search: the time until the list has its first rows.
+void benchSearches(TdmAllData &data)
+{
+    std::printf("\nExtended search of invoices, first rows of the found list (goal: <= 10 ms)\n");
+    std::printf("%-34s %8s %10s %8s %7s  %s\n", "condition", "rows", "ms", "cpu ms", "/ goal", "plan");
+    const QDate middle = QDate::currentDate().addYears(-3);
+    const auto criteria = [](auto set) {
+        DocumentSearchCriteria c;
+        c.mode = DocumentSearchCriteria::ListMode::Criteria;
+        set(c);
+        return c;
+    };
+    const struct {
+        const char *name;
+        DocumentSearchCriteria criteria;
+    } searches[] = {
+        {"all (not on a collective invoice)", DocumentSearchCriteria::plain()},
+        {"number starts with", DocumentSearchCriteria::plain(QStringLiteral("R") + QDate::currentDate().toString("yyyyMM"))},
+        {"created from .. to (a month)", criteria([&](auto &c) { c.datumVon = middle; c.datumBis = middle.addMonths(1); })},
+        {"created from", criteria([&](auto &c) { c.datumVon = middle; })},
+        {"created to", criteria([&](auto &c) { c.datumBis = middle; })},
+        {"customer from .. to", criteria([](auto &c) { c.kundeVon = "K0100"; c.kundeBis = "K0102"; })},
+        {"customer from", criteria([](auto &c) { c.kundeVon = "K0398"; })},
+        {"customer to", criteria([](auto &c) { c.kundeBis = "K0002"; })},
+        {"patient from .. to", criteria([](auto &c) { c.patientVon = "Patient 5000"; c.patientBis = "Patient 5000z"; })},
+        {"patient from", criteria([](auto &c) { c.patientVon = "Patient 99998"; })},
+        {"patient to", criteria([](auto &c) { c.patientBis = "Patient 10"; })},
+        {"on a collective invoice", criteria([](auto &c) { c.sammelrechnungGedruckt = TriState::Yes; })},
+        {"not on a collective invoice", criteria([](auto &c) { c.sammelrechnungGedruckt = TriState::No; })},
+        {"with patient's share", criteria([](auto &c) { c.mitEigenanteil = TriState::Yes; })},
+        {"without patient's share", criteria([](auto &c) { c.mitEigenanteil = TriState::No; })},
+        {"with complaints", criteria([](auto &c) { c.mitReklamiert = TriState::Yes; })},
+        {"without complaints", criteria([](auto &c) { c.mitReklamiert = TriState::No; })},
+    };
+    double worst = 0;
+    for (const auto &s : searches) {
+        const ListQuery query = documentListQuery(TBelegType::btRechnung, s.criteria);
+        QList<double> times, cpu;
+        int rows = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            ListModel model(data);
+            Stopwatch t;
+            model.setQuery(query);
+            times << t.wallMs();
+            cpu << t.cpuMs();
+            rows = model.rowCount();
+        }
+        const double m = median(times);
+        worst = std::max(worst, m);
+        std::printf("%-34s %8d %10.2f %8.2f %7.2f  %s\n", s.name, rows, m, median(cpu), m / 10.0,
+                    qPrintable(data.db().prepare(query.sql()).plan().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    }
+    std::printf("%-34s %8s %10.2f %8s %7.2f\n", "slowest condition", "", worst, "", worst / 10.0);
+}
+
 }
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The list page is painted off screen when there is no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString folder = app.arguments().value(1, QDir::tempPath() + "/velmo-bench");
     const int invoices = app.arguments().value(2, "100000").toInt();
     const std::unique_ptr<TdmAllData> laboratory = openBenchLaboratory(folder);
@@ -250,55 +365,23 @@ int main(int argc, char *argv[])
     }
     if (data.db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE SRGEDRUCKTAMUM IS NOT NULL").toInt() == 0)
         markCollectiveInvoices(data);  // a database of an earlier run of the benchmark
+    if (data.db().scalar("SELECT COUNT(*) FROM POSITIONEN WHERE STATUS = 1").toInt() == 0)
+        markSharesAndComplaints(data);  // the same
     std::printf("Database: %d invoices, %d positions\n\n", data.GetRecCount("RECHNUNG"), data.GetRecCount("POSITIONEN"));
 
-    ListFilter filter;
-    filter.recentDays = 0;
-    filter.today = QDate::currentDate();
-    filter.cashBookFrom = QDate::currentDate().addYears(-10);
-    filter.cashBookTo = QDate::currentDate();
-    const struct {
-        ListPage page;
-        const char *name;
-    } pages[] = {{ListPage::Kunden, "Kunden"},       {ListPage::Techniker, "Techniker"}, {ListPage::Angebote, "Angebote"},
-                 {ListPage::Auftraege, "Auftraege"}, {ListPage::Rechnungen, "Rechnungen"}, {ListPage::Kulanzen, "Kulanzen"},
-                 {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"}};
-    std::printf("%-12s %10s %14s %10s %10s %10s %7s %7s %9s\n", "list", "rows", "first rows ms", "all ms", "cursor ms",
-                "engine ms", "ratio", "cursor", "bytes/row");
-    for (const auto &p : pages) {
-        QList<double> firstRows, all, cursorOnly, engine;
-        int rows = 0;
-        double bytesPerRow = 0;
-        const QString block = engineBlock(data.db(), listQuery(p.page, filter));
-        for (int run = 0; run < 5; ++run) {
-            const size_t heapBefore = mallinfo2().uordblks;
-            ListModel model(data);
-            QElapsedTimer t;
-            t.start();
-            model.setQuery(listQuery(p.page, filter));
-            firstRows << t.nsecsElapsed() / 1e6;
-            model.fetchAll();
-            all << t.nsecsElapsed() / 1e6;
-            rows = model.rowCount();
-            // What the whole list holds on the heap, per row.
-            bytesPerRow = rows > 0 ? double(mallinfo2().uordblks - heapBefore) / rows : 0;
-            t.restart();
-            // The wrapper alone: the rows read as they come, without the list's model.
-            fb::Statement statement = data.db().prepare(listQuery(p.page, filter).sql(-1, false));
-            for (fb::Cursor cursor = statement.open(listQuery(p.page, filter).params); cursor.next();) {
-            }
-            cursorOnly << t.nsecsElapsed() / 1e6;
-            t.restart();
-            data.db().execute(block);
-            engine << t.nsecsElapsed() / 1e6;
-        }
-        const double e = std::max(0.001, median(engine));
-        std::printf("%-12s %10d %14.1f %10.1f %10.1f %10.1f %7.2f %7.2f %9.0f\n", p.name, rows, median(firstRows),
-                    median(all), median(cursorOnly), median(engine), median(all) / e, median(cursorOnly) / e, bytesPerRow);
+    // One part alone when named (for a profile of it), else all.
+    const QString part = app.arguments().value(3);
+    if (part.isEmpty() || part == QLatin1String("lists"))
+        benchWholeLists(data);
+    if (part.isEmpty() || part == QLatin1String("pages"))
+        benchFirstPages(data);
+    if (part.isEmpty() || part == QLatin1String("searches"))
+        benchSearches(data);
+    if (part.isEmpty()) {
+        std::printf("\n");
+        benchLastCollectiveInvoice(data);
+        benchEventDelivery(data, AppPaths::resolve(folder, QString()));
     }
-    benchSave(data);
-    benchLastCollectiveInvoice(data);
-    benchEventDelivery(data, AppPaths::resolve(folder, QString()));
-    std::printf("\n(median of several runs; ratio = list / engine, cursor = wrapper alone / engine)\n");
+    std::printf("\n(medians of %d runs, the two sides of each comparison alternately)\n", kRuns);
     return 0;
 }

@@ -6,7 +6,13 @@
 //
 // The folder gets its own database on the first run (a laboratory with a catalogue, one customer and the
 // two documents); later runs reuse it.
+//
+// What a nightly job waits for is the command line: "velmodental --print-pdf" as a process of its own (start,
+// attaching the database, the report, the PDF file) is timed beside the same report in this process, the
+// two alternately. The program is the one built beside the benchmark (bin/velmodental), copied into the
+// laboratory's folder.
 #include "benchlaboratory.h"
+#include "benchtiming.h"
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
@@ -19,6 +25,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QProcess>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -74,6 +82,67 @@ Figures figures(QList<double> runs)
     return {runs.at(runs.size() / 2), runs.first()};
 }
 
+double median(QList<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    return runs.at(runs.size() / 2);
+}
+
+// The program as an installation beside its data: a copy of it in the laboratory's folder finds the
+// laboratory's settings and database there, as an installation of an older version does.
+QString installedProgram(const QString &folder)
+{
+    const QString built = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
+    const QString installed = folder + "/velmodental";
+    if (!QFile::exists(built))
+        return QString();
+    QFile::remove(installed);
+    return QFile::copy(built, installed) ? installed : QString();
+}
+
+// "velmodental --print-pdf" of a document as a process, beside the same report made in this process.
+void measureCommandLine(TfrmQReps &reports, const QString &folder, const char *name, int kind, TBelegType type,
+                        const QString &nr)
+{
+    const QString program = installedProgram(folder);
+    if (program.isEmpty()) {
+        std::printf("\n(bin/velmodental is not built beside the benchmark: the command line is not timed)\n");
+        return;
+    }
+    const QString pdf = folder + "/commandline.pdf";
+    QList<double> process, inProcess;
+    bool failed = false;
+    for (int run = 0; run < 5 && !failed; ++run) {
+        const auto timeProcess = [&] {
+            QElapsedTimer t;
+            t.start();
+            QProcess print;
+            print.start(program, {"--print-pdf", pdf, "--report", QString::number(kind), "--documents", nr});
+            if (!print.waitForFinished(-1) || print.exitCode() != 0) {
+                std::printf("velmodental --print-pdf failed: %s\n", print.readAllStandardError().constData());
+                failed = true;
+            }
+            process << t.nsecsElapsed() / 1e6;
+        };
+        const auto timeInProcess = [&] {
+            QElapsedTimer t;
+            t.start();
+            QFile file(pdf + ".inprocess");
+            file.open(QIODevice::WriteOnly);
+            writePdf(reports.makeReport(kind, ReportArguments::document(type, nr)), file);
+            file.close();
+            inProcess << t.nsecsElapsed() / 1e6;
+        };
+        alternately(run, timeProcess, timeInProcess);
+    }
+    if (failed)
+        return;
+    const double p = median(process), i = median(inProcess);
+    std::printf("%-22s %9.1f ms  in process %7.1f ms  ratio %5.2f\n", name, p, i, p / i);
+    QFile::remove(pdf);
+    QFile::remove(pdf + ".inprocess");
+}
+
 void measure(TfrmQReps &reports, const char *name, int kind, const ReportArguments &arguments)
 {
     QList<double> whole, layout, pdf;
@@ -125,5 +194,8 @@ int main(int argc, char *argv[])
     std::printf("%-22s %6s %9s %9s %12s %10s %9s\n", "report", "pages", "median ms", "best ms", "read+layout", "pdf ms", "PDF KiB");
     measure(reports, "invoice (kind 4)", 4, ReportArguments::document(TBelegType::btRechnung, invoice));
     measure(reports, "quote (kind 3)", 3, ReportArguments::document(TBelegType::btAngebot, quote));
+    std::printf("\nvelmodental --print-pdf as a process (start, database, report, file) beside the same in process\n");
+    measureCommandLine(reports, QDir(folder).absolutePath(), "invoice (kind 4)", 4, TBelegType::btRechnung, invoice);
+    measureCommandLine(reports, QDir(folder).absolutePath(), "quote (kind 3)", 3, TBelegType::btAngebot, quote);
     return 0;
 }

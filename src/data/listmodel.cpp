@@ -1,10 +1,12 @@
 #include "data/listmodel.h"
 #include "common/trace.h"
-#include "data/compactrow.h"
+#include "common/searchdefinitions.h"
 #include "data/datamodule.h"
 
 #include <QColor>
 #include <QLocale>
+
+#include <limits>
 
 namespace velmo {
 
@@ -35,12 +37,15 @@ void ListModel::reload()
     beginResetModel();
     close();
     m_rows.clear();
+    m_shownRows = 0;
     if (m_data.isConnected() && !m_query.select.isEmpty()) {
         try {
             m_statement = std::make_unique<fb::Statement>(m_data.db(), m_query.sql(m_sortColumn, m_descending));
             m_cursor = std::make_unique<fb::Cursor>(m_statement->open(m_query.params));
+            m_rows.setColumns(m_cursor->columns());
             m_atEnd = false;
-            m_rows = readBatch(kBatchSize);
+            readMore(kBatchSize);
+            m_shownRows = m_rows.size();
         } catch (const std::exception &e) {
             trace(QStringLiteral("List failed: ") + QString::fromUtf8(e.what()));
             close();
@@ -49,28 +54,33 @@ void ListModel::reload()
     endResetModel();
 }
 
-QList<QByteArray> ListModel::readBatch(int count)
+void ListModel::readMore(int count)
 {
-    QList<QByteArray> batch;
+    if (m_atEnd)
+        return;
     try {
-        for (int i = 0; i < count && !m_atEnd; ++i) {
-            if (!m_cursor->next()) {
-                m_atEnd = true;
-                m_cursor.reset();
-                break;
-            }
-            batch.append(CompactRow::encode(m_cursor->row().values()));
+        if (!m_rows.appendFrom(*m_cursor, count)) {
+            m_atEnd = true;
+            m_cursor.reset();
         }
     } catch (const std::exception &e) {
         trace(QStringLiteral("List failed: ") + QString::fromUtf8(e.what()));
         close();
     }
-    return batch;
+}
+
+void ListModel::showReadRows()
+{
+    if (m_rows.size() <= m_shownRows)
+        return;
+    beginInsertRows(QModelIndex(), m_shownRows, m_rows.size() - 1);
+    m_shownRows = m_rows.size();
+    endInsertRows();
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 int ListModel::columnCount(const QModelIndex &parent) const
@@ -80,97 +90,160 @@ int ListModel::columnCount(const QModelIndex &parent) const
 
 bool ListModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_atEnd;
+    return !parent.isValid() && (!m_atEnd || m_rows.size() > m_shownRows);
 }
 
 void ListModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || m_atEnd)
+    if (parent.isValid())
         return;
-    const QList<QByteArray> batch = readBatch(kBatchSize);
-    if (batch.isEmpty())
+    if (m_rows.size() < m_shownRows + kBatchSize)
+        readMore(m_shownRows + kBatchSize - m_rows.size());
+    if (m_rows.size() > m_shownRows + kBatchSize) {
+        // Rows read ahead (a search in the list) are shown a batch at a time, as the view asks.
+        beginInsertRows(QModelIndex(), m_shownRows, m_shownRows + kBatchSize - 1);
+        m_shownRows += kBatchSize;
+        endInsertRows();
         return;
-    const int first = int(m_rows.size());
-    beginInsertRows(QModelIndex(), first, first + int(batch.size()) - 1);
-    m_rows.append(batch);
-    endInsertRows();
+    }
+    showReadRows();
 }
 
 void ListModel::fetchAll()
 {
-    while (canFetchMore(QModelIndex()))
-        fetchMore(QModelIndex());
+    while (!m_atEnd)
+        readMore(std::numeric_limits<int>::max());
+    showReadRows();
 }
 
 int ListModel::findKey(const QVariant &key)
 {
     for (int row = 0;; ++row) {
         if (row >= m_rows.size()) {
-            if (!canFetchMore(QModelIndex()))
-                return -1;
-            fetchMore(QModelIndex());
+            if (m_atEnd)
+                break;
+            readMore(kBatchSize);
             if (row >= m_rows.size())
-                return -1;
+                break;
         }
-        if (CompactRow::value(m_rows.at(row), 0) == key)
+        if (m_rows.value(row, 0) == key) {
+            showReadRows();
             return row;
+        }
     }
+    showReadRows();
+    return -1;
 }
 
 int ListModel::findReadKey(const QVariant &key) const
 {
-    for (int row = 0; row < m_rows.size(); ++row)
-        if (CompactRow::value(m_rows.at(row), 0) == key)
+    for (int row = 0; row < m_shownRows; ++row)
+        if (m_rows.value(row, 0) == key)
             return row;
     return -1;
 }
 
-QVariantList ListModel::rowValues(int row) const
+bool ListModel::isTextColumn(int column) const
 {
-    return CompactRow::decode(m_rows.at(row));
+    return column >= 0 && column < m_rows.columnCount() && m_rows.isText(column);
 }
 
-QString ListModel::displayText(const QVariant &value, ColumnFormat format) const
+int ListModel::findStartingWith(int column, const QString &text)
 {
-    if (value.isNull())
-        return QString();
-    const QLocale locale;
-    switch (format) {
-    case ColumnFormat::Date: {
-        const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (!isTextColumn(column) || text.isEmpty() || !m_data.isConnected())
+        return -1;
+    // The list's own statement in its order, as a table whose columns are named by their place, so that
+    // any column (an expression too) can be searched and only the first match's key comes back.
+    QStringList names;
+    for (int i = 1; i <= m_rows.columnCount(); ++i)
+        names << QStringLiteral("C%1").arg(i);
+    const QString sql = QStringLiteral("SELECT FIRST 1 L.C1 FROM (%1) L (%2) WHERE UPPER(L.C%3) STARTING WITH "
+                                       "UPPER(CAST(? AS VARCHAR(%4)))")
+                            .arg(m_query.sql(m_sortColumn, m_descending), names.join(QStringLiteral(", ")))
+                            .arg(column + 1)
+                            .arg(searchTextLength);
+    QVariant key;
+    try {
+        const QList<fb::Row> found = m_data.db().query(sql, QVariantList(m_query.params) << searchTextValue(text));
+        if (found.isEmpty())
+            return -1;
+        key = found.first().value(0);
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Search in list failed: ") + QString::fromUtf8(e.what()));
+        return -1;
     }
-    case ColumnFormat::Currency: return locale.toCurrencyString(value.toDouble(), locale.currencySymbol(), 2);
-    case ColumnFormat::Amount: return locale.toString(value.toDouble(), 'f', 2);
-    case ColumnFormat::Percent: return locale.toString(value.toDouble(), 'g', 4) + QLatin1Char('%');
+    return findKey(key);
+}
+
+QVariantList ListModel::rowValues(int row) const
+{
+    return m_rows.values(row);
+}
+
+QString ListModel::displayText(int row, int column) const
+{
+    const CompactRows::Cell cell = m_rows.cell(row, column);
+    if (cell.null)
+        return QString();
+    using Kind = CompactRows::Kind;
+    const ColumnFormat format = m_query.columns.value(column).format;
+    const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+    switch (format) {
+    case ColumnFormat::Date:
+        if (cell.kind == Kind::Date || cell.kind == Kind::Timestamp)
+            return cell.date.toString(dateFormat);
+        return cell.toVariant().toDate().toString(dateFormat);
+    case ColumnFormat::Currency: {
+        const QLocale locale;
+        return locale.toCurrencyString(cell.isNumber() ? cell.toDouble() : cell.toVariant().toDouble(),
+                                       locale.currencySymbol(), 2);
+    }
+    case ColumnFormat::Amount:
+        return QLocale().toString(cell.isNumber() ? cell.toDouble() : cell.toVariant().toDouble(), 'f', 2);
+    case ColumnFormat::Percent:
+        return QLocale().toString(cell.isNumber() ? cell.toDouble() : cell.toVariant().toDouble(), 'g', 4)
+               + QLatin1Char('%');
     case ColumnFormat::Plain: break;
     }
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-    if (value.typeId() == QMetaType::Double)
-        return locale.toString(value.toDouble(), 'f', 2);
-    return value.toString();
+    switch (cell.kind) {
+    case Kind::Char:
+    case Kind::VarChar:
+    case Kind::Blob: return cell.text();
+    case Kind::Date: return cell.date.toString(dateFormat);
+    case Kind::Timestamp:
+        return cell.date.toString(dateFormat) + QLatin1Char(' ') + cell.time.toString(QStringLiteral("hh:mm"));
+    case Kind::Float:
+    case Kind::Double: return QLocale().toString(cell.real, 'f', 2);
+    case Kind::Short:
+    case Kind::Long:
+    case Kind::Int64:
+        if (cell.scale != 0)
+            return QLocale().toString(cell.toDouble(), 'f', 2);
+        return QString::number(cell.integer);
+    default: break;
+    }
+    return cell.toVariant().toString();
 }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_shownRows)
         return QVariant();
-    const QVariant value = CompactRow::value(m_rows.at(index.row()), index.column());
-    const ColumnFormat format = m_query.columns.value(index.column()).format;
     switch (role) {
-    case Qt::DisplayRole: return displayText(value, format);
-    case Qt::EditRole: return value;
-    case Qt::TextAlignmentRole:
-        if (format == ColumnFormat::Currency || format == ColumnFormat::Amount || format == ColumnFormat::Percent
-            || value.typeId() == QMetaType::Double)
+    case Qt::DisplayRole: return displayText(index.row(), index.column());
+    case Qt::EditRole: return m_rows.value(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const ColumnFormat format = m_query.columns.value(index.column()).format;
+        if (format == ColumnFormat::Currency || format == ColumnFormat::Amount || format == ColumnFormat::Percent)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        const CompactRows::Cell cell = m_rows.cell(index.row(), index.column());
+        if (cell.isNumber() && (cell.kind == CompactRows::Kind::Float || cell.kind == CompactRows::Kind::Double || cell.scale != 0))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
+    }
     case Qt::BackgroundRole:
         if (m_cellColour)
-            if (const std::optional<QColor> colour = m_cellColour(rowValues(index.row()), index.column()))
+            if (const std::optional<QColor> colour = m_cellColour(*this, index.row(), index.column()))
                 return *colour;
         return QVariant();
     default: return QVariant();
@@ -201,7 +274,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
 
 QVariant ListModel::key(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? CompactRow::value(m_rows.at(row), 0) : QVariant();
+    return row >= 0 && row < m_shownRows ? m_rows.value(row, 0) : QVariant();
 }
 
 }

@@ -25,7 +25,8 @@ private:
     Problem m_problem;
 };
 
-// Writes one zlib stream (RFC 1950) at the highest compression level. The file appears under its name only
+// Writes one zlib stream (RFC 1950) at compression level 6 (with a longer search for matches, see the
+// constructor). The file appears under its name only
 // when commit() finished it; until then (and when the writer goes without commit) it is a temporary file
 // beside it, so an interrupted backup never leaves a file that looks complete.
 class CompressedFileWriter
@@ -40,6 +41,9 @@ public:
     void commit();
 
     qint64 bytesWritten() const { return m_bytesIn; }   // uncompressed
+    // zlib's default level: the highest (9) takes three times as long for a backup file less than 2 % smaller,
+    // and would make the backup wait for the compression instead of the engine.
+    static constexpr int kCompressionLevel = 6;
     qint64 compressedSize() const { return m_bytesOut; }
 
 private:

@@ -20,8 +20,9 @@ namespace velmo {
 
 namespace {
 
-// Compresses on a thread of its own while the engine goes on producing the backup stream: the slow
-// compression at the highest level and the engine's reading of the database run side by side.
+// Compresses on a thread of its own while the engine goes on producing the backup stream: the compression
+// and the engine's reading of the database run side by side, so the backup takes about as long as the
+// engine alone.
 class BackgroundCompressor
 {
 public:

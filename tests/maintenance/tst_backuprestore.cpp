@@ -177,9 +177,9 @@ void TestBackupRestore::aBackupIsOneCompressedStreamUnderTheNameOfItsMinute()
     QCOMPARE(second, first);
     QCOMPARE(QDir(inst.paths.backupFolder).entryList(QDir::Files), QStringList{"2011_03_05_14_07_velmodental6.fdb.zip"});
 
-    // One zlib stream of the engine's backup format, at the highest level (header 78 DA).
+    // One zlib stream of the engine's backup format, at the default level 6 (header 78 9C).
     const QByteArray content = readFile(second);
-    QCOMPARE(content.left(2), QByteArray("\x78\xda"));
+    QCOMPARE(content.left(2), QByteArray("\x78\x9c"));
     CompressedFileReader reader(second);
     QByteArray unpacked(1 << 20, '\0');
     const qsizetype got = reader.read(unpacked.data(), unpacked.size());

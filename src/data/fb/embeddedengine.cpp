@@ -17,7 +17,10 @@ namespace velmo::fb {
 static const char ConfigText[] =
     "# Firebird root of the embedded engine of this program.\n"
     "# SuperClassic lets several processes open the same database file.\n"
-    "ServerMode = SuperClassic\n";
+    "ServerMode = SuperClassic\n"
+    "# Each connection keeps 4096 pages (32 MB of 8 KB pages) in memory instead of 256: a search that\n"
+    "# gathers its rows from all over a big table reads them from memory the second time.\n"
+    "DefaultDbCachePages = 4096\n";
 
 QString debianFirebirdFolder()
 {

@@ -53,6 +53,29 @@ static QVariant text(const char *data, unsigned length, unsigned charSet)
     return fromDatabaseText(data, length);
 }
 
+static MessageColumn layoutOf(unsigned type, int subType, unsigned charSet)
+{
+    using Kind = MessageColumn::Kind;
+    MessageColumn column;
+    switch (type) {
+    case SQL_TEXT: column.kind = Kind::Char; column.octets = charSet == CharSetOctets; break;
+    case SQL_VARYING: column.kind = Kind::VarChar; column.octets = charSet == CharSetOctets; break;
+    case SQL_SHORT: column.kind = Kind::Short; break;
+    case SQL_LONG: column.kind = Kind::Long; break;
+    case SQL_INT64: column.kind = Kind::Int64; break;
+    case SQL_FLOAT: column.kind = Kind::Float; break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: column.kind = Kind::Double; break;
+    case SQL_TYPE_DATE: column.kind = Kind::Date; break;
+    case SQL_TYPE_TIME: column.kind = Kind::Time; break;
+    case SQL_TIMESTAMP: column.kind = Kind::Timestamp; break;
+    case SQL_BOOLEAN: column.kind = Kind::Boolean; break;
+    case SQL_BLOB: column.kind = Kind::Blob; column.octets = subType != BlobSubTypeText; break;
+    default: column.kind = Kind::Null; break;
+    }
+    return column;
+}
+
 RowReader::RowReader(Firebird::IMessageMetadata *metadata)
 {
     Status status;
@@ -70,6 +93,11 @@ RowReader::RowReader(Firebird::IMessageMetadata *metadata)
         column.nullOffset = metadata->getNullOffset(&status, i);
         names.append(column.name);
         m_columns.push_back(column);
+        m_layout.push_back(layoutOf(column.type, column.subType, column.charSet));
+        m_layout.back().scale = column.scale;
+        m_layout.back().length = column.length;
+        m_layout.back().offset = column.offset;
+        m_layout.back().nullOffset = column.nullOffset;
     }
     m_names = std::make_shared<const QStringList>(names);
     m_messageLength = metadata->getMessageLength(&status);

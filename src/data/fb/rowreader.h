@@ -2,6 +2,7 @@
 
 // Turns output messages of a statement into Rows; internal to src/data/fb.
 
+#include "data/fb/messagecolumn.h"
 #include "data/fb/row.h"
 
 #include <firebird/Interface.h>
@@ -26,6 +27,9 @@ public:
     Row read(const unsigned char *message, Firebird::IAttachment *attachment,
              Firebird::ITransaction *transaction) const;
 
+    // The columns as they lie in the message.
+    const std::vector<MessageColumn> &layout() const { return m_layout; }
+
 private:
     struct Column
     {
@@ -43,6 +47,7 @@ private:
                        Firebird::ITransaction *transaction) const;
 
     std::vector<Column> m_columns;
+    std::vector<MessageColumn> m_layout;
     std::shared_ptr<const QStringList> m_names = std::make_shared<QStringList>();
     unsigned m_messageLength = 0;
 };

@@ -1,10 +1,13 @@
 #include "data/fb/statement.h"
 
+#include "data/fb/blobs.h"
 #include "data/fb/database.h"
 #include "data/fb/fbapi.h"
 #include "data/fb/parametermessage.h"
 #include "data/fb/rowreader.h"
 #include "data/fb/session.h"
+
+#include <cstring>
 
 namespace velmo::fb {
 
@@ -151,26 +154,59 @@ Cursor &Cursor::operator=(Cursor &&other) noexcept
 
 bool Cursor::next()
 {
-    if (!m_open)
+    const unsigned char *message = nextMessage();
+    if (!message)
         return false;
-    if (!m_open->resultSet) {
-        if (!m_open->endedBecause.isEmpty())
-            throw Error(QStringLiteral("Die Abfrage ist beendet: %1").arg(m_open->endedBecause));
-        return false;
-    }
     try {
-        Status status;
-        if (m_open->resultSet->fetchNext(&status, m_buffer.data()) != Firebird::IStatus::RESULT_OK) {
-            m_open->close();
-            m_row = Row();
-            return false;
-        }
-        m_row = m_open->prepared->reader.read(m_buffer.data(), m_session->attachment(), m_session->transaction());
+        m_row = m_open->prepared->reader.read(message, m_session->attachment(), m_session->transaction());
     } catch (const Error &error) {
         m_session->noteError(error);
         throw;
     }
     return true;
+}
+
+const unsigned char *Cursor::nextMessage()
+{
+    if (!m_open)
+        return nullptr;
+    if (m_row.size() > 0)
+        m_row = Row();
+    if (!m_open->resultSet) {
+        if (!m_open->endedBecause.isEmpty())
+            throw Error(QStringLiteral("Die Abfrage ist beendet: %1").arg(m_open->endedBecause));
+        return nullptr;
+    }
+    try {
+        Status status;
+        if (m_open->resultSet->fetchNext(&status, m_buffer.data()) != Firebird::IStatus::RESULT_OK) {
+            m_open->close();
+            return nullptr;
+        }
+    } catch (const Error &error) {
+        m_session->noteError(error);
+        throw;
+    }
+    return m_buffer.data();
+}
+
+const std::vector<MessageColumn> &Cursor::columns() const
+{
+    static const std::vector<MessageColumn> none;
+    return m_open ? m_open->prepared->reader.layout() : none;
+}
+
+QByteArray Cursor::blob(int column) const
+{
+    const MessageColumn &c = columns().at(size_t(column));
+    ISC_QUAD id;
+    std::memcpy(&id, m_buffer.data() + c.offset, sizeof id);
+    try {
+        return readBlob(m_session->attachment(), m_session->transaction(), id);
+    } catch (const Error &error) {
+        m_session->noteError(error);
+        throw;
+    }
 }
 
 void Cursor::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/fb/error.h"
+#include "data/fb/messagecolumn.h"
 #include "data/fb/row.h"
 
 #include <QList>
@@ -83,6 +84,13 @@ public:
 
     bool next();  // reads the next row; false after the last one
     const Row &row() const { return m_row; }
+
+    // Reads the next row without making values of it: the message as the engine wrote it, laid out as
+    // columns() says, valid until the next call; nullptr after the last row. row() stays empty.
+    const unsigned char *nextMessage();
+    const std::vector<MessageColumn> &columns() const;
+    // The content of a blob column of the message nextMessage() gave last.
+    QByteArray blob(int column) const;
 
 private:
     friend class Statement;

@@ -3,6 +3,7 @@
 #include "data/datamodule.h"
 #include "common/ui/dialogparts.h"
 #include "common/ui/dialogresult.h"
+#include "common/ui/listgrid.h"
 #include "data/listmodel.h"
 
 #include <QDialogButtonBox>
@@ -15,14 +16,14 @@
 namespace velmo {
 
 TfrmSuchBelege::TfrmSuchBelege(QWidget *owner, const QString &caption, TdmAllData &data, const ListQuery &query)
-    : QDialog(owner), m_model(new ListModel(data, this)), m_grid(new QTableView(this))
+    : QDialog(owner), m_model(new ListModel(data, this)), m_grid(new ListGrid(this))
 {
     setWindowTitle(caption);
     resize(640, 420);
     m_model->setQuery(query);
 
     m_grid->setObjectName(QStringLiteral("gridBelege"));
-    m_grid->setModel(m_model);
+    m_grid->setListModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

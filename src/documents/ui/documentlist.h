@@ -4,10 +4,9 @@
 
 #include <QDialog>
 
-class QTableView;
-
 namespace velmo {
 
+class ListGrid;
 class ListModel;
 class TdmAllData;
 
@@ -27,7 +26,7 @@ private:
     void acceptWhenRowChosen();
 
     ListModel *m_model;
-    QTableView *m_grid;
+    ListGrid *m_grid;
 };
 
 class TfrmSuchAngebote : public TfrmSuchBelege

@@ -1,4 +1,5 @@
 #include "shell/ui/listpage.h"
+#include "common/ui/listgrid.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -11,7 +12,7 @@
 namespace velmo {
 
 ListPageWidget::ListPageWidget(ListPage page, const QString &name, const QString &heading, TdmAllData &data, QWidget *parent)
-    : QWidget(parent), m_page(page), m_name(name), m_model(new ListModel(data, this)), m_grid(new QTableView(this)),
+    : QWidget(parent), m_page(page), m_name(name), m_model(new ListModel(data, this)), m_grid(new ListGrid(this)),
       m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("tab") + name);
@@ -26,7 +27,7 @@ ListPageWidget::ListPageWidget(ListPage page, const QString &name, const QString
     m_layout->addWidget(title);
 
     m_grid->setObjectName(QStringLiteral("grid") + name);
-    m_grid->setModel(m_model);
+    m_grid->setListModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setSortingEnabled(true);
@@ -38,11 +39,16 @@ ListPageWidget::ListPageWidget(ListPage page, const QString &name, const QString
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_grid, &QTableView::doubleClicked, this, &ListPageWidget::openRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_grid->resizeColumnsToContents();
+        m_grid->fitColumns();
         if (m_model->rowCount() > 0)
             m_grid->selectRow(0);
     });
     m_layout->addWidget(m_grid, 1);
+}
+
+QTableView *ListPageWidget::grid() const
+{
+    return m_grid;
 }
 
 QAction *ListPageWidget::addCommand(QToolBar *bar, const QString &objectName, int number)

@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace velmo {
 
+class ListGrid;
+
 // A list page of the main window: its heading, toolbars and the grid with the page's list.
 class ListPageWidget : public QWidget
 {
@@ -27,7 +29,7 @@ public:
     ListPage page() const { return m_page; }
     QString name() const { return m_name; }
     ListModel *model() const { return m_model; }
-    QTableView *grid() const { return m_grid; }
+    QTableView *grid() const;
     QList<QAction *> commandActions() const { return m_actions; }
 
     // Adds a toolbar with the standard commands (and Print unless `withPrint` is false) and the page's own.
@@ -54,7 +56,7 @@ private:
     ListPage m_page;
     QString m_name;
     ListModel *m_model;
-    QTableView *m_grid;
+    ListGrid *m_grid;
     QList<QAction *> m_actions;
     QVBoxLayout *m_layout;
     int m_toolbarCount = 0;

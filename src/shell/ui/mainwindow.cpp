@@ -753,10 +753,10 @@ void TfrmMain::applyListColouring()
     if (run().readNumber(QStringLiteral("AARKMainGridColored")) == 1) {
         const int creditNote = invoices->query().columnOf(QStringLiteral("CONVERTIERTAM"));
         const int collective = invoices->query().columnOf(QStringLiteral("SRGEDRUCKTAMUM"));
-        invoices->setCellColour([creditNote, collective](const QVariantList &row, int) -> std::optional<QColor> {
-            if (!row.value(creditNote).isNull())
+        invoices->setCellColour([creditNote, collective](const ListModel &list, int row, int) -> std::optional<QColor> {
+            if (creditNote >= 0 && !list.isNull(row, creditNote))
                 return kCreditNoteColour;
-            if (!row.value(collective).isNull())
+            if (collective >= 0 && !list.isNull(row, collective))
                 return colourFromWindows(0x80000000LL + 15);  // button face
             return std::nullopt;
         });
@@ -766,9 +766,12 @@ void TfrmMain::applyListColouring()
     ListModel *customers = m_lists.value(ListPage::Kunden)->model();
     const int kzv = customers->query().columnOf(QStringLiteral("KZVNR"));
     const int za = customers->query().columnOf(QStringLiteral("ZANR"));
-    customers->setCellColour([kzv, za](const QVariantList &row, int column) -> std::optional<QColor> {
-        const bool numberMissing = row.value(kzv).toString().trimmed().isEmpty() || row.value(za).toString().trimmed().isEmpty();
-        if (numberMissing && (column == kzv || column == za))
+    customers->setCellColour([kzv, za](const ListModel &list, int row, int column) -> std::optional<QColor> {
+        if (column != kzv && column != za)
+            return std::nullopt;
+        const bool numberMissing = list.value(row, kzv).toString().trimmed().isEmpty()
+                                   || list.value(row, za).toString().trimmed().isEmpty();
+        if (numberMissing)
             return colourFromWindows(kMissingNumberColour);
         return std::nullopt;
     });

@@ -98,6 +98,8 @@ private slots:
     void invoiceListShowsAmountsRightAligned();
     void emptyListIsNotShown();
     void aLongDocumentListReadsItsRowsAsItScrolls();
+    void typingFindsTheRowAmongRowsNotYetRead_data();
+    void typingFindsTheRowAmongRowsNotYetRead();
 
     void extendedSearchStartState_data();
     void extendedSearchStartState();
@@ -293,6 +295,67 @@ void TestSearchDialogs::aLongDocumentListReadsItsRowsAsItScrolls()
     QCOMPARE(model->rowCount(), ListModel::kBatchSize);
     QVERIFY(model->canFetchMore({}));
     QCOMPARE(dialog.chosenNumber(), QStringLiteral("R202001010999"));
+}
+
+void TestSearchDialogs::typingFindsTheRowAmongRowsNotYetRead_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");  // empty: no row starts so
+    QTest::addColumn<QString>("notFound");  // the text the message names: what was typed when nothing matched
+    // The list, newest first: 300 invoices R20260101…, 400 R20230505…, 300 R20200101…; only the first
+    // 256 rows are read when the list opens.
+    QTest::newRow("a number far below the rows read") << 0 << "R2023" << "R202305050399" << "";
+    QTest::newRow("lower case") << 0 << "r20200101" << "R202001010299" << "";
+    QTest::newRow("the first row") << 0 << "R2026" << "R202601010299" << "";
+    QTest::newRow("a number no invoice has") << 0 << "R2024" << "" << "R2024";
+    QTest::newRow("a patient, in the list's order") << 2 << "patient 35" << "R202601010035" << "";
+    // Said once: the keys typed after the first one that matched nothing search no further.
+    QTest::newRow("no such patient") << 2 << "Zahn" << "" << "Z";
+}
+
+// Type-to-find in a list read in pages finds the row in the database, not only among the rows read; when
+// there is none the message says so and Enter stays on the row that was current.
+void TestSearchDialogs::typingFindsTheRowAmongRowsNotYetRead()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, notFound);
+    auto data = test::freshInstallation(QStringLiteral("searchdialogs-typing")).connect();
+    data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'A', 'Dr. A')");
+    fb::Statement insert = data->db().prepare(
+        "INSERT INTO RECHNUNG (NR, GUID, KUNDENNR, PATIENTENNAME, NETTOSUMME) VALUES (?, ?, 1, ?, 1)");
+    const struct {
+        const char *day;
+        int count;
+    } days[] = {{"20260101", 300}, {"20230505", 400}, {"20200101", 300}};
+    int guid = 0;
+    for (const auto &day : days)
+        for (int i = 0; i < day.count; ++i)
+            insert.execute({QStringLiteral("R%1%2").arg(QLatin1String(day.day)).arg(i, 4, 10, QLatin1Char('0')), ++guid,
+                            QStringLiteral("Patient %1").arg(i)});
+    data->CommitChanges();
+
+    TfrmSuchRechnungen dialog(nullptr, *data, documentListQuery(TBelegType::btRechnung, DocumentSearchCriteria::plain()));
+    auto *grid = dialog.findChild<QTableView *>(QStringLiteral("gridBelege"));
+    QCOMPARE(grid->model()->rowCount(), ListModel::kBatchSize);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    grid->setCurrentIndex(grid->model()->index(0, column));
+    QTest::keyClicks(grid, typed);
+    if (chosen.isEmpty()) {
+        QCOMPARE((*m_prompter)->texts(),
+                 QStringList{QString::fromUtf8("Kein Eintrag der Liste beginnt mit „%1“.").arg(notFound)});
+        QCOMPARE(dialog.chosenNumber(), QStringLiteral("R202601010299"));  // where it stood
+        return;
+    }
+    QVERIFY((*m_prompter)->texts().isEmpty());
+    QCOMPARE(dialog.chosenNumber(), chosen);
+    QVERIFY(grid->selectionModel()->isRowSelected(grid->currentIndex().row(), {}));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.chosenNumber(), chosen);
 }
 
 void TestSearchDialogs::extendedSearchStartState_data()
