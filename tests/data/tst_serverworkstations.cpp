@@ -200,7 +200,7 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args.at(1) == QLatin1String("--insert-invoices"))
         return insertInvoices(args.at(2), args.at(3).toInt());
     TestServerWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_serverworkstations.moc"

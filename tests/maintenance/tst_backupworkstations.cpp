@@ -172,7 +172,7 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args.at(1) == QLatin1String("--keep-inserting"))
         return keepInsertingInvoices(args.at(2), args.at(3));
     TestBackupWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_backupworkstations.moc"
