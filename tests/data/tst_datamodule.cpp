@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace velmo;
 
@@ -184,8 +183,8 @@ void TestDataModule::connectFailuresNameTheDatabase()
     QFETCH(QByteArray, content);
     QFETCH(bool, readOnly);
     QFETCH(QString, message);
-    if (readOnly && ::geteuid() == 0)
-        QSKIP("root may write any file");
+    if (readOnly)
+        VELMO_RUN_CASE_UNPRIVILEGED();  // root may write any file
     test::TestInstallation inst = test::freshInstallation("connectfailure", content == "template");
     if (content != "template") {
         QFile file(inst.databaseFile());

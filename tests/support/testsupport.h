@@ -16,4 +16,25 @@ QString tracedText(const QString &file);
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString &relative);
 
+// Root may read, write and delete any file, so a case about a file that its user may not touch proves nothing
+// when the tests run as root, as CI does. Whether this process runs as root:
+bool runningAsRoot();
+
+// Runs the current case (its function and data row) once more in a child process of this test program as the
+// user "nobody", with work and home folders of its own, and says whether it passed there; `log` gets the
+// child's output. For VELMO_RUN_CASE_UNPRIVILEGED().
+bool caseRunAsUnprivilegedUserPasses(QString *log);
+
 }
+
+// At the start of a case that needs a user without root's rights: run as root, the case runs as "nobody" in a
+// child process and passes or fails with it; run as anyone else, the case goes on here.
+#define VELMO_RUN_CASE_UNPRIVILEGED() \
+    do { \
+        if (velmo::test::runningAsRoot()) { \
+            QString velmoUnprivilegedLog; \
+            QVERIFY2(velmo::test::caseRunAsUnprivilegedUserPasses(&velmoUnprivilegedLog), \
+                     qPrintable(velmoUnprivilegedLog)); \
+            return; \
+        } \
+    } while (false)
