@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 namespace velmo::test {
@@ -15,6 +16,19 @@ QString tracedText(const QString &file);
 
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString &relative);
+
+// The days on which a step ran: the day it began and the day it ended, the same one unless midnight fell in
+// between. A day that the program or the database server takes from the clock itself (a document's number and
+// day of creation, a change stamp) is checked against them, so a test holds across midnight.
+class StepDays
+{
+public:
+    StepDays() : m_first(QDate::currentDate()) {}
+    bool contains(const QDate &day) const { return day == m_first || day == QDate::currentDate(); }
+
+private:
+    QDate m_first;
+};
 
 // Root may read, write and delete any file, so a case about a file that its user may not touch proves nothing
 // when the tests run as root, as CI does. Whether this process runs as root:
