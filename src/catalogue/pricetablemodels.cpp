@@ -123,16 +123,6 @@ void PriceTableModel::writeEdit()
     emit editChanged();
 }
 
-void PriceTableModel::dropEdit()
-{
-    if (m_editedRow < 0)
-        return;
-    const int row = m_editedRow;
-    m_editedRow = -1;
-    emit dataChanged(index(row, Preis), index(row, Preis), {Qt::DisplayRole, Qt::EditRole});
-    emit editChanged();
-}
-
 int PriceTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_prices.size());

@@ -46,14 +46,12 @@ public:
     int listNr() const { return m_listNr; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
-    int bebSatzNrOf(int row) const { return m_prices.at(row).bebSatzNr; }
     std::optional<double> priceOf(int row) const;  // as shown, with the edit
 
     // The row with an edit not written yet; -1 when there is none.
     int editedRow() const { return m_editedRow; }
     // Writes the edit (nothing when there is none). Throws as PriceListStore::setPrice; the edit stays.
     void writeEdit();
-    void dropEdit();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

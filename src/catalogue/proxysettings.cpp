@@ -59,13 +59,6 @@ TProxyOptions proxyOptionsFromText(const QString &text, const QString &cipherKey
     return options;
 }
 
-QString proxyOptionsText(const TProxyOptions &options, const QString &cipherKey)
-{
-    return linesOf(options.UseProxy, oneLine(options.Host), QString::number(options.Port),
-                   options.BasicAuthentication, oneLine(options.Name),
-                   plainSecretToStored(cipherKey, options.Password));
-}
-
 ProxyPortCheck checkProxyPort(const QString &port, bool useProxy)
 {
     if (isWholeNumber(port))

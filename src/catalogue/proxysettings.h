@@ -14,8 +14,6 @@ class TdmAllData;
 
 // The settings of a stored text. A port that is not a whole number keeps the port of `previous`.
 TProxyOptions proxyOptionsFromText(const QString &text, const QString &cipherKey, const TProxyOptions &previous = {});
-// The text to store: the six lines in their order, the password enciphered.
-QString proxyOptionsText(const TProxyOptions &options, const QString &cipherKey);
 
 // What the proxy window edits.
 struct ProxyForm

@@ -37,11 +37,6 @@ QDate mondayOfWeek(int year, int week)
     return mondayOfWeekOne(year).addDays(7 * (week - 1));
 }
 
-QString sqlDateText(const QDate &date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year(), 4, 10, QLatin1Char('0'));
-}
-
 QString germanWeekdayName(const QDate &date)
 {
     static const std::array<const char *, 7> names{"Montag", "Dienstag", "Mittwoch", "Donnerstag",

@@ -14,9 +14,6 @@ int daysInMonth(int year, int month);
 int weekNumber(const QDate &date);
 QDate mondayOfWeek(int year, int week);
 
-// Month/day/year without leading zeros, e.g. 3/7/2011.
-QString sqlDateText(const QDate &date);
-
 QString germanWeekdayName(const QDate &date);   // "Sonntag" … "Samstag"
 QString germanMonthName(int month);             // "Januar" … "Dezember"
 QString upperMonthColumnName(int month);        // "JANUAR" … "MAERZ" … "DEZEMBER"

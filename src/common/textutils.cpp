@@ -29,44 +29,6 @@ QString padNumber(qint64 number, int width, bool withZeros)
     return padText(QString::number(number), width, withZeros);
 }
 
-QString floatToSqlText(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString numberTextToSqlText(const QString &text)
-{
-    const int comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        QString result = text;
-        result[comma] = QLatin1Char('.');
-        return result;
-    }
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok ? text : QStringLiteral("0");
-}
-
-QString intToTextDef(qint64 value, const QString &fallback)
-{
-    Q_UNUSED(fallback);
-    return QString::number(value);
-}
-
-int textToIntDef(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
-}
-
-int countLineBreaks(const QString &text)
-{
-    return static_cast<int>(text.count(QLatin1Char('\r')));
-}
-
 QString editedLineBreaks(const QString &text)
 {
     QString edited = text;
@@ -78,15 +40,6 @@ QString editedLineBreaks(const QString &text)
 QString storedLineBreaks(const QString &text)
 {
     return editedLineBreaks(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-QString quotedList(const QStringList &items)
-{
-    QStringList quoted;
-    quoted.reserve(items.size());
-    for (const QString &item : items)
-        quoted << QLatin1Char('\'') + QString(item).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-    return quoted.join(QLatin1Char(','));
 }
 
 double roundCents(double value)

@@ -12,23 +12,10 @@ QString blanks(int count);
 QString padText(const QString &text, int width, bool withZeros);
 QString padNumber(qint64 number, int width, bool withZeros);
 
-// Decimal point, never the locale's comma: 12.5 → "12.5" also under de_DE.
-QString floatToSqlText(double value);
-// The first ',' becomes '.'; a text without ',' that is no number becomes "0".
-QString numberTextToSqlText(const QString &text);
-
-QString intToTextDef(qint64 value, const QString &fallback);
-int textToIntDef(const QString &text, int fallback = 1);
-
-int countLineBreaks(const QString &text);
-
 // Memos keep their line breaks as "\n" on screen and as CR LF in the database, as the texts an earlier
 // version stored have them.
 QString editedLineBreaks(const QString &text);  // CR LF, CR or LF → "\n"
 QString storedLineBreaks(const QString &text);  // every line break → CR LF
-
-// 'a','b','c' — for display and for old stored filters only; SQL values are always bound.
-QString quotedList(const QStringList &items);
 
 // Money and amounts: rounded half away from zero to cents. The database rounds position amounts
 // with the same formula, so both sides always agree.

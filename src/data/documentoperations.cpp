@@ -392,8 +392,6 @@ void DocumentOperations::deleteWithoutPositions(TBelegType type)
 
 void DocumentOperations::DelRechnungenOhnePos() { deleteWithoutPositions(TBelegType::btRechnung); }
 void DocumentOperations::DelAuftraegeOhnePos() { deleteWithoutPositions(TBelegType::btAuftrag); }
-void DocumentOperations::DelAngeboteOhnePos() { deleteWithoutPositions(TBelegType::btAngebot); }
-void DocumentOperations::DelKulanzenOhnePos() { deleteWithoutPositions(TBelegType::btKulanz); }
 
 void DocumentOperations::MarkMultipleBelegAsPrinted(TBelegType type, const QStringList &numbers)
 {

@@ -65,8 +65,6 @@ public:
     // Documents that have no positions left.
     void DelRechnungenOhnePos();
     void DelAuftraegeOhnePos();
-    void DelAngeboteOhnePos();
-    void DelKulanzenOhnePos();
 
     // Only documents never printed get the mark, so the first print date stays.
     void MarkMultipleBelegAsPrinted(TBelegType type, const QStringList &numbers);

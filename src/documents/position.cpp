@@ -195,11 +195,6 @@ bool PositionList::moveTo(int from, int to)
     return true;
 }
 
-void PositionList::insertAt(int row, const TPosition &position)
-{
-    m_positions.insert(std::clamp(row, 0, int(m_positions.size())), position);
-}
-
 void PositionList::addCombination(int kombiSatzNr, int bebSatzNr, const QString &nr, const QString &bezeichnung,
                                   int typ, double menge)
 {

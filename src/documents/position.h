@@ -121,8 +121,6 @@ public:
     bool moveDown(int row);
     // Moves a position to another place (a row index of the list before the move; count = to the end).
     bool moveTo(int from, int to);
-    // Inserts a position at `row` (appended when row == count).
-    void insertAt(int row, const TPosition &position);
     // Adds a combination row to the position with the link number (STATUS 90 or 91).
     void addCombination(int kombiSatzNr, int bebSatzNr, const QString &nr, const QString &bezeichnung, int typ,
                         double menge);

@@ -62,7 +62,6 @@ public:
 
 private:
     enum class Content { EngineBackup, DatabaseFile };
-    Content checkBackupFile(const QString &backupFile, Progress &progress);
     void admitOthers(bool &shutDown);
     void restoreInto(const QString &databasePath, const QString &backupFile, Content content, bool replace);
     QString unpackedDatabase(const QString &backupFile);

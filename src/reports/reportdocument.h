@@ -18,7 +18,6 @@ namespace velmo {
 // in tenths of a point, the same on paper, in the preview and in a PDF.
 inline constexpr double kReportUnitsPerInch = 720.0;
 constexpr double mm(double millimetres) { return millimetres * kReportUnitsPerInch / 25.4; }
-constexpr double unitsToMm(double units) { return units * 25.4 / kReportUnitsPerInch; }
 
 // A4 in report units.
 inline constexpr double kA4Width = mm(210.0);

@@ -65,7 +65,7 @@ void TestComplaints::init()
 
 QString TestComplaints::invoiceWith(const QList<double> &prices)
 {
-    const QString nr = test::insertDocument(*m_data, QStringLiteral("RECHNUNG"), QDate::currentDate());
+    const QString nr = test::insertDocument(*m_data, QStringLiteral("RECHNUNG"), run().today);
     int posNr = 0;
     for (double price : prices)
         test::insertPosition(db(), nr, ++posNr, kModell, price);

@@ -13,7 +13,6 @@
 #include "support/testsupport.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QtTest>
 
 using namespace velmo;
@@ -31,17 +30,12 @@ private slots:
     void fourDigitYear_data();
     void fourDigitYear();
 
-    void floatToSqlTextIgnoresLocale_data();
-    void floatToSqlTextIgnoresLocale();
-    void numberTextToSqlText_data();
-    void numberTextToSqlText();
     void padding_data();
     void padding();
     void roundCents_data();
     void roundCents();
     void unitPricesKeepFourDecimals_data();
     void unitPricesKeepFourDecimals();
-    void quotedListDoublesQuotes();
 
     void traceWritesOutWhenMoreThanOneLineIsBuffered();
     void traceIgnoresAnUnwritableFile();
@@ -112,7 +106,6 @@ void TestCommonRoutines::calendarBasics()
     QVERIFY(isLeapYear(2012));
     QCOMPARE(daysInMonth(2012, 2), 29);
     QCOMPARE(daysInMonth(2011, 2), 28);
-    QCOMPARE(sqlDateText(QDate(2011, 3, 7)), QStringLiteral("3/7/2011"));
     QCOMPARE(weekdayAndDateText(QDate(2011, 3, 7)), QStringLiteral("Montag, 7.3.2011"));
     QCOMPARE(germanWeekdayName(QDate(2011, 3, 6)), QStringLiteral("Sonntag"));
     QCOMPARE(germanMonthName(3), QStringLiteral("März"));
@@ -136,41 +129,6 @@ void TestCommonRoutines::fourDigitYear()
     QFETCH(QString, format);
     QFETCH(QString, expected);
     QCOMPARE(withFourDigitYear(format), expected);
-}
-
-void TestCommonRoutines::floatToSqlTextIgnoresLocale_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("sql");
-    QTest::newRow("12.5") << 12.5 << "12.5";
-    QTest::newRow("negative") << -0.25 << "-0.25";
-    QTest::newRow("whole") << 100.0 << "100";
-    QTest::newRow("cents") << 1234.56 << "1234.56";
-}
-
-void TestCommonRoutines::floatToSqlTextIgnoresLocale()
-{
-    QFETCH(double, value);
-    QFETCH(QString, sql);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QCOMPARE(floatToSqlText(value), sql);
-}
-
-void TestCommonRoutines::numberTextToSqlText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("sql");
-    QTest::newRow("comma") << "12,5" << "12.5";
-    QTest::newRow("point") << "12.5" << "12.5";
-    QTest::newRow("garbage") << "abc" << "0";
-    QTest::newRow("empty") << "" << "0";
-}
-
-void TestCommonRoutines::numberTextToSqlText()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, sql);
-    QCOMPARE(velmo::numberTextToSqlText(text), sql);
 }
 
 void TestCommonRoutines::padding_data()
@@ -234,11 +192,6 @@ void TestCommonRoutines::unitPricesKeepFourDecimals()
     QCOMPARE(roundUnitPrice(value), rounded);
     QCOMPARE(unitPriceText(value), text);
     QCOMPARE(unitPriceCurrencyText(value), text + QStringLiteral(" €"));
-}
-
-void TestCommonRoutines::quotedListDoublesQuotes()
-{
-    QCOMPARE(quotedList({"R1", "O'Neil"}), QStringLiteral("'R1','O''Neil'"));
 }
 
 void TestCommonRoutines::traceWritesOutWhenMoreThanOneLineIsBuffered()

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QtTest>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace velmo;
 
@@ -121,8 +120,8 @@ void TestInstallationFiles::theKeyFileIsNeverMadeAnewOrOverwritten()
     QFETCH(bool, dbconfExists);
     QFETCH(QString, outcome);
     QFETCH(int, modeAfter);
-    if (mode == 0 && content != "<missing>" && content != "<unwritable>" && ::geteuid() == 0)
-        QSKIP("root may read any file");
+    if (mode == 0 && content != "<missing>" && content != "<unwritable>")
+        VELMO_RUN_CASE_UNPRIVILEGED();  // root may read any file
     const QString folder = test::freshWorkFolder("keyfile");
     QString file = folder + "/velmodental.conf";
     if (content == "<unwritable>") {

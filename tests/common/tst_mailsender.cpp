@@ -199,7 +199,10 @@ void TestMailSender::oneMessageWithTwoRecipientsAndAttachments()
     message.subject = QStringLiteral("XML-Dateien");
     message.body = QStringLiteral("Mit Freundlichen Grüßen");
     message.attachments = {work + "/R1-000.xml", work + "/R2-000.xml"};
+    // The Date header counts whole seconds.
+    const QDateTime beforeSending = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     const MailResult result = sendMail(plainServer(server), message);
+    const QDateTime afterSending = QDateTime::currentDateTime();
     QVERIFY2(result.sent(), qPrintable(result.error));
     QCOMPARE(result.result, 0);
 
@@ -218,7 +221,7 @@ void TestMailSender::oneMessageWithTwoRecipientsAndAttachments()
                 .match(QString::fromLatin1(headerValue(headers, "Message-ID"))).hasMatch());
     const QDateTime date = QDateTime::fromString(QString::fromLatin1(headerValue(headers, "Date")), Qt::RFC2822Date);
     QVERIFY2(date.isValid(), headerValue(headers, "Date").constData());
-    QVERIFY(qAbs(date.secsTo(QDateTime::currentDateTime())) < 3600);
+    QVERIFY2(date >= beforeSending && date <= afterSending, headerValue(headers, "Date").constData());
     QCOMPARE(headerValue(headers, "Mime-Version"), QByteArray("1.0"));
 
     QCOMPARE(parts.size(), 3);

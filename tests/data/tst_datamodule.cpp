@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace velmo;
 
@@ -186,8 +185,8 @@ void TestDataModule::connectFailuresNameTheDatabase()
     QFETCH(QByteArray, content);
     QFETCH(bool, readOnly);
     QFETCH(QString, message);
-    if (readOnly && ::geteuid() == 0)
-        QSKIP("root may write any file");
+    if (readOnly)
+        VELMO_RUN_CASE_UNPRIVILEGED();  // root may write any file
     test::TestInstallation inst = test::freshInstallation("connectfailure", content == "template");
     if (content != "template") {
         QFile file(inst.databaseFile());
@@ -629,10 +628,14 @@ void TestDataModule::numbersAreNeverGivenAgain()
     for (TBelegType type : {TBelegType::btRechnung, TBelegType::btAngebot, TBelegType::btAuftrag, TBelegType::btKulanz})
         if (belegAttributes(type).TableName == table)
             prefix = belegAttributes(type).prefix;
-    const QString tag = todayTag(prefix);
+    const test::StepDays numbering;
     QStringList numbers;
     for (int i = 0; i < 3; ++i)
         numbers << insertNumbered(*data, table);
+    // The database server numbers after its day: the day of the first number is the day of them all.
+    const QDate day = QDate::fromString(numbers.first().mid(1, 8), "yyyyMMdd");
+    QVERIFY(numbering.contains(day));
+    const QString tag = prefix + day.toString("yyyyMMdd");
     QCOMPARE(numbers, (QStringList{tag + "001", tag + "002", tag + "003"}));
     data->CommitChanges();
 
@@ -641,7 +644,7 @@ void TestDataModule::numbersAreNeverGivenAgain()
     QCOMPARE(insertNumbered(*data, table), tag + "004");
     // A number given for a chosen date counts, too, also after its invoice was deleted.
     if (table == "RECHNUNG") {
-        QCOMPARE(data->GenScheinNr(QDate::currentDate()), tag + "005");
+        QCOMPARE(data->GenScheinNr(day), tag + "005");
         QCOMPARE(data->GenScheinNr(QDate(2011, 3, 7)), QStringLiteral("R20110307001"));
         QCOMPARE(data->GenScheinNr(QDate(2011, 3, 7)), QStringLiteral("R20110307002"));
         QCOMPARE(insertNumbered(*data, table), tag + "006");

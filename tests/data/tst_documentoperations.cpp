@@ -417,9 +417,11 @@ void TestDocumentOperations::deletingPrintedInvoicesIsLogged()
              (QStringList{invoices.at(3), invoices.at(1)}));
     QCOMPARE(ops.printedAmong(TBelegType::btAngebot, {quote}), QStringList{quote});
 
+    const QDateTime beforeDeleting = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     ops.DeleteBelege(TBelegType::btRechnung, invoices.mid(0, 3));
     ops.DeleteBelege(TBelegType::btAngebot, {quote});
     ops.DeleteBelege(TBelegType::btRechnung, {invoices.at(3)});
+    const QDateTime afterDeleting = QDateTime::currentDateTime();
     const QList<fb::Row> log = data->db().query("SELECT NR, GELOESCHTVON, BENUTZERKRZ, GEDRUCKTAM, GELOESCHTAM, BRUTTOSUMME "
                                                 "FROM GELOESCHTERECHNUNGEN ORDER BY NR");
     QCOMPARE(log.size(), 2);
@@ -427,7 +429,7 @@ void TestDocumentOperations::deletingPrintedInvoicesIsLogged()
     QCOMPARE(log.at(0)[1].toInt(), kUser);
     QCOMPARE(log.at(0)[2].toString(), QStringLiteral("MM"));
     QCOMPARE(log.at(0)[3].toDate(), kToday);
-    QVERIFY(log.at(0)[4].toDateTime().secsTo(QDateTime::currentDateTime()) < 600);
+    QVERIFY(log.at(0)[4].toDateTime() >= beforeDeleting && log.at(0)[4].toDateTime() <= afterDeleting);
     QCOMPARE(log.at(0)[5].toDouble(), 11.9);
     QCOMPARE(log.at(1)[0].toString(), invoices.at(3));
 

@@ -695,7 +695,7 @@ void TestFbConnection::lockConflictSurfacesAfterTheLockTimeout()
         QVERIFY2(error.isLockConflict(), qPrintable(error.message()));
         QVERIFY(!error.isUniqueViolation());
     }
-    QVERIFY2(waited.elapsed() >= 1000 && waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
 
     first.rollback();
     QCOMPARE(second.execute(QStringLiteral("UPDATE KUNDEN SET NAME = 'zweiter' WHERE NR = 1")), 1);

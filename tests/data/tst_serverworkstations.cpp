@@ -4,6 +4,7 @@
 #include "data/datamodule.h"
 #include "data/fb/eventlistener.h"
 #include "support/testdatabase.h"
+#include "support/testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,7 +40,7 @@ ServerSettings serverFromEnvironment()
 }
 
 // One workstation: inserts invoices whose numbers the database assigns, committing each at once; deletes
-// every fourth again and asks for a number for a chosen date (today) every fifth time. Prints each number
+// every fourth again and asks for a number for a chosen date (the day of the invoice just numbered) every fifth time. Prints each number
 // it was given on a line of its own.
 int insertInvoices(const QString &programFolder, int count)
 {
@@ -63,7 +64,7 @@ int insertInvoices(const QString &programFolder, int count)
             data.db().execute("DELETE FROM RECHNUNG WHERE NR = ?", {nr});
             data.CommitChanges();
         } else if (i % 5 == 0) {
-            const QString scheinNr = data.GenScheinNr(QDate::currentDate());
+            const QString scheinNr = data.GenScheinNr(QDate::fromString(nr.mid(1, 8), "yyyyMMdd"));
             out << scheinNr << '\n';
             data.db().execute("UPDATE RECHNUNG SET SCHEINNR = ? WHERE NR = ?", {scheinNr, nr});
             data.CommitChanges();
@@ -141,6 +142,7 @@ void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
     QDeadlineTimer deadline(60000);
     while (QDir(inst.folder).entryList({"ready-*"}).size() < workstations.size() && !deadline.hasExpired())
         QThread::msleep(5);
+    const test::StepDays numbering;
     QFile(inst.folder + "/go").open(QIODevice::WriteOnly);
     QStringList given;
     for (QProcess *p : workstations) {
@@ -154,7 +156,9 @@ void TestServerWorkstations::twoWorkstationsNeverGetTheSameNumber()
     QCOMPARE(given.size(), 2 * kGivenPerWorkstation);
     const QSet<QString> distinct(given.cbegin(), given.cend());
     QCOMPARE(distinct.size(), given.size());
-    const QString today = QStringLiteral("R") + QDate::currentDate().toString("yyyyMMdd");
+    // The database server numbers after its day.
+    QVERIFY(numbering.contains(QDate::fromString(given.first().mid(1, 8), "yyyyMMdd")));
+    const QString today = given.first().left(9);
     for (int i = 1; i <= given.size(); ++i)
         QVERIFY2(distinct.contains(today + QStringLiteral("%1").arg(i, 3, 10, QChar('0'))), qPrintable(QString::number(i)));
 
@@ -200,7 +204,7 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args.at(1) == QLatin1String("--insert-invoices"))
         return insertInvoices(args.at(2), args.at(3).toInt());
     TestServerWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_serverworkstations.moc"

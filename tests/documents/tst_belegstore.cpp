@@ -4,6 +4,7 @@
 #include "documents/position.h"
 #include "documents/positionstore.h"
 #include "support/testdatabase.h"
+#include "support/testsupport.h"
 
 #include <QDirIterator>
 #include <QtTest>
@@ -118,9 +119,12 @@ void TestBelegStore::init()
 void TestBelegStore::aNewInvoiceGetsTheDaysNumberPositionsTotalsAndItsXmlFile()
 {
     TBelegHeader header = newHeader();
+    const test::StepDays saving;
     BelegStore(*m_data, TBelegType::btRechnung, kUser).save(header, invoiceLines());
 
-    const QDate today = QDate::currentDate();
+    // The database server dates and numbers the invoice.
+    const QDate today = header.angelegtAm;
+    QVERIFY(saving.contains(today));
     QCOMPARE(header.nr, QStringLiteral("R") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001"));
     QCOMPARE(header.angelegtAm, today);
     QCOMPARE(header.angelegtVon, kUser);

@@ -1028,7 +1028,11 @@ void TestDocumentSession::aDocumentStoredElsewhereIsNotOverwritten()
     const DocumentSession::SaveResult result = mine.save(headerFor(mine, QStringLiteral("Schulze")));
     QCOMPARE(result, Answer(answer) == Answer::Yes ? DocumentSession::SaveResult::Reloaded
                                                    : DocumentSession::SaveResult::Failed);
-    const QString today = QDate::currentDate().toString(run().shortDateFormat);
+    // The day the database server stamped the other workstation's change with.
+    const QString today = m_data->db()
+                              .scalar("SELECT GEAENDERTAM FROM RECHNUNG WHERE NR = ?", {nr})
+                              .toDate()
+                              .toString(run().shortDateFormat);
     QCOMPARE(prompter->texts(),
              QStringList{QStringLiteral("Rechnung %1 wurde inzwischen an einem anderen Arbeitsplatz von CH am %2 "
                                         "gespeichert.\r\rIhre Änderungen wurden nicht gespeichert, damit nichts "

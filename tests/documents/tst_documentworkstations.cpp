@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args.at(1) == QLatin1String("--add-alloy"))
         return addAlloy(args.at(2), args.at(3));
     TestDocumentWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_documentworkstations.moc"

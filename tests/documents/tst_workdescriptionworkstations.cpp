@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
     if (args.size() == 3 && args.at(1) == QLatin1String("--add-groups"))
         return addGroups(args.at(2));
     TestWorkDescriptionWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_workdescriptionworkstations.moc"

@@ -1,4 +1,6 @@
-// Backup and restore of the embedded database: what comes back, what is refused, what stays unchanged.
+// ctest-labels: server
+// Backup and restore of the embedded database (and, where the test server runs, of a database on the server):
+// what comes back, what is refused, what stays unchanged.
 #include "common/messages.h"
 #include "common/progress.h"
 #include "data/datamodule.h"
@@ -8,6 +10,7 @@
 #include "maintenance/databasebackup.h"
 #include "maintenance/databaserestore.h"
 #include "support/testdatabase.h"
+#include "support/testserver.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -103,6 +106,7 @@ private slots:
     void aBackupThatFailsLeavesNoFileAndKeepsAnOlderOne();
     void unusableBackupFilesLeaveTheDatabaseUnchanged_data();
     void unusableBackupFilesLeaveTheDatabaseUnchanged();
+    void aRestoreIsRefusedWhileAnotherConnectionIsAttached_data();
     void aRestoreIsRefusedWhileAnotherConnectionIsAttached();
     void aRestoreShutsTheDatabaseDownForOthersWhenAllowed();
     void aCompressedDatabaseFileIsRestoredToo();
@@ -286,12 +290,27 @@ void TestBackupRestore::unusableBackupFilesLeaveTheDatabaseUnchanged()
     QCOMPARE(QDir(inst.paths.databaseFolder).entryList(QDir::Files), QStringList{"velmodental6.fdb"});
 }
 
+void TestBackupRestore::aRestoreIsRefusedWhileAnotherConnectionIsAttached_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("an embedded database") << false;
+    QTest::newRow("a database on the server") << true;
+}
+
+// Another connection (another workstation, for a database on the server) is attached: the restore asks whether
+// to close the database for it and is refused when the answer is no or when there is no one to ask; the other
+// connection goes on working on the database as it was.
 void TestBackupRestore::aRestoreIsRefusedWhileAnotherConnectionIsAttached()
 {
-    test::TestInstallation inst = test::freshInstallation("backup-attached");
+    QFETCH(bool, onServer);
+    const test::TestServer server = test::TestServer::fromEnvironment();
+    if (onServer && !server.available())
+        QSKIP("No Firebird server for the multi-workstation tests (./test starts one as root on 127.0.0.1).");
+    test::TestInstallation inst = onServer ? test::serverInstallation(server, "restore-attached")
+                                           : test::freshInstallation("backup-attached");
     const DatabaseLocation location = DatabaseLocation::configured(inst.paths, inst.cipherKey);
     NoProgress progress;
-    const QString file = DatabaseBackup(location).run(progress);
+    const QString file = DatabaseBackup(location).run(progress, inst.folder + "/leer.fdb.zip");
     auto other = inst.connect();
     fillLaboratory(*other, 2);
     const QMap<QString, int> before = rowCounts(inst);
@@ -312,7 +331,6 @@ void TestBackupRestore::aRestoreIsRefusedWhileAnotherConnectionIsAttached()
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().contains("SYSDBA"), qPrintable(asked.first()));
     QCOMPARE(rowCounts(inst), before);
-    // The other connection goes on working.
     QCOMPARE(other->db().scalar("SELECT COUNT(*) FROM KUNDEN").toInt(), 5);
 
     // Without anyone to ask, the restore is refused as well.
@@ -323,6 +341,11 @@ void TestBackupRestore::aRestoreIsRefusedWhileAnotherConnectionIsAttached()
         QVERIFY2(e.message().contains("benutzt"), qPrintable(e.message()));
     }
     QCOMPARE(rowCounts(inst), before);
+
+    // The other connection goes on working.
+    other->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (6, 'K6', 'Dr. Meier')");
+    other->CommitChanges();
+    QCOMPARE(other->db().scalar("SELECT COUNT(*) FROM KUNDEN").toInt(), 6);
 }
 
 void TestBackupRestore::aRestoreShutsTheDatabaseDownForOthersWhenAllowed()

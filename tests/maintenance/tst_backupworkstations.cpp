@@ -53,16 +53,6 @@ int keepInsertingInvoices(const QString &programFolder, const QString &stopFile)
     return 0;
 }
 
-QMap<QString, int> rowCounts(fb::Database &db)
-{
-    QMap<QString, int> counts;
-    for (const fb::Row &table : db.query("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                         "WHERE RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_BLR IS NULL"))
-        counts.insert(table.value(0).toString(),
-                      db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.value(0).toString())).toInt());
-    return counts;
-}
-
 }
 
 class TestBackupWorkstations : public QObject
@@ -72,7 +62,6 @@ class TestBackupWorkstations : public QObject
 private slots:
     void initTestCase();
     void aBackupTakenWhileInvoicesAreStoredHoldsWholeInvoices();
-    void aRestoreIsRefusedWhileAnotherWorkstationIsAttached();
 
 private:
     test::TestServer m_server;
@@ -131,40 +120,6 @@ void TestBackupWorkstations::aBackupTakenWhileInvoicesAreStoredHoldsWholeInvoice
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM RECHNUNG WHERE NETTOSUMME = 31.5").toInt(), invoices);
 }
 
-void TestBackupWorkstations::aRestoreIsRefusedWhileAnotherWorkstationIsAttached()
-{
-    test::TestInstallation inst = test::serverInstallation(m_server, "restore-attached");
-    const DatabaseLocation location = DatabaseLocation::configured(inst.paths, inst.cipherKey);
-    NoProgress progress;
-    const QString file = DatabaseBackup(location).run(progress, inst.folder + "/leer.fdb.zip");
-
-    fb::Database other;
-    other.attach(location.settings);
-    other.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'K1', 'Dr. Müller')");
-    other.commit();
-    const QMap<QString, int> before = rowCounts(other);
-
-    DatabaseRestore restore(location);
-    QStringList asked;
-    restore.setShutDownQuestion([&](const QStringList &others) {
-        asked = others;
-        return false;
-    });
-    try {
-        restore.run(file, progress);
-        QFAIL("the restore went on while another workstation was attached");
-    } catch (const RestoreError &e) {
-        QVERIFY2(e.message().contains("benutzt"), qPrintable(e.message()));
-        QVERIFY2(e.message().contains("Die Datenbank wurde nicht verändert."), qPrintable(e.message()));
-    }
-    QCOMPARE(asked.size(), 1);
-    // The other workstation goes on working on the database as it was.
-    QCOMPARE(rowCounts(other), before);
-    other.execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (2, 'K2', 'Dr. Meier')");
-    other.commit();
-    other.detach();
-}
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -172,7 +127,7 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args.at(1) == QLatin1String("--keep-inserting"))
         return keepInsertingInvoices(args.at(2), args.at(3));
     TestBackupWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_backupworkstations.moc"

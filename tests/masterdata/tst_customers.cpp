@@ -4,6 +4,7 @@
 #include "common/storerefusal.h"
 #include "masterdata/customerstore.h"
 #include "support/testdatabase.h"
+#include "support/testsupport.h"
 #include "support/subsystemfixtures.h"
 
 #include <QtTest>
@@ -101,6 +102,7 @@ void TestCustomers::storeRoundTripKeepsEveryField()
 {
     CustomerStore store(*m_data);
     CustomerRecord written = fullCustomer();
+    const test::StepDays storing;  // the database server stamps the day
     store.save(written);
     // Columns the editor does not know keep what another program wrote.
     m_data->db().execute(QStringLiteral("UPDATE KUNDEN SET PLPRIVAT = 5, ISTMWSTAUFSR = 'T' WHERE NR = ?"),
@@ -124,7 +126,7 @@ void TestCustomers::storeRoundTripKeepsEveryField()
              (QStringList{written.krz, written.strasse, written.plz, written.ort, written.land, written.tel1,
                           written.tel2, written.tel3, written.tel4, written.fax, written.email, written.kzvnr,
                           written.zanr, written.blz, written.kontonr, written.bank}));
-    QCOMPARE(read->stamps.createdOn, QDate::currentDate());
+    QVERIFY(storing.contains(read->stamps.createdOn));
     QCOMPARE(read->stamps.createdBy, QStringLiteral("anna"));
     QVERIFY(!read->stamps.changedOn.isValid());
 
@@ -141,7 +143,7 @@ void TestCustomers::storeRoundTripKeepsEveryField()
              1);
     const std::optional<CustomerRecord> changed = store.load(written.nr);
     QCOMPARE(changed->name, QStringLiteral("Zahnarztpraxis Müller"));
-    QCOMPARE(changed->stamps.changedOn, QDate::currentDate());
+    QVERIFY(storing.contains(changed->stamps.changedOn));
     QCOMPARE(changed->stamps.changedBy, QStringLiteral("anna"));
     QCOMPARE(changed->stamps.createdBy, QStringLiteral("anna"));
 }

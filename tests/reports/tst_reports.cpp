@@ -394,8 +394,10 @@ void TestReports::documentsInARangeEachStartTheirOwnPages()
 {
     const QString first = addDocument(*m_data, TBelegType::btAuftrag, {{kKrone, 1, 10, 19}});
     const QString second = addDocument(*m_data, TBelegType::btAuftrag, {{kKrone, 2, 10, 19}});
+    // The month the database server numbered the orders in.
+    const QDate numbered = QDate::fromString(second.mid(1, 8), QStringLiteral("yyyyMMdd"));
     const ReportDocument document = m_reports->makeReport(
-        20, ReportArguments::numberRange(TBelegType::btAuftrag, monthNumberRange('A', QDate::currentDate())));
+        20, ReportArguments::numberRange(TBelegType::btAuftrag, monthNumberRange('A', numbered)));
     const int a = document.pageWithText("Auftrag-Nr: " + first);
     const int b = document.pageWithText("Auftrag-Nr: " + second);
     QVERIFY(a >= 0 && b > a);

@@ -79,11 +79,14 @@ void TestMainLists::printMenuAdaptsToThePage()
 void TestMainLists::todaysNumberRangeSelectsOnlyToday()
 {
     auto data = laboratoryWithLists("today");
+    // The day the database server numbered the laboratory's four invoices after.
+    const QDate day = QDate::fromString(data->db().scalar("SELECT MAX(NR) FROM RECHNUNG").toString().mid(1, 8), "yyyyMMdd");
+    QVERIFY(day.isValid());
     data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)",
-                       {"R" + QDate::currentDate().addDays(-1).toString("yyyyMMdd") + "001"});
+                       {"R" + day.addDays(-1).toString("yyyyMMdd") + "001"});
     data->db().execute("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES (?, 1)",
-                       {"R" + QDate::currentDate().toString("yyyyMMdd") + "1000"});
-    const NumberRange today = dayNumberRange('R', QDate::currentDate());
+                       {"R" + day.toString("yyyyMMdd") + "1000"});
+    const NumberRange today = dayNumberRange('R', day);
     QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE NR >= ? AND NR <= ?", {today.from, today.to}).toInt(), 5);
 }
 

@@ -22,7 +22,6 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace velmo;
 using velmo::test::installationWithUsers;
@@ -215,6 +214,7 @@ void TestStartUp::firstUserGetsEveryRight()
 
 void TestStartUp::oldBackupsAreDeletedByAge()
 {
+    VELMO_RUN_CASE_UNPRIVILEGED();  // root may delete in a folder that forbids it
     const QString folder = test::freshWorkFolder("backups");
     const QDateTime now(QDate(2011, 3, 31), QTime(12, 0));
     const QStringList names{backupFileName(now.addDays(-31)), backupFileName(now.addDays(-29)),
@@ -234,8 +234,7 @@ void TestStartUp::oldBackupsAreDeletedByAge()
     ::chmod(locked.toLocal8Bit().constData(), 0755);
     QCOMPARE(failed, QStringList());
     QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{backupFileName(now.addDays(-29)), "notes.txt"}));
-    if (::geteuid() != 0) // root may delete anyway
-        QCOMPARE(failedLocked, QStringList{backupFileName(now.addDays(-50))});
+    QCOMPARE(failedLocked, QStringList{backupFileName(now.addDays(-50))});
 }
 
 void TestStartUp::adminCommands()

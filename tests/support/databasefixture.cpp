@@ -1,6 +1,9 @@
 #include "support/databasefixture.h"
 #include "common/runvalues.h"
 
+#include <QTest>
+#include <exception>
+
 namespace velmo::test {
 
 void DatabaseFixture::install(const QString &name)
@@ -38,11 +41,16 @@ RefusedOnce::RefusedOnce(TdmAllData &data, const QString &table, const QString &
 
 RefusedOnce::~RefusedOnce()
 {
-    fb::Database &db = m_data.db();
-    db.execute(QStringLiteral("DROP TRIGGER TEST_EINMALIG"));
-    db.execute(QStringLiteral("DROP EXCEPTION E_TEST_EINMALIG"));
-    db.execute(QStringLiteral("DROP SEQUENCE GEN_TEST_EINMALIG"));
-    m_data.CommitChanges();
+    // A destructor throws nothing: a database error here fails the case instead of ending the test program.
+    try {
+        fb::Database &db = m_data.db();
+        db.execute(QStringLiteral("DROP TRIGGER TEST_EINMALIG"));
+        db.execute(QStringLiteral("DROP EXCEPTION E_TEST_EINMALIG"));
+        db.execute(QStringLiteral("DROP SEQUENCE GEN_TEST_EINMALIG"));
+        m_data.CommitChanges();
+    } catch (const std::exception &e) {
+        QTest::qFail(e.what(), __FILE__, __LINE__);
+    }
 }
 
 }

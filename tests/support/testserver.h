@@ -20,8 +20,8 @@ struct TestServer
 };
 
 // A program folder whose "dbconf.ini" points at a new database on the server, created with the whole
-// structure. Every process that uses the folder plays one workstation. The server's database folder is
-// emptied when ./test stops the server.
+// structure. Every process that uses the folder plays one workstation. The database lies in this test run's
+// own folder on the server (scripts/test-server), which is deleted with it when ./test ends.
 TestInstallation serverInstallation(const TestServer &server, const QString &name);
 
 }

@@ -155,12 +155,6 @@ void Database::setSqlMonitor(SqlMonitor monitor)
         m_session->setTrace(m_monitor);
 }
 
-void Database::restartTransaction()
-{
-    if (state() == State::WithoutTransaction)
-        session()->startTransaction(m_lockTimeoutSeconds);
-}
-
 void Database::refuseCommitInsideGuard() const
 {
     if (m_openGuards > 0)

@@ -65,8 +65,6 @@ public:
     void detach();  // commits the main transaction first; a lost connection is only given up
     bool isConnected() const { return state() == State::Ready || state() == State::WithoutTransaction; }
     State state() const;
-    // Starts the main transaction again after a hard commit or rollback whose new transaction failed.
-    void restartTransaction();
     // The character set the connection declares: WIN1252, or the older database's own.
     const QString &characterSet() const { return m_characterSet; }
 

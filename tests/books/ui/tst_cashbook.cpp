@@ -6,6 +6,7 @@
 #include "data/datamodule.h"
 #include "support/dialoganswer.h"
 #include "support/subsystemfixtures.h"
+#include "support/testsupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -143,12 +144,13 @@ void TestCashBookWindow::newEntryFromTheWindow()
         seen.nrAfterSecondSave = window->AktSatzNr();
         f.button("tbtnExit")->click();
     });
+    const test::StepDays opening;  // a new entry is dated from the clock
     const bool changed = openCashBookEntry(nullptr, *m_data, TEntryStatus::estNew);
 
     QCOMPARE(answer->shown(), 1);
     QVERIFY(changed);
     QCOMPARE(seen.focus, QStringLiteral("Datum"));
-    QCOMPARE(seen.datum, QDate::currentDate());
+    QVERIFY(opening.contains(seen.datum));
     QCOMPARE(seen.betrag, 0.0);
     QVERIFY(!seen.saveEnabled);
     QVERIFY(!seen.openFindEnabled);

@@ -56,7 +56,7 @@ int TestComplaintsWindow::committedRate(int satzNr)
 
 void TestComplaintsWindow::aDoubleClickMarksThePositionAndClosingCommits()
 {
-    const QString nr = test::insertDocument(*m_data, QStringLiteral("RECHNUNG"), QDate::currentDate());
+    const QString nr = test::insertDocument(*m_data, QStringLiteral("RECHNUNG"), run().today);
     test::insertPosition(db(), nr, 1, 1, 100.0);
     test::insertPosition(db(), nr, 2, 1, 23.45);
     m_data->CommitChanges();

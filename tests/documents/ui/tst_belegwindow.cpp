@@ -152,10 +152,15 @@ void TestBelegWindow::aNewInvoiceIsEnteredPricedAndStored()
     window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
     saveShot(window, QStringLiteral("invoice-positions"));
 
+    const test::StepDays saving;
     window.runCommand(EditorWindow::Save);
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
-    const QString expected = QStringLiteral("R") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "001";
-    QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("BelegNr"))->text(), expected);
+    // The database server numbers the invoice after the day it creates it on.
+    const QString nr = window.findChild<QLineEdit *>(QStringLiteral("BelegNr"))->text();
+    const QDate created = m_data->db().scalar("SELECT ANGELEGTAM FROM RECHNUNG WHERE NR = ?", {nr}).toDate();
+    QVERIFY(saving.contains(created));
+    const QString expected = QStringLiteral("R") + created.toString(QStringLiteral("yyyyMMdd")) + "001";
+    QCOMPARE(nr, expected);
     QVERIFY(!window.isModified());
     const fb::Row r = m_data->db().query("SELECT NETTOSUMME, KUNDENNR FROM RECHNUNG WHERE NR = ?", {expected}).first();
     QCOMPARE(r[0].toDouble(), 37.04);

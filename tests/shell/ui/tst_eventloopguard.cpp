@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QApplication app(argc, argv);
     TestEventLoopGuard test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_eventloopguard.moc"

@@ -330,7 +330,7 @@ void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
     auto data = inst.connect();
     data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'ABEL', 'Dr. Abel')");
     data->CommitChanges();
-    const QString first = test::insertDocument(*data, "RECHNUNG", QDate::currentDate());
+    const QString first = test::insertDocument(*data, "RECHNUNG", run().today);
     data->CommitChanges();
     TfrmMain window(*data, QString());
     window.openLists();
@@ -340,7 +340,7 @@ void TestMainWindow::listsFollowChangesOfAnotherWorkstation()
     QTRY_VERIFY_WITH_TIMEOUT(window.followsChanges(), 10000);
 
     auto other = inst.connect();
-    const QString second = test::insertDocument(*other, "RECHNUNG", QDate::currentDate());
+    const QString second = test::insertDocument(*other, "RECHNUNG", run().today);
     other->CommitChanges();
     QTRY_COMPARE_WITH_TIMEOUT(invoices->model()->rowCount(), 2, 10000);
     QCOMPARE(invoices->model()->key(0).toString(), second);

@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     TestMainWindowWorkstations test;
-    return QTest::qExec(&test, argc, argv);
+    return velmo::test::runTestObject(&test, argc, argv);
 }
 
 #include "tst_mainwindowworkstations.moc"
