@@ -145,8 +145,15 @@ void traceEndOfRun()
 
 int main(int argc, char *argv[])
 {
-    if (AdminCommands::isAdminCommand(argumentsOf(argc, argv)))
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (AdminCommands::isAdminCommand(arguments))
         return runAdminCommand(argc, argv);
+    if (AdminCommands::asksForOptions(arguments)) {
+        // Unknown options start no window (without a display it could not even open).
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return AdminCommands::printOptions(arguments, out, err);
+    }
 
     // Before any thread starts: every thread inherits the blocked signals.
     ShutdownSignals::blockInThisProcess();

@@ -2,6 +2,8 @@
 #include "catalogue/bebcatalogue.h"
 #include "data/datamodule.h"
 
+#include <cmath>
+
 namespace velmo {
 
 namespace {
@@ -63,9 +65,10 @@ int GoodsMovements::satzNrOf(const QString &nr)
     return m_data.db().scalar(QStringLiteral("SELECT SATZNR FROM BEB WHERE NR = CAST(? AS VARCHAR(100))"), {nr}).toInt();
 }
 
-bool GoodsMovements::bookReceipt(const GoodsMovement &movement)
+bool GoodsMovements::bookMovement(const GoodsMovement &movement)
 {
-    if (movement.artikelSatzNr <= 0 || !(movement.menge > 0))
+    // A positive quantity is a receipt, a negative one a withdrawal (stock counts both).
+    if (movement.artikelSatzNr <= 0 || movement.menge == 0 || !std::isfinite(movement.menge))
         return false;
     m_data.db().execute(
         QStringLiteral("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR,DATUM,MENGE,TEXT) VALUES (?, ?, ?, ?)"),

@@ -59,9 +59,9 @@ public:
     // The SATZNR of the item with exactly that number; 0 when there is none.
     int satzNrOf(const QString &nr);
 
-    // Books a receipt and commits. Only a quantity above 0 of an existing material is booked; anything
-    // else (no material, a quantity of 0 or below) books nothing. True when it was booked.
-    bool bookReceipt(const GoodsMovement &movement);
+    // Books a receipt (quantity above 0) or a withdrawal (below 0) of an existing material and commits;
+    // no material or a quantity of 0 books nothing. True when it was booked.
+    bool bookMovement(const GoodsMovement &movement);
 
     // The journal: materials (group 1) with movements in the filter, by number, and one material's
     // movements in the filter's days, by time.

@@ -106,6 +106,16 @@ double YearRevenueLine::total() const
 
 RevenueFigures::RevenueFigures(TdmAllData &data) : m_data(data) {}
 
+void RevenueFigures::clearSession()
+{
+    fb::Database &db = m_data.db();
+    fb::allOrNothing(db, [&] {
+        for (const char *table : {"KDUMSATZ", "KDUMSATZRPT", "TKUMSATZRPT", "TKUMSATZDIAG"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE GUID = ?").arg(QLatin1String(table)), {session()});
+    });
+    m_data.CommitChanges();
+}
+
 qint64 RevenueFigures::session() const
 {
     return m_data.sessionGuid();

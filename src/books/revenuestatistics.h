@@ -137,6 +137,8 @@ public:
     // Total, complaints, goodwill.
     RevenueSums technicianSums();
     void clearTechnicianChart();
+    // Removes every work row of this session (period, year and chart figures).
+    void clearSession();
 
 private:
     qint64 session() const;

@@ -79,6 +79,20 @@ int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 MailResult failed(const QString &error) { return {-1, error}; }
 
 // Why the message cannot be sent as it is; empty when it can.
+// The media type a mail program needs to show an attachment by its kind.
+const char *attachmentType(const QString &suffix)
+{
+    static const struct {
+        const char *suffix;
+        const char *type;
+    } kTypes[] = {{"pdf", "application/pdf"}, {"xml", "application/xml"}, {"csv", "text/csv"},
+                  {"txt", "text/plain"},      {"zip", "application/zip"}};
+    for (const auto &known : kTypes)
+        if (suffix.compare(QLatin1String(known.suffix), Qt::CaseInsensitive) == 0)
+            return known.type;
+    return "application/octet-stream";
+}
+
 QString refusal(const SmtpSettings &settings, const MailMessage &message)
 {
     const auto shown = [](QString text) {
@@ -261,8 +275,7 @@ MailResult sendMail(const SmtpSettings &settings, const MailMessage &message, co
         if (curl_mime_filedata(part, info.absoluteFilePath().toLocal8Bit().constData()) != CURLE_OK)
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(path));
         curl_mime_filename(part, info.fileName().toUtf8().constData());
-        const bool xml = info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
-        curl_mime_type(part, xml ? "application/xml" : "application/octet-stream");
+        curl_mime_type(part, attachmentType(info.suffix()));
         curl_mime_encoder(part, "base64");
     }
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.get());

@@ -45,4 +45,14 @@ QString formattedIban(const QString &typed)
     return text;
 }
 
+QString bankAccountProblem(const QString &iban, const QString &bic)
+{
+    if (!iban.trimmed().isEmpty() && !isValidIban(iban))
+        return QStringLiteral("Die IBAN \"%1\" ist ungültig: die Prüfziffern stimmen nicht.").arg(iban.trimmed());
+    if (!bic.trimmed().isEmpty() && !isValidBic(bic))
+        return QStringLiteral("Die BIC \"%1\" ist ungültig: sie hat 8 oder 11 Zeichen (Bank, Land, Ort, Filiale).")
+            .arg(bic.trimmed());
+    return {};
+}
+
 }

@@ -13,5 +13,8 @@ bool isValidIban(const QString &typed);
 // Whether a BIC has the form of one: 4 letters bank code, 2 letters country, 2 letters or digits
 // location, optionally 3 letters or digits branch.
 bool isValidBic(const QString &typed);
+// Why an account given by IBAN and BIC cannot be stored ("Die IBAN … ist ungültig …"); empty when both are
+// valid or empty.
+QString bankAccountProblem(const QString &iban, const QString &bic);
 
 }

@@ -64,8 +64,9 @@ QString XmlMailCustomer::footer() const
 
 bool XmlMailSettings::complete() const
 {
-    return !sender.trimmed().isEmpty() && !smtp.server.trimmed().isEmpty() && !smtp.user.isEmpty()
-           && !smtp.password.isEmpty() && smtp.port != 0;
+    // A server that takes mail without a login needs only the sender and the server.
+    const bool loginComplete = smtp.login == SmtpLogin::None || (!smtp.user.isEmpty() && !smtp.password.isEmpty());
+    return !sender.trimmed().isEmpty() && !smtp.server.trimmed().isEmpty() && smtp.port != 0 && loginComplete;
 }
 
 XmlMailing::XmlMailing(TdmAllData &data, const QString &xmlFolder, const QString &cipherKey, const QString &caFile)

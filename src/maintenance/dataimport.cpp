@@ -490,8 +490,8 @@ void DataImport::adjustTotals(Progress &progress)
 
 QString DataImport::tablesImportedMessage() const
 {
-    return QStringLiteral("Daten wurden importiert. \r\rEin Bericht wurde erstellt und in ") + QDir::toNativeSeparators(m_logFolder)
-           + QStringLiteral("import.log gespeichert.\r\r") + QStringLiteral("!!! WICHTIG !!!\r\r")
+    return QStringLiteral("Daten wurden importiert. \r\rEin Bericht wurde erstellt und in ") + QDir::toNativeSeparators(reportFile())
+           + QStringLiteral(" gespeichert.\r\r") + QStringLiteral("!!! WICHTIG !!!\r\r")
            + QStringLiteral("SIE MÜSSEN DIE SCHRITTE 2 UND 3 UNBEDINGT DURCHFÜHREN,\r")
            + QStringLiteral("BEVOR SIE MIT VELMO DENTAL WEITERARBEITEN.\r\r")
            + QStringLiteral("Wenn Sie alle 3 Schritte durchgeführt haben,\r")

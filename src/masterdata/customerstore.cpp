@@ -2,6 +2,7 @@
 #include "data/datamodule.h"
 #include "common/storerefusal.h"
 #include "data/fb/savepointguard.h"
+#include "exchange/bankaccount.h"
 #include "masterdata/references.h"
 #include "masterdata/stampedtable.h"
 
@@ -21,7 +22,8 @@ const StampedTable &customers()
         QStringLiteral("ZANR"),    QStringLiteral("ABRBEREICH"),   QStringLiteral("BLZ"),
         QStringLiteral("KONTONR"), QStringLiteral("BANK"),         QStringLiteral("PLGESETZLICH"),
         QStringLiteral("SKONTO"),  QStringLiteral("ZAHLUNGSZIEL"), QStringLiteral("GEBURTSTAG"),
-        QStringLiteral("INFOTEXT"), QStringLiteral("PHOTO")},
+        QStringLiteral("INFOTEXT"), QStringLiteral("PHOTO"),        QStringLiteral("IBAN"),
+        QStringLiteral("BIC")},
         "Der Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."};
     return table;
 }
@@ -34,7 +36,8 @@ QVariantList editedValues(const CustomerRecord &r)
             nullIfEmpty(r.fax),     nullIfEmpty(r.email),  nullIfEmpty(r.kzvnr),  nullIfEmpty(r.zanr),
             nullIfEmpty(r.abrbereich), nullIfEmpty(r.blz), nullIfEmpty(r.kontonr), nullIfEmpty(r.bank),
             nullIfNone(r.plGesetzlich), r.skonto,          r.zahlungsziel,        nullIfInvalid(r.geburtstag),
-            nullIfEmpty(r.infotext), nullIfEmpty(r.photo)};
+            nullIfEmpty(r.infotext), nullIfEmpty(r.photo),  nullIfEmpty(normalizedIban(r.iban)),
+            nullIfEmpty(r.bic.trimmed().toUpper())};
 }
 
 }
@@ -73,6 +76,8 @@ std::optional<CustomerRecord> CustomerStore::load(int nr)
     r.abrbereich = text("ABRBEREICH");
     r.blz = text("BLZ");
     r.kontonr = text("KONTONR");
+    r.iban = text("IBAN");
+    r.bic = text("BIC");
     r.bank = text("BANK");
     r.plGesetzlich = optionalNumber(row[QStringLiteral("PLGESETZLICH")]);
     r.skonto = row[QStringLiteral("SKONTO")].toDouble();
@@ -86,6 +91,8 @@ std::optional<CustomerRecord> CustomerStore::load(int nr)
 
 void CustomerStore::save(CustomerRecord &record)
 {
+    if (const QString problem = bankAccountProblem(record.iban, record.bic); !problem.isEmpty())
+        throw StoreRefusal(problem.toStdString());
     // A short name is the customer's folder of XML files and what the staff type: one customer each, whatever
     // the letter case (the database's unique index refuses it too).
     const QList<fb::Row> holder = m_data.db().query(

@@ -36,6 +36,8 @@ struct CustomerRecord
     QString blz;
     QString kontonr;
     QString bank;
+    QString iban;  // stored in machine form (no blanks, upper case)
+    QString bic;
     std::optional<int> plGesetzlich;  // PREISLST.NR
     double skonto = 0;
     int zahlungsziel = 0;

@@ -24,7 +24,7 @@ const QList<ReportColumn> &cashColumns()
         {QStringLiteral("Bestand "), mm(23), Qt::AlignRight},
         {QStringLiteral("Gegenkonto"), mm(22)},
         {QStringLiteral(" Beleg-Nr"), mm(17)},
-        {QStringLiteral(" Datum"), mm(18)},
+        {QStringLiteral(" Datum"), mm(21)},
         {QStringLiteral("USt "), mm(11), Qt::AlignRight},
         {QStringLiteral(" Text"), 0},
     };
@@ -101,7 +101,8 @@ ReportDocument layoutCashBook(const ListContext &context, const ListArguments &a
                     QLatin1Char(' ') + row.datum.toString(QStringLiteral("dd.MM.yyyy")),
                     ReportMasks::rate(row.ustSatz) + QStringLiteral("% "), QLatin1Char(' ') + row.text},
                    kCash,
-                   {QStringLiteral("cashIncome"), QStringLiteral("cashExpense"), QStringLiteral("cashBalance")});
+                   {QStringLiteral("cashIncome"), QStringLiteral("cashExpense"), QStringLiteral("cashBalance"), QString(),
+                    QString(), QStringLiteral("cashDate")});
     };
     entry.afterPrint = [s](const BandContext &c) {
         const CashRow &row = s->rows.at(c.row);

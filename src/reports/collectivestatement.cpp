@@ -123,8 +123,8 @@ ReportDocument layoutCollectiveStatement(const ListContext &context, const ListA
     report.pageFooters.clear();
     const int rowCount = int(rows.size());
     Band footer = furniture->footerBand(
-        [s, masks, rowCount] {
-            FooterLine line{QStringLiteral("Seite %1").arg(s->page), {}};
+        [s, masks, rowCount, rightAlign] {
+            FooterLine line{QStringLiteral("Seite %1").arg(s->page), {}, rightAlign};
             if (s->inList && s->gross.value() > 0 && s->lastRow + 1 < rowCount)
                 line.subtotal = masks.amount(s->printed.value());
             return line;

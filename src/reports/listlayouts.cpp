@@ -1,4 +1,5 @@
 #include "data/datamodule.h"
+#include "exchange/bankaccount.h"
 #include "reports/listlayouts.h"
 
 #include <memory>
@@ -45,36 +46,46 @@ ReportDocument layoutCustomerList(const ListContext &context)
 {
     const QList<fb::Row> rows = context.data.db().query(QStringLiteral(
         "SELECT K.KRZ, A.BEZEICHNUNG AS ANREDENBEZ, T.BEZEICHNUNG AS TITELBEZ, K.NAME, K.STRASSE, K.PLZ, K.ORT, K.LAND, "
-        "K.GEBURTSTAG, K.SKONTO, K.TEL1, K.FAX, K.TEL2, K.TEL3, K.TEL4, K.EMAIL, K.BANK, K.BLZ, K.KONTONR "
+        "K.GEBURTSTAG, K.SKONTO, K.TEL1, K.FAX, K.TEL2, K.TEL3, K.TEL4, K.EMAIL, K.BANK, K.BLZ, K.KONTONR, K.IBAN, K.BIC "
         "FROM KUNDEN K LEFT JOIN ANREDEN A ON K.ANREDE = A.NR LEFT JOIN TITEL T ON K.TITEL = T.NR ORDER BY K.KRZ"));
     const ReportMasks masks = context.settings.masks;
     ListFrame frame(context);
     BandReport &report = frame.report;
     report.pageHeaders << headingBand({QStringLiteral("Kundenliste"), standText(context)});
+    // Short values four to a row; addresses and bank data, which are long, two to a row.
+    constexpr int kShort = 9;
+    constexpr int kLong = 4;
+    const double labelled = labelledHeight(kShort) + labelledHeight(kLong, 2);
     Band line;
-    line.height = [](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelledHeight(11) + mm(2.5); };
-    line.paint = [rows, masks, &context](BandCanvas &canvas, const BandContext &c) {
+    line.height = [labelled](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelled + mm(2.5); };
+    line.paint = [rows, masks, &context, labelled](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
+        const auto text = [&r](const char *column) { return r[QLatin1String(column)].toString(); };
         const QList<ReportColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(50)},
                                         {QString(), mm(40)}, {QString(), mm(35)}, {QString(), 0}};
         paintCells(canvas, 0, columns,
-                   {r[0].toString(), r[1].toString(), (r[2].toString() + QLatin1Char(' ') + r[3].toString()).trimmed(),
-                    r[4].toString(), (r[5].toString() + QLatin1Char(' ') + r[6].toString()).trimmed(), r[7].toString()},
+                   {text("KRZ"), text("ANREDENBEZ"), (text("TITELBEZ") + QLatin1Char(' ') + text("NAME")).trimmed(),
+                    text("STRASSE"), (text("PLZ") + QLatin1Char(' ') + text("ORT")).trimmed(), text("LAND")},
                    fonts::kBodyBold, {QStringLiteral("customerKrz")});
-        paintLabelled(canvas, cellHeight(fonts::kBodyBold),
-                      {{QStringLiteral("Geburtstag:"), dateText(context, r[8])},
-                       {QStringLiteral("Skonto:"), masks.quantity(r[9].toDouble())},
-                       {QStringLiteral("Tel. Praxis:"), r[10].toString()},
-                       {QStringLiteral("Fax Praxis:"), r[11].toString()},
-                       {QStringLiteral("Tel. Mobil:"), r[12].toString()},
-                       {QStringLiteral("Tel. Privat:"), r[13].toString()},
-                       {QStringLiteral("Tel. Sonst:"), r[14].toString()},
-                       {QStringLiteral("Email:"), r[15].toString()},
-                       {QStringLiteral("Bank:"), r[16].toString()},
-                       {QStringLiteral("BLZ:"), r[17].toString()},
-                       {QStringLiteral("Konto-Nr.:"), r[18].toString()}});
-        const double y = cellHeight(fonts::kBodyBold) + labelledHeight(11) + mm(1.2);
-        canvas.line(0, y, canvas.width(), y, mm(0.1), kRuleGrey);
+        double y = cellHeight(fonts::kBodyBold);
+        y += paintLabelled(canvas, y,
+                           {{QStringLiteral("Geburtstag:"), dateText(context, r[QStringLiteral("GEBURTSTAG")])},
+                            {QStringLiteral("Skonto:"), masks.quantity(r[QStringLiteral("SKONTO")].toDouble())},
+                            {QStringLiteral("Tel. Praxis:"), text("TEL1")},
+                            {QStringLiteral("Fax Praxis:"), text("FAX")},
+                            {QStringLiteral("Tel. Mobil:"), text("TEL2")},
+                            {QStringLiteral("Tel. Privat:"), text("TEL3")},
+                            {QStringLiteral("Tel. Sonst:"), text("TEL4")},
+                            {QStringLiteral("BLZ:"), text("BLZ")},
+                            {QStringLiteral("Konto-Nr.:"), text("KONTONR")}});
+        paintLabelled(canvas, y,
+                      {{QStringLiteral("Email:"), text("EMAIL")},
+                       {QStringLiteral("IBAN:"), formattedIban(text("IBAN"))},
+                       {QStringLiteral("Bank:"), text("BANK")},
+                       {QStringLiteral("BIC:"), text("BIC")}},
+                      2);
+        const double rule = cellHeight(fonts::kBodyBold) + labelled + mm(1.2);
+        canvas.line(0, rule, canvas.width(), rule, mm(0.1), kRuleGrey);
     };
     report.details << line;
     return report.run(int(rows.size()), QStringLiteral("Kundenliste"));
@@ -84,34 +95,38 @@ ReportDocument layoutCustomerList(const ListContext &context)
 ReportDocument layoutTechnicianList(const ListContext &context)
 {
     const QList<fb::Row> rows = context.data.db().query(QStringLiteral(
-        "SELECT T.KRZ, A.BEZEICHNUNG AS ANREDENBEZ, T.NAME, T.VORNAME, T.STRASSE, T.PLZ, T.ORT, G.BEZEICHNUNG, "
+        "SELECT T.KRZ, A.BEZEICHNUNG AS ANREDENBEZ, T.NAME, T.VORNAME, T.STRASSE, T.PLZ, T.ORT, G.BEZEICHNUNG AS ABTEILUNG, "
         "T.GEBURTSTAG, T.TEL1, T.FAX, T.TEL2, T.BANKNAME, T.BANKKONTONR, T.BLZ "
         "FROM TECHNIKER T LEFT JOIN ANREDEN A ON T.ANREDENR = A.NR LEFT JOIN BEBGRP G ON T.ABTEILUNGSNR = G.NR "
         "ORDER BY T.KRZ"));
     ListFrame frame(context);
     BandReport &report = frame.report;
     report.pageHeaders << headingBand({QStringLiteral("Technikerliste"), standText(context)});
+    // Short values four to a row; the department and the bank, which are long, two to a row.
+    const double labelled = labelledHeight(6) + labelledHeight(2, 2);
     Band line;
-    line.height = [](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelledHeight(8) + mm(2.5); };
-    line.paint = [rows, &context](BandCanvas &canvas, const BandContext &c) {
+    line.height = [labelled](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelled + mm(2.5); };
+    line.paint = [rows, &context, labelled](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
+        const auto text = [&r](const char *column) { return r[QLatin1String(column)].toString(); };
         const QList<ReportColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(55)},
                                         {QString(), mm(45)}, {QString(), 0}};
         paintCells(canvas, 0, columns,
-                   {r[0].toString(), r[1].toString(), (r[2].toString() + QLatin1Char(' ') + r[3].toString()).trimmed(),
-                    r[4].toString(), (r[5].toString() + QLatin1Char(' ') + r[6].toString()).trimmed()},
+                   {text("KRZ"), text("ANREDENBEZ"), (text("NAME") + QLatin1Char(' ') + text("VORNAME")).trimmed(),
+                    text("STRASSE"), (text("PLZ") + QLatin1Char(' ') + text("ORT")).trimmed()},
                    fonts::kBodyBold, {QStringLiteral("technicianKrz")});
-        paintLabelled(canvas, cellHeight(fonts::kBodyBold),
-                      {{QStringLiteral("Abteilung:"), r[7].toString()},
-                       {QStringLiteral("Geburtstag:"), dateText(context, r[8])},
-                       {QStringLiteral("Tel 1:"), r[9].toString()},
-                       {QStringLiteral("Fax:"), r[10].toString()},
-                       {QStringLiteral("Tel 2:"), r[11].toString()},
-                       {QStringLiteral("Bank:"), r[12].toString()},
-                       {QStringLiteral("Konto-Nr:"), r[13].toString()},
-                       {QStringLiteral("BLZ:"), r[14].toString()}});
-        const double y = cellHeight(fonts::kBodyBold) + labelledHeight(8) + mm(1.2);
-        canvas.line(0, y, canvas.width(), y, mm(0.1), kRuleGrey);
+        double y = cellHeight(fonts::kBodyBold);
+        y += paintLabelled(canvas, y,
+                           {{QStringLiteral("Geburtstag:"), dateText(context, r[QStringLiteral("GEBURTSTAG")])},
+                            {QStringLiteral("Tel 1:"), text("TEL1")},
+                            {QStringLiteral("Fax:"), text("FAX")},
+                            {QStringLiteral("Tel 2:"), text("TEL2")},
+                            {QStringLiteral("Konto-Nr:"), text("BANKKONTONR")},
+                            {QStringLiteral("BLZ:"), text("BLZ")}});
+        paintLabelled(canvas, y, {{QStringLiteral("Abteilung:"), text("ABTEILUNG")}, {QStringLiteral("Bank:"), text("BANKNAME")}},
+                      2);
+        const double rule = cellHeight(fonts::kBodyBold) + labelled + mm(1.2);
+        canvas.line(0, rule, canvas.width(), rule, mm(0.1), kRuleGrey);
     };
     report.details << line;
     return report.run(int(rows.size()), QStringLiteral("Technikerliste"));

@@ -35,13 +35,18 @@ Band PageFurniture::footerBand(std::function<FooterLine()> line, bool column4) c
     return Band::fixed(height, [this, line, column4](BandCanvas &canvas, const BandContext &) {
         const FooterLine shown = line ? line() : FooterLine{};
         const double w = canvas.width();
+        const double pageWidth = mm(40);
+        const double subtotalEnd = shown.pageOnTheRight ? w - pageWidth : w;
         if (!shown.subtotal.isEmpty()) {
-            canvas.textAt(mm(95), 0, mm(45), QStringLiteral("Zwischensumme:"), fonts::kBodyBold, Qt::AlignLeft);
-            canvas.textAt(mm(130), 0, w - mm(130), shown.subtotal, fonts::kBodyBold, Qt::AlignRight).role =
+            canvas.textAt(subtotalEnd - mm(85), 0, mm(45), QStringLiteral("Zwischensumme:"), fonts::kBodyBold, Qt::AlignLeft);
+            canvas.textAt(subtotalEnd - mm(50), 0, mm(50), shown.subtotal, fonts::kBodyBold, Qt::AlignRight).role =
                 QStringLiteral("footerSubtotal");
         }
-        if (!shown.page.isEmpty())
-            canvas.textAt(0, 0, mm(60), shown.page, fonts::kBody, Qt::AlignLeft).role = QStringLiteral("pageNumber");
+        if (!shown.page.isEmpty()) {
+            const double x = shown.pageOnTheRight ? w - pageWidth : 0;
+            canvas.textAt(x, 0, pageWidth, shown.page, fonts::kBody, shown.pageOnTheRight ? Qt::AlignRight : Qt::AlignLeft)
+                .role = QStringLiteral("pageNumber");
+        }
         const double top = mm(7);
         canvas.line(0, top, w, top, mm(0.2), kRuleGrey);
         if (m_settings.vordruckVerwenden)

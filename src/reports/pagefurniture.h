@@ -39,7 +39,8 @@ inline const QColor kBlue(0x00, 0x33, 0xcc);
 // What the bottom line of a page shows: "Seite n" and, while a group runs, its subtotal.
 struct FooterLine {
     QString page;
-    QString subtotal;  // amount; empty: no "Zwischensumme:"
+    QString subtotal;         // amount; empty: no "Zwischensumme:"
+    bool pageOnTheRight = false;  // the subtotal then moves left of it
 };
 
 // The parts every layout shares: the logo on top of every page, the laboratory's footer grid of twelve

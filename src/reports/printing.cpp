@@ -9,6 +9,21 @@
 
 namespace velmo {
 
+QString pdfFileName(const QString &title, const QStringList &documentNumbers)
+{
+    QString name = title;
+    if (documentNumbers.size() == 1)
+        name += QLatin1Char(' ') + documentNumbers.first();
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char(' ');
+    name = name.simplified();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return (name.isEmpty() ? QStringLiteral("Bericht") : name) + QStringLiteral(".pdf");
+}
+
+
 namespace {
 
 void paintPdf(const ReportDocument &document, QIODevice &device, bool archival)

@@ -24,6 +24,7 @@ private:
 // One print job: a laid-out report on a printer in a number of copies.
 struct PrintJob {
     QString title;
+    QString fileName;     // the name "Als PDF speichern" proposes (without ".pdf"); empty: the title
     QString printerName;  // empty: the system's default printer
     int copies = 1;
     const ReportDocument *document = nullptr;
@@ -48,6 +49,10 @@ public:
     bool print(const PrintJob &) override { return false; }
 };
 
+// The name of a PDF file for a report: its title and, for one document, the document's number, with
+// the characters a file name cannot hold replaced by blanks (umlauts stay): "Rechnung R20261213007.pdf".
+QString pdfFileName(const QString &title, const QStringList &documentNumbers = {});
+
 // Writes the report as a PDF (A4, the fonts embedded) into the device; a report that carries an
 // e-invoice becomes a hybrid invoice PDF (PDF/A-3 with "factur-x.xml").
 void writePdf(const ReportDocument &document, QIODevice &device);
@@ -65,6 +70,7 @@ public:
 
     const ReportDocument &document() const { return m_document; }
     QString title() const { return m_job.title; }
+    QString fileName() const { return m_job.fileName.isEmpty() ? pdfFileName(m_job.title) : m_job.fileName; }
     int copies() const { return m_job.copies; }
     QString printerName() const { return m_job.printerName; }
     void setPrinterName(const QString &name) { m_job.printerName = name; }

@@ -39,12 +39,12 @@ ReportDocument layoutStockList(const ListContext &context, bool orderList)
         rows.removeIf([](const StockRow &r) { return stockStatus(r.stock, r.minimum).text != QLatin1String("Bestellen"); });
     const ReportMasks masks = context.settings.masks;
     const QList<ReportColumn> columns{
-        {QStringLiteral("Nr"), mm(18)},
-        {QStringLiteral("Bezeichnung"), mm(46)},
-        {QStringLiteral("Lieferant"), mm(28)},
-        {QStringLiteral("EK-Preis"), mm(20), Qt::AlignRight},
-        {QStringLiteral("Akt. Bestand"), mm(24), Qt::AlignRight},
-        {QStringLiteral("Min-Bestand"), mm(24), Qt::AlignRight},
+        {QStringLiteral("Nr"), mm(16)},
+        {QStringLiteral("Bezeichnung"), mm(56)},
+        {QStringLiteral("Lieferant"), mm(24)},
+        {QStringLiteral("EK-Preis"), mm(19), Qt::AlignRight},
+        {QStringLiteral("Akt. Bestand"), mm(22), Qt::AlignRight},
+        {QStringLiteral("Min-Bestand"), mm(20), Qt::AlignRight},
         {orderList ? QStringLiteral("Bestell-Menge") : QStringLiteral("Status"), 0, orderList ? Qt::AlignRight : Qt::AlignLeft},
     };
     ListFrame frame(context);

@@ -341,6 +341,7 @@ PrintJob TfrmQReps::jobFor(int kind, const ReportDocument &document, const Repor
 {
     PrintJob job;
     job.title = document.title;
+    job.fileName = pdfFileName(document.title, arguments.documents.numbers);
     job.printerName = printerFor(QString::fromLatin1(kindEntry(kind)->printer));
     job.copies = copiesFor(kind, arguments);
     return job;
@@ -396,6 +397,7 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
     ReportDocument document = makeComposite(kind, arguments);
     PrintJob job;
     job.title = document.title;
+    job.fileName = pdfFileName(document.title, arguments.documents.numbers);
     job.printerName = printerFor(QString::fromLatin1(entry->printer));
     job.copies = qMax(1, run().readNumber(QString::fromLatin1(entry->copies)));
     return output(std::move(document), std::move(job), mode == 1 ? 1 : 3);

@@ -14,8 +14,10 @@
 #include "maintenance/databaserestore.h"
 #include "reports/tfrmqreps.h"
 #include "books/goldbook.h"
+#include "books/revenuestatistics.h"
 #include "data/listreports.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QDir>
@@ -29,11 +31,6 @@ namespace velmo {
 
 namespace {
 
-const QString kWrite = QStringLiteral("--write-dbconf");
-const QString kShow = QStringLiteral("--show-dbconf");
-const QString kCheck = QStringLiteral("--check-db");
-const QString kPaths = QStringLiteral("--show-paths");
-const QString kPrintPdf = QStringLiteral("--print-pdf");
 
 // Report kinds by name for --report (the numbers work as well).
 struct NamedKind {
@@ -48,6 +45,29 @@ const NamedKind kReportNames[] = {
     {"jumbolaufzettel", 13}, {"bebliste", 15}, {"provision", 16}, {"brief", 18}, {"materialliste", 25},
     {"preisliste", 28}, {"kassenbuch", 29}, {"bestellliste", 30}, {"journal", 31}, {"goldbuch", 39},
 };
+
+// The revenue statistics: computed for the period (or the year of --from) before they print.
+struct RevenueName {
+    const char *name;
+    int kind;
+    RevenueSubject subject;
+    enum class Figures { Period, Year, Services } figures;
+};
+const RevenueName kRevenueNames[] = {
+    {"umsatzkunden", 24, RevenueSubject::Customers, RevenueName::Figures::Period},
+    {"umsatztechniker", 26, RevenueSubject::Technicians, RevenueName::Figures::Period},
+    {"jahresumsatzkunden", 19, RevenueSubject::Customers, RevenueName::Figures::Year},
+    {"jahresumsatztechniker", 19, RevenueSubject::Technicians, RevenueName::Figures::Year},
+    {"umsatzstatistik", 32, RevenueSubject::Customers, RevenueName::Figures::Services},
+};
+
+const RevenueName *revenueNameOf(const QString &given)
+{
+    for (const RevenueName &named : kRevenueNames)
+        if (given.trimmed().compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
+            return &named;
+    return nullptr;
+}
 
 // A date of the command line: dd.MM.yyyy or yyyy-MM-dd.
 QDate dateOf(const QString &text)
@@ -81,12 +101,6 @@ int kindOf(const QString &given, bool composite)
                 return named.kind;
     return -1;
 }
-const QString kSendXml = QStringLiteral("--send-xml");
-const QString kBackup = QStringLiteral("--backup");
-const QString kRestore = QStringLiteral("--restore");
-const QString kEInvoice = QStringLiteral("--einvoice");
-const QString kSendInvoices = QStringLiteral("--send-invoices");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml, kBackup, kRestore, kEInvoice, kSendInvoices};
 
 // The invoice numbers of "--documents NR[,NR…]" (blanks removed) and the other arguments, in order.
 QStringList documentNumbers(const QStringList &arguments, QStringList *others)
@@ -120,14 +134,78 @@ AdminCommands::AdminCommands(const AppPaths &paths, const QString &cipherKey, QT
 {
 }
 
+// The command-line modes. A new mode is one entry here and its handler.
+struct AdminCommands::Command {
+    enum class Needs { CipherKey, Nothing };
+    enum class Output { Text, Pages };
+    QString name;
+    QString usage; // its lines in the options list
+    int (AdminCommands::*handler)(const QStringList &rest);
+    Needs needs = Needs::CipherKey;
+    Output output = Output::Text;
+};
+
+const std::vector<AdminCommands::Command> &AdminCommands::commands()
+{
+    using Needs = Command::Needs;
+    using Output = Command::Output;
+    static const std::vector<Command> table{
+        {QStringLiteral("--write-dbconf"),
+         QStringLiteral("--write-dbconf dbserver=... dbport=... dbfilename=... dbuser=... dbpassword=...\n"
+                        "    schreibt \"dbconf.ini\" (verschlüsselt); dbpassword=- liest das Paßwort von der Standardeingabe"),
+         &AdminCommands::writeDbConf},
+        {QStringLiteral("--show-dbconf"),
+         QStringLiteral("--show-dbconf\n    zeigt die Verbindungsdaten (das Paßwort als ***)"), &AdminCommands::showDbConf},
+        {QStringLiteral("--check-db"),
+         QStringLiteral("--check-db\n    verbindet, ergänzt die Struktur der Datenbank und meldet \"OK <Datenbank>\""),
+         &AdminCommands::checkDb},
+        {QStringLiteral("--show-paths"),
+         QStringLiteral("--show-paths\n    zeigt, wo Daten und Einstellungen liegen"), &AdminCommands::showPaths,
+         Needs::Nothing},
+        {QStringLiteral("--print-pdf"),
+         QStringLiteral("--print-pdf DATEI (--report ART | --composite ART) --documents NR[,NR...] [--user LOGIN]\n"
+                        "--print-pdf DATEI --report LISTE [--from DATUM --to DATUM] [--price-list NR]\n"
+                        "--print-pdf DATEI --report UMSATZ (--from DATUM --to DATUM | --year JAHR)\n"
+                        "    schreibt einen Bericht als PDF-Datei"),
+         &AdminCommands::printPdf, Needs::CipherKey, Output::Pages},
+        {QStringLiteral("--send-xml"),
+         QStringLiteral("--send-xml\n    versendet alle wartenden XML-Rechnungsdateien, eine Mail je Kunde"),
+         &AdminCommands::sendXml},
+        {QStringLiteral("--backup"),
+         QStringLiteral("--backup [DATEI]\n    sichert die Datenbank und gibt den Pfad der Sicherung aus"),
+         &AdminCommands::backup},
+        {QStringLiteral("--restore"),
+         QStringLiteral("--restore DATEI\n    stellt eine Sicherung wieder her (abgelehnt, solange andere Arbeitsplätze arbeiten)"),
+         &AdminCommands::restore},
+        {QStringLiteral("--einvoice"),
+         QStringLiteral("--einvoice DATEI --documents NR\n    schreibt die E-Rechnung (CII, EN 16931) einer Rechnung oder Gutschrift"),
+         &AdminCommands::writeEInvoice},
+        {QStringLiteral("--send-invoices"),
+         QStringLiteral("--send-invoices --documents NR[,NR...]\n    versendet Rechnungen als PDF mit ihrer E-Rechnung, eine Mail je Kunde"),
+         &AdminCommands::sendInvoices, Needs::CipherKey, Output::Pages},
+    };
+    return table;
+}
+
+const AdminCommands::Command *AdminCommands::commandOf(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return nullptr;
+    for (const Command &command : commands())
+        if (command.name == arguments.at(1))
+            return &command;
+    return nullptr;
+}
+
 bool AdminCommands::isAdminCommand(const QStringList &arguments)
 {
-    return arguments.size() >= 2 && kCommands.contains(arguments.at(1));
+    return commandOf(arguments) != nullptr;
 }
 
 bool AdminCommands::needsCipherKey(const QStringList &arguments)
 {
-    return isAdminCommand(arguments) && arguments.at(1) != kPaths;
+    const Command *command = commandOf(arguments);
+    return command && command->needs == Command::Needs::CipherKey;
 }
 
 void AdminCommands::printError(const QString &message)
@@ -139,7 +217,61 @@ void AdminCommands::printError(const QString &message)
 
 bool AdminCommands::needsGraphics(const QStringList &arguments)
 {
-    return arguments.size() >= 2 && (arguments.at(1) == kPrintPdf || arguments.at(1) == kSendInvoices);
+    const Command *command = commandOf(arguments);
+    return command && command->output == Command::Output::Pages;
+}
+
+namespace {
+
+// Qt's own options of a window program (given with one or two dashes).
+const QStringList kQtOptions{QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+                             QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("display"),
+                             QStringLiteral("geometry"), QStringLiteral("qwindowgeometry"),
+                             QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+                             QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+                             QStringLiteral("widgetcount"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+                             QStringLiteral("sync"), QStringLiteral("qmljsdebugger")};
+
+bool isHelp(const QString &argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+}
+
+bool AdminCommands::asksForOptions(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (isHelp(argument))
+            return true;
+        if (!argument.startsWith(QLatin1Char('-')))
+            continue;
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (!kQtOptions.contains(name))
+            return true;
+    }
+    return false;
+}
+
+int AdminCommands::printOptions(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const bool help = std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
+    QTextStream &to = help ? out : err;
+    if (!help)
+        for (const QString &argument : arguments.mid(1))
+            if (argument.startsWith(QLatin1Char('-'))) {
+                to << "Unbekannte Option: " << argument << Qt::endl << Qt::endl;
+                break;
+            }
+    to << "Aufruf: velmodental [dbrestore]" << Qt::endl
+       << "    startet das Programm (mit \"dbrestore\": zuerst die Wiederherstellung einer Sicherung)" << Qt::endl;
+    for (const Command &command : commands())
+        to << "velmodental " << QString(command.usage).replace(QLatin1String("\n    "), QLatin1String("\n        "))
+                                      .replace(QLatin1String("\n--"), QLatin1String("\nvelmodental --"))
+           << Qt::endl;
+    to << "velmodental --help" << Qt::endl << "    zeigt diese Übersicht" << Qt::endl;
+    return help ? 0 : 2;
 }
 
 std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, char **argv)
@@ -158,35 +290,19 @@ std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, ch
 
 int AdminCommands::run(const QStringList &arguments)
 {
-    const QString command = arguments.value(1);
-    if (command == kPrintPdf)
-        return printPdf(arguments.mid(2));
-    if (command == kWrite)
-        return writeDbConf(arguments.mid(2));
-    if (command == kEInvoice)
-        return writeEInvoice(arguments.mid(2));
-    if (command == kSendInvoices)
-        return sendInvoices(arguments.mid(2));
-    if (command == kBackup && arguments.size() <= 3)
-        return backup(arguments.value(2));
-    if (command == kRestore) {
-        if (arguments.size() != 3) {
-            m_err << "Aufruf: velmodental --restore DATEI" << Qt::endl;
-            return 2;
-        }
-        return restore(arguments.at(2));
-    }
-    if (arguments.size() != 2) {
-        m_err << command << ": keine weiteren Angaben erwartet" << Qt::endl;
-        return 2;
-    }
-    if (command == kShow)
-        return showDbConf();
-    if (command == kPaths)
-        return showPaths();
-    if (command == kSendXml)
-        return sendXml();
-    return checkDb();
+    const Command *command = commandOf(arguments);
+    if (!command)
+        return printOptions(arguments, m_out, m_err);
+    return (this->*command->handler)(arguments.mid(2));
+}
+
+// False (told) when a mode that takes no further arguments got some.
+bool AdminCommands::noFurtherArguments(const QString &command, const QStringList &rest)
+{
+    if (rest.isEmpty())
+        return true;
+    m_err << command << ": keine weiteren Angaben erwartet" << Qt::endl;
+    return false;
 }
 
 int AdminCommands::writeDbConf(const QStringList &assignments)
@@ -272,8 +388,10 @@ int AdminCommands::writeDbConf(const QStringList &assignments)
     return 0;
 }
 
-int AdminCommands::showDbConf()
+int AdminCommands::showDbConf(const QStringList &rest)
 {
+    if (!noFurtherArguments(QStringLiteral("--show-dbconf"), rest))
+        return 2;
     try {
         DbConf conf = readDbConf(m_paths.dbConfFile(), m_cipherKey);
         m_out << "dbserver=" << conf.server << Qt::endl
@@ -288,8 +406,10 @@ int AdminCommands::showDbConf()
     }
 }
 
-int AdminCommands::checkDb()
+int AdminCommands::checkDb(const QStringList &rest)
 {
+    if (!noFurtherArguments(QStringLiteral("--check-db"), rest))
+        return 2;
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.setFirstStart(m_firstStart);
@@ -332,8 +452,10 @@ QString outcomeLine(const XmlMailOutcome &outcome)
 
 }
 
-int AdminCommands::sendXml()
+int AdminCommands::sendXml(const QStringList &rest)
 {
+    if (!noFurtherArguments(QStringLiteral("--send-xml"), rest))
+        return 2;
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
@@ -425,8 +547,10 @@ int AdminCommands::sendInvoices(const QStringList &arguments)
     return 1;
 }
 
-int AdminCommands::showPaths()
+int AdminCommands::showPaths(const QStringList &rest)
 {
+    if (!noFurtherArguments(QStringLiteral("--show-paths"), rest))
+        return 2;
     m_out << "Daten: " << m_paths.dataRoot << Qt::endl << "Einstellungen: " << m_paths.configFolder << Qt::endl;
     return 0;
 }
@@ -484,12 +608,47 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
     return 1;
 }
 
+int AdminCommands::printRevenuePdf(const QString &file, int kind, const RevenueReportArguments &arguments,
+                                   const RevenueComputation &compute, const QString &user)
+{
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        if (!takeUserOptions(data, user))
+            return 1;
+        if (velmo::run().today.isNull())
+            velmo::run().today = QDate::currentDate();
+        RevenueFigures revenue(data);
+        NoProgress progress;
+        if (compute)
+            compute(revenue, progress);
+        TfrmQReps reports(data);
+        reports.SetMarginsFromOptions();
+        try {
+            reports.writePdf(false, kind, ReportArguments::revenueReport(arguments), file);
+        } catch (...) {
+            revenue.clearSession();
+            throw;
+        }
+        revenue.clearSession();
+        m_out << "PDF geschrieben: " << file << Qt::endl;
+        return 0;
+    } catch (const ReportError &e) {
+        printError(e.message());
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
 int AdminCommands::printPdf(const QStringList &arguments)
 {
     const QString usage = QStringLiteral(
         "Aufruf: velmodental --print-pdf DATEI (--report ART | --composite ART) --documents NR[,NR...] [--user LOGIN]\n"
         "        velmodental --print-pdf DATEI --report LISTE [--from DATUM --to DATUM] [--price-list NR] "
-        "[--nr-from NR] [--nr-to NR] [--number NR] [--ids NR[,NR...]] [--page-break] [--user LOGIN]");
+        "[--nr-from NR] [--nr-to NR] [--number NR] [--ids NR[,NR...]] [--page-break] [--user LOGIN]\n"
+        "        velmodental --print-pdf DATEI --report UMSATZ (--from DATUM --to DATUM | --year JAHR) [--user LOGIN]\n"
+        "        UMSATZ: umsatzkunden, umsatztechniker, jahresumsatzkunden, jahresumsatztechniker, umsatzstatistik");
     QString file, report, composite, user;
     QStringList numbers;
     ListArguments list;
@@ -497,7 +656,13 @@ int AdminCommands::printPdf(const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
-        if ((argument == QLatin1String("--from") || argument == QLatin1String("--to")) && hasValue) {
+        if (argument == QLatin1String("--year") && hasValue) {
+            bool ok = false;
+            const int year = arguments.at(++i).trimmed().toInt(&ok);
+            listValuesOk = listValuesOk && ok && year >= 1900 && year <= 9999;
+            list.from = QDate(year, 1, 1);
+            list.to = QDate(year, 12, 31);
+        } else if ((argument == QLatin1String("--from") || argument == QLatin1String("--to")) && hasValue) {
             const QDate date = dateOf(arguments.at(++i));
             listValuesOk = listValuesOk && date.isValid();
             (argument == QLatin1String("--from") ? list.from : list.to) = date;
@@ -534,6 +699,30 @@ int AdminCommands::printPdf(const QStringList &arguments)
         number = number.trimmed();
     numbers.removeAll(QString());
     const bool isComposite = !composite.isEmpty();
+    if (const RevenueName *revenue = isComposite ? nullptr : revenueNameOf(report)) {
+        if (file.isEmpty() || !listValuesOk || !list.from.isValid() || !list.to.isValid() || list.to < list.from) {
+            m_err << "Die Umsatzstatistik braucht einen Zeitraum: --from DATUM --to DATUM oder --year JAHR." << Qt::endl
+                  << usage << Qt::endl;
+            return 1;
+        }
+        RevenueReportArguments arguments;
+        arguments.from = list.from;
+        arguments.to = list.to;
+        arguments.subject = revenue->subject;
+        arguments.services.from = list.from;
+        arguments.services.to = list.to;
+        const RevenueRange range{QString(), QString(), list.from, list.to};
+        RevenueComputation compute;
+        if (revenue->figures == RevenueName::Figures::Period)
+            compute = [range, revenue](RevenueFigures &figures, Progress &progress) {
+                figures.computePeriod(revenue->subject, range, progress);
+            };
+        else if (revenue->figures == RevenueName::Figures::Year)
+            compute = [range, revenue](RevenueFigures &figures, Progress &progress) {
+                figures.computeYear(revenue->subject, range, progress);
+            };
+        return printRevenuePdf(file, revenue->kind, arguments, compute, user);
+    }
     const int kind = kindOf(isComposite ? composite : report, isComposite);
     const bool isList = !isComposite && TfrmQReps::isListKind(kind);
     if (file.isEmpty() || (numbers.isEmpty() && !isList) || report.isEmpty() == composite.isEmpty()) {
@@ -588,8 +777,13 @@ int AdminCommands::printPdf(const QStringList &arguments)
     return 1;
 }
 
-int AdminCommands::backup(const QString &file)
+int AdminCommands::backup(const QStringList &rest)
 {
+    if (rest.size() > 1) {
+        m_err << "Aufruf: velmodental --backup [DATEI]" << Qt::endl;
+        return 2;
+    }
+    const QString file = rest.value(0);
     try {
         NoProgress progress;
         const QString target = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
@@ -602,8 +796,13 @@ int AdminCommands::backup(const QString &file)
     }
 }
 
-int AdminCommands::restore(const QString &file)
+int AdminCommands::restore(const QStringList &rest)
 {
+    if (rest.size() != 1) {
+        m_err << "Aufruf: velmodental --restore DATEI" << Qt::endl;
+        return 2;
+    }
+    const QString &file = rest.at(0);
     try {
         NoProgress progress;
         // Asks nothing: other workstations on the database refuse the restore.

@@ -1,4 +1,5 @@
 #pragma once
+#include "books/revenuestatistics.h"
 #include "data/listreports.h"
 #include "common/paths.h"
 
@@ -8,41 +9,27 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmo {
 
 class TdmAllData;
+class Progress;
 
-// The owner's command-line administration; no window opens for these:
-//   --write-dbconf key=value ...   writes "dbconf.ini" (enciphered, readable by the owner only);
-//                                  "dbpassword=-" reads the password from standard input
-//   --show-dbconf                  prints its lines with the password replaced by "***"
-//   --check-db                     connects, makes what the database's structure lacks, runs the
-//                                  structure update and prints "OK <database>" or the error
-//   --show-paths                   prints where the data and the settings are
-//   --print-pdf FILE --report KIND|--composite K --documents NR[,NR…] [--user LOGIN]
-//                                  writes the report of the documents as one PDF file; marks nothing as
-//                                  printed, needs no display (see README "Printing from the command line")
-//   --send-xml                     mails every waiting XML invoice file, one mail per customer as the
-//                                  window "Email XML-Dateien" does with every file checked; one line
-//                                  per customer with files; exit code 0 when every customer's mail went
-//                                  out, 1 otherwise
-//   --einvoice FILE --documents NR writes the e-invoice (CII XML, EN 16931) of one invoice or credit note;
-//                                  a missing field (IBAN, VAT id …) is named and nothing is written
-//   --send-invoices --documents NR[,NR…]
-//                                  mails the invoices as PDFs with their e-invoice, one mail per customer
-//                                  to the customer's addresses; one line per customer; exit code 0 when
-//                                  every mail went out, 1 otherwise
-//   --backup [FILE]                backs the database up (into the backup folder under the name of this
-//                                  minute when FILE is omitted) and prints the backup's path
-//   --restore FILE                 restores a backup as the restore window does, but asks nothing: it is
-//                                  refused while other workstations work on the database
+// The owner's command-line administration; no window opens for these. Each mode is one entry of the
+// table in admincommands.cpp (its name, its lines in the options list, what it needs, its handler);
+// `velmodental --help` prints them.
 class AdminCommands
 {
 public:
     AdminCommands(const AppPaths &paths, const QString &cipherKey, QTextStream &out, QTextStream &err);
 
     static bool isAdminCommand(const QStringList &arguments);
+    // "--help" / "-h", or an option that is neither a mode nor one of Qt's own (-platform, -style …):
+    // the program then prints its options instead of starting the window.
+    static bool asksForOptions(const QStringList &arguments);
+    // Prints the options (to `out` for --help, exit 0; else "Unbekannte Option" to `err`, exit 2).
+    static int printOptions(const QStringList &arguments, QTextStream &out, QTextStream &err);
     // Whether the command works with enciphered data (it needs the key file).
     static bool needsCipherKey(const QStringList &arguments);
     // Whether the command paints (fonts need a QGuiApplication).
@@ -63,18 +50,27 @@ public:
     int run(const QStringList &arguments);
 
 private:
+    struct Command;
+    static const std::vector<Command> &commands();
+    static const Command *commandOf(const QStringList &arguments);
+
     int writeDbConf(const QStringList &assignments);
-    int showDbConf();
-    int checkDb();
-    int showPaths();
+    int showDbConf(const QStringList &rest);
+    int checkDb(const QStringList &rest);
+    int showPaths(const QStringList &rest);
     int printPdf(const QStringList &arguments);
     int printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user);
-    int sendXml();
+    // Computes the figures (none for the service statistics), writes the report, removes the figures.
+    using RevenueComputation = std::function<void(RevenueFigures &, Progress &)>;
+    int printRevenuePdf(const QString &file, int kind, const RevenueReportArguments &arguments,
+                        const RevenueComputation &compute, const QString &user);
+    int sendXml(const QStringList &rest);
     int writeEInvoice(const QStringList &arguments);
     int sendInvoices(const QStringList &arguments);
-    int backup(const QString &file);
-    int restore(const QString &file);
+    int backup(const QStringList &rest);
+    int restore(const QStringList &rest);
     void printError(const QString &message);
+    bool noFurtherArguments(const QString &command, const QStringList &rest);
     // The options of the user named by --user for this run; false (told) when there is no such user.
     bool takeUserOptions(TdmAllData &data, const QString &user);
 

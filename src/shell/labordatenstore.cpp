@@ -59,15 +59,8 @@ QString flag(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 
 void checkBankAccount(const LaborDaten &data)
 {
-    if (!data.iban.trimmed().isEmpty() && !isValidIban(data.iban))
-        throw StoreRefusal(QStringLiteral("Die IBAN \"%1\" ist ungültig: die Prüfziffern stimmen nicht.")
-                                     .arg(data.iban.trimmed())
-                                     .toStdString());
-    if (!data.bic.trimmed().isEmpty() && !isValidBic(data.bic))
-        throw StoreRefusal(QStringLiteral("Die BIC \"%1\" ist ungültig: sie hat 8 oder 11 Zeichen "
-                                                "(Bank, Land, Ort, Filiale).")
-                                     .arg(data.bic.trimmed())
-                                     .toStdString());
+    if (const QString problem = bankAccountProblem(data.iban, data.bic); !problem.isEmpty())
+        throw StoreRefusal(problem.toStdString());
 }
 
 }

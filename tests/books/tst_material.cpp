@@ -50,8 +50,8 @@ private slots:
     void creditNoteGivesItsMaterialBack();
     void stockText_data();
     void stockText();
-    void onlyReceiptsOfAMaterialAreBooked_data();
-    void onlyReceiptsOfAMaterialAreBooked();
+    void receiptsAndWithdrawalsOfAMaterialAreBooked_data();
+    void receiptsAndWithdrawalsOfAMaterialAreBooked();
     void savingFollowsTheMaterialRules_data();
     void savingFollowsTheMaterialRules();
     void aChangeKeepsWhatAnotherWorkstationChanged();
@@ -204,27 +204,27 @@ void TestMaterial::stockText()
 
 // ---- goods receipts ----
 
-void TestMaterial::onlyReceiptsOfAMaterialAreBooked_data()
+void TestMaterial::receiptsAndWithdrawalsOfAMaterialAreBooked_data()
 {
     QTest::addColumn<QString>("nr");
     QTest::addColumn<double>("menge");
     QTest::addColumn<bool>("booked");
     QTest::newRow("receipt") << "M10" << 5.0 << true;
     QTest::newRow("a fraction") << "M10" << 0.25 << true;
-    QTest::newRow("negative: not booked") << "M10" << -2.0 << false;
+    QTest::newRow("a withdrawal") << "M10" << -2.0 << true;
     QTest::newRow("zero") << "M10" << 0.0 << false;
     QTest::newRow("no material chosen") << "" << 5.0 << false;
     QTest::newRow("a number nobody has") << "X99" << 5.0 << false;
 }
 
-void TestMaterial::onlyReceiptsOfAMaterialAreBooked()
+void TestMaterial::receiptsAndWithdrawalsOfAMaterialAreBooked()
 {
     QFETCH(QString, nr);
     QFETCH(double, menge);
     QFETCH(bool, booked);
     GoodsMovements movements(*m_data);
     const QDateTime when(QDate(2024, 3, 1), QTime(9, 15, 30));
-    QCOMPARE(movements.bookReceipt({movements.satzNrOf(nr), when, menge, QStringLiteral("Lieferung")}), booked);
+    QCOMPARE(movements.bookMovement({movements.satzNrOf(nr), when, menge, QStringLiteral("Lieferung")}), booked);
     QCOMPARE(MaterialStock(*m_data).GetBestandFor(kGold), booked ? menge : 0.0);
     const QList<fb::Row> rows = db().query(QStringLiteral("SELECT ARTIKELSATZNR, DATUM, MENGE, TEXT FROM WARENEINAUSGANG"));
     QCOMPARE(rows.size(), booked ? 1 : 0);

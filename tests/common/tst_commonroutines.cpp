@@ -1,3 +1,4 @@
+#include "common/columnheadings.h"
 #include "common/dates.h"
 #include "common/defaults.h"
 #include "common/fileutils.h"
@@ -22,6 +23,8 @@ class TestCommonRoutines : public QObject
     Q_OBJECT
 
 private slots:
+    void columnHeadingsAreGermanWords_data();
+    void columnHeadingsAreGermanWords();
     void weekNumber_data();
     void weekNumber();
     void mondayOfWeek_data();
@@ -351,6 +354,24 @@ void TestCommonRoutines::askToSaveMapsTheAnswers()
     prompter->answerNext(Answer(answer));
     QCOMPARE(int(askToSave(modified)), decision);
     QCOMPARE(prompter->texts(), asked ? QStringList{"Möchten Sie die Änderungen speichern?"} : QStringList{});
+}
+
+void TestCommonRoutines::columnHeadingsAreGermanWords_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("number") << "NR" << "Nr.";
+    QTest::newRow("short name") << "KRZ" << "Kürzel";
+    QTest::newRow("document number") << "BELEGNR" << "Beleg-Nr.";
+    QTest::newRow("a plain word") << "BEZEICHNUNG" << "Bezeichnung";
+    QTest::newRow("an alias the query gives") << "Summe netto" << "Summe netto";
+}
+
+void TestCommonRoutines::columnHeadingsAreGermanWords()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, heading);
+    QCOMPARE(columnHeading(column), heading);
 }
 
 QTEST_GUILESS_MAIN(TestCommonRoutines)

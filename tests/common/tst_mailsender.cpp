@@ -191,14 +191,14 @@ void TestMailSender::oneMessageWithTwoRecipientsAndAttachments()
     QVERIFY2(server.start(QStringLiteral("smtpserver.py"), {QStringLiteral("--folder"), work + "/received"}),
              qPrintable(server.error()));
     const QByteArray first = writeFile(work + "/R1-000.xml", "<?xml version=\"1.0\"?>\n<Laborabrechnung/>\n");
-    const QByteArray second = writeFile(work + "/R2-000.xml", QByteArray(3000, 'x') + "\xC3\xA4\n");
+    const QByteArray second = writeFile(work + "/Rechnung R2.PDF", "%PDF-1.4\n" + QByteArray(3000, 'x') + "\xC3\xA4\n");
 
     MailMessage message;
     message.from = QStringLiteral("labor@dentallabor.de");
     message.to = {QStringLiteral("praxis@zahnarzt.de"), QStringLiteral("abrechnung@zahnarzt.de")};
     message.subject = QStringLiteral("XML-Dateien");
     message.body = QStringLiteral("Mit Freundlichen Grüßen");
-    message.attachments = {work + "/R1-000.xml", work + "/R2-000.xml"};
+    message.attachments = {work + "/R1-000.xml", work + "/Rechnung R2.PDF"};
     // The Date header counts whole seconds.
     const QDateTime beforeSending = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     const MailResult result = sendMail(plainServer(server), message);
@@ -229,11 +229,12 @@ void TestMailSender::oneMessageWithTwoRecipientsAndAttachments()
     QCOMPARE(headerValue(parts[0].headers, "Content-Transfer-Encoding"), QByteArray("quoted-printable"));
     QVERIFY2(parts[0].body.contains("Mit Freundlichen Gr=C3=BC=C3=9Fen"), parts[0].body.constData());
     const QList<QByteArray> expected{first, second};
-    const QStringList names{"R1-000.xml", "R2-000.xml"};
+    const QStringList names{"R1-000.xml", "Rechnung R2.PDF"};
+    const QList<QByteArray> types{"application/xml", "application/pdf"};
     for (int i = 0; i < 2; ++i) {
         const MimePart &part = parts[i + 1];
         QCOMPARE(headerValue(part.headers, "Content-Transfer-Encoding"), QByteArray("base64"));
-        QVERIFY(headerValue(part.headers, "Content-Type").startsWith("application/xml"));
+        QVERIFY2(headerValue(part.headers, "Content-Type").startsWith(types[i]), part.headers.constData());
         QVERIFY2(headerValue(part.headers, "Content-Disposition").contains("filename=\"" + names[i].toLatin1() + "\""),
                  part.headers.constData());
         QByteArray base64 = part.body;

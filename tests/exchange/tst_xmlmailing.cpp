@@ -157,32 +157,39 @@ void TestXmlMailing::settingsAreCompleteOnlyWithEverythingGiven_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("authentication");  // SMTPAUTH: 0 none, 1 default
     QTest::addColumn<bool>("complete");
-    QTest::newRow("as set") << "" << QVariant() << true;
-    QTest::newRow("port 0") << "SMTPPORT" << QVariant(0) << false;
-    QTest::newRow("no sender") << "EMAIL" << QVariant(QString()) << false;
-    QTest::newRow("no server") << "SMTPSERVER" << QVariant(QStringLiteral("  ")) << false;
-    QTest::newRow("no user") << "SMTPUSER" << QVariant(QString()) << false;
-    QTest::newRow("no password") << "SMTPPASSWORD" << QVariant() << false;
+    QTest::newRow("as set") << "" << QVariant() << 1 << true;
+    QTest::newRow("port 0") << "SMTPPORT" << QVariant(0) << 1 << false;
+    QTest::newRow("no sender") << "EMAIL" << QVariant(QString()) << 1 << false;
+    QTest::newRow("no server") << "SMTPSERVER" << QVariant(QStringLiteral("  ")) << 1 << false;
+    QTest::newRow("no user") << "SMTPUSER" << QVariant(QString()) << 1 << false;
+    QTest::newRow("no password") << "SMTPPASSWORD" << QVariant() << 1 << false;
+    // A server that takes mail without a login.
+    QTest::newRow("no user, no login") << "SMTPUSER" << QVariant(QString()) << 0 << true;
+    QTest::newRow("no password, no login") << "SMTPPASSWORD" << QVariant() << 0 << true;
+    QTest::newRow("no server, no login") << "SMTPSERVER" << QVariant(QString()) << 0 << false;
     // Enciphered with the key of another installation: not readable here.
     QTest::newRow("password of another key")
         << "SMTPPASSWORD" << QVariant(plainSecretToStored(QString(66, QLatin1Char('k')), QStringLiteral("geheim")))
-        << false;
+        << 1 << false;
 }
 
 void TestXmlMailing::settingsAreCompleteOnlyWithEverythingGiven()
 {
     QFETCH(QString, column);
     QFETCH(QVariant, value);
+    QFETCH(int, authentication);
     QFETCH(bool, complete);
+    m_data->db().execute(QStringLiteral("UPDATE LABORDATEN SET SMTPAUTH = ?"), {authentication});
     if (!column.isEmpty()) {
         // The column names come from the table above.
         m_data->db().execute(QStringLiteral("UPDATE LABORDATEN SET %1 = ?").arg(column), {value});
-        m_data->CommitChanges();
     }
+    m_data->CommitChanges();
     const XmlMailSettings settings = mailing().settings();
     QCOMPARE(settings.complete(), complete);
-    if (complete) {
+    if (complete && authentication == 1) {
         QCOMPARE(settings.sender, QStringLiteral("labor@dentallabor.de"));
         QCOMPARE(settings.smtp.password, QStringLiteral("geheim"));
         QCOMPARE(settings.smtp.login, SmtpLogin::Default);

@@ -65,6 +65,8 @@ private slots:
     void deleteRemovesOnlyTheCustomersPrices();
     void aCustomerOfDocumentsIsNotDeleted();
     void shortNamesAreUnique();
+    void bankAccountsAreCheckedAndStoredInMachineForm_data();
+    void bankAccountsAreCheckedAndStoredInMachineForm();
 };
 
 void TestCustomers::initTestCase() { installCustomers(QStringLiteral("masterdata-customers")); }
@@ -252,6 +254,46 @@ void TestCustomers::shortNamesAreUnique()
     QCOMPARE(store.load(alpha)->krz, QStringLiteral("Mue"));
     // The database refuses it as well.
     QVERIFY_THROWS_EXCEPTION(fb::Error, m_data->db().execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ) VALUES (99, 'MUE')")));
+}
+
+void TestCustomers::bankAccountsAreCheckedAndStoredInMachineForm_data()
+{
+    QTest::addColumn<QString>("iban");
+    QTest::addColumn<QString>("bic");
+    QTest::addColumn<QString>("storedIban");  // empty with a refusal
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("typed in groups") << "de89 3704 0044 0532 0130 00" << "cobadeffxxx" << "DE89370400440532013000" << "";
+    QTest::newRow("none") << "" << "" << "" << "";
+    QTest::newRow("wrong check digits") << "DE88 3704 0044 0532 0130 00" << "" << ""
+                                        << "Die IBAN \"DE88 3704 0044 0532 0130 00\" ist ungültig: die Prüfziffern stimmen nicht.";
+    QTest::newRow("a BIC of 9 characters") << "" << "COBADEFFX" << ""
+                                           << "Die BIC \"COBADEFFX\" ist ungültig: sie hat 8 oder 11 Zeichen (Bank, Land, Ort, Filiale).";
+}
+
+void TestCustomers::bankAccountsAreCheckedAndStoredInMachineForm()
+{
+    QFETCH(QString, iban);
+    QFETCH(QString, bic);
+    QFETCH(QString, storedIban);
+    QFETCH(QString, refusal);
+    CustomerStore store(*m_data);
+    CustomerRecord record = fullCustomer();
+    record.iban = iban;
+    record.bic = bic;
+    if (!refusal.isEmpty()) {
+        try {
+            store.save(record);
+            QFAIL("stored");
+        } catch (const StoreRefusal &refused) {
+            QCOMPARE(QString::fromUtf8(refused.what()), refusal);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KUNDEN")), 0);
+        return;
+    }
+    store.save(record);
+    const std::optional<CustomerRecord> read = store.load(record.nr);
+    QCOMPARE(read->iban, storedIban);
+    QCOMPARE(read->bic, bic.toUpper());
 }
 
 QTEST_GUILESS_MAIN(TestCustomers)

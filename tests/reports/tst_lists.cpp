@@ -66,6 +66,7 @@ private slots:
     void priceListRepeatsHeadsOnlyOnContinuedGroups();
     void priceListNumberBounds_data();
     void priceListNumberBounds();
+    void customerAndTechnicianListsShowLongValuesWhole();
     void collectiveStatementTitleAndDiscount_data();
     void collectiveStatementTitleAndDiscount();
     void everyListKindReadsItsRows_data();
@@ -136,6 +137,8 @@ void TestLists::cashBookBalancesTotalsAndCheckSums()
     QCOMPARE(textsWithRole(book, "cashIncome"), QStringList{"100,00 € "});
     QCOMPARE(textsWithRole(book, "cashExpense"), QStringList{"40,00 € "});
     QCOMPARE(textsWithRole(book, "cashBalance"), (QStringList{"150,00 € ", "110,00 € "}));
+    // The whole date fits its column.
+    QCOMPARE(textsWithRole(book, "cashDate"), (QStringList{" 02.03.2026", " 31.03.2026"}));
     QCOMPARE(textsWithRole(book, "cashTotalIncome"), QStringList{"100,00 € "});
     QCOMPARE(textsWithRole(book, "cashTotalExpense"), QStringList{"40,00 € "});
     QCOMPARE(textsWithRole(book, "cashClosing"), QStringList{"110,00 € "});
@@ -181,6 +184,9 @@ void TestLists::orderListPrintsWhatIsMissing()
     const ReportDocument orders = list(listkind::Bestellliste);
     QCOMPARE(textsWithRole(orders, "stockNr"), QStringList{"M100"});
     QCOMPARE(textsWithRole(orders, "orderQuantity"), QStringList{"6,00 g"});
+    // Neither the material's name nor a heading is cut.
+    QVERIFY2(orders.pageWithText("Goldlegierung Bio 75") >= 0, qPrintable(orders.texts(0).join('|')));
+    QVERIFY(orders.pageWithText("Bestell-Menge") >= 0);
 }
 
 // Receipts of 10 and 5 on the 1st, an invoice of 3 on the 2nd and a goodwill case of 1 the day before the
@@ -232,7 +238,7 @@ void TestLists::lastDayOfThePeriodCountsWhole()
 void TestLists::journalFindsAMovementAgainByItsTime()
 {
     GoodsMovements movements(*m_data);
-    QVERIFY(movements.bookReceipt({kGold, QDateTime(kToday, QTime(10, 15, 30, 750)), 2, "Barren"}));
+    QVERIFY(movements.bookMovement({kGold, QDateTime(kToday, QTime(10, 15, 30, 750)), 2, "Barren"}));
     const JournalFilter filter{QString(), QString(), kFirst, kLast};
     QList<GoodsMovement> listed = movements.journalMovements(kGold, filter);
     QCOMPARE(listed.size(), 1);
@@ -348,6 +354,26 @@ void TestLists::priceListNumberBounds()
     QCOMPARE(printed, numbers);
 }
 
+void TestLists::customerAndTechnicianListsShowLongValuesWhole()
+{
+    const QString email = QStringLiteral("abrechnung.praxis.dr.beispielmann@zahnaerzte-oberschleissheim.de");
+    m_data->db().execute("UPDATE KUNDEN SET EMAIL = ?, IBAN = 'DE89370400440532013000', BIC = 'COBADEFFXXX' WHERE NR = ?",
+                         {email, kCustomer});
+    m_data->CommitChanges();
+    const ReportDocument customers = list(listkind::Kundenliste, {});
+    QVERIFY2(customers.pageWithText(email) >= 0, qPrintable(customers.texts(0).join('|')));
+    QVERIFY(customers.pageWithText("DE89 3704 0044 0532 0130 00") >= 0);
+    QVERIFY(customers.pageWithText("COBADEFFXXX") >= 0);
+
+    const QString department = QStringLiteral("Kombinationstechnik und Implantatprothetik");
+    const int group = m_data->db().scalar("SELECT MIN(NR) FROM BEBGRP").toInt();
+    m_data->db().execute("UPDATE BEBGRP SET BEZEICHNUNG = ? WHERE NR = ?", {department, group});
+    m_data->db().execute("UPDATE TECHNIKER SET ABTEILUNGSNR = ?", {group});
+    m_data->CommitChanges();
+    const ReportDocument technicians = list(listkind::Technikerliste, {});
+    QVERIFY2(technicians.pageWithText(department) >= 0, qPrintable(technicians.texts(0).join('|')));
+}
+
 void TestLists::collectiveStatementTitleAndDiscount_data()
 {
     QTest::addColumn<QDate>("from");
@@ -355,10 +381,12 @@ void TestLists::collectiveStatementTitleAndDiscount_data()
     QTest::addColumn<double>("skonto");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("discount");  // empty: no discount block
+    QTest::addColumn<bool>("pageOnTheRight");  // SRDatePageNrRightAlign
     QTest::newRow("a month, 3 % on services")
-        << QDate(2026, 3, 1) << QDate(2026, 3, 31) << 3.0 << "Sammelaufstellung für den Monat 3.2026" << "3,00 €";
+        << QDate(2026, 3, 1) << QDate(2026, 3, 31) << 3.0 << "Sammelaufstellung für den Monat 3.2026" << "3,00 €" << true;
     QTest::newRow("across two months, no discount")
-        << QDate(2026, 3, 1) << QDate(2026, 4, 14) << 0.0 << "Sammelaufstellung  von 01.03.2026 bis 14.04.2026" << "";
+        << QDate(2026, 3, 1) << QDate(2026, 4, 14) << 0.0 << "Sammelaufstellung  von 01.03.2026 bis 14.04.2026" << ""
+        << false;
 }
 
 void TestLists::collectiveStatementTitleAndDiscount()
@@ -368,6 +396,8 @@ void TestLists::collectiveStatementTitleAndDiscount()
     QFETCH(double, skonto);
     QFETCH(QString, title);
     QFETCH(QString, discount);
+    QFETCH(bool, pageOnTheRight);
+    run().options.setValue("SRDatePageNrRightAlign", pageOnTheRight ? "1" : "0");
     run().options.setValue("DiscountOnService", "1");
     run().options.setValue("DiscountOnMaterial", "0");
     m_data->db().execute("UPDATE KUNDEN SET SKONTO = ? WHERE NR = ?", {skonto, kCustomer});
@@ -393,6 +423,10 @@ void TestLists::collectiveStatementTitleAndDiscount()
     else
         QCOMPARE(granted, (QStringList{discount, discount}));  // after the list and after the summary
     QVERIFY(statement.pageWithText(nr) >= 0);
+    const QList<PaintItem> pageNumbers = statement.itemsWithRole(0, "pageNumber");
+    QCOMPARE(pageNumbers.size(), 1);
+    QCOMPARE(pageNumbers.first().text, QStringLiteral("Seite 1"));
+    QCOMPARE(bool(pageNumbers.first().align & Qt::AlignRight), pageOnTheRight);
 }
 
 void TestLists::everyListKindReadsItsRows_data()

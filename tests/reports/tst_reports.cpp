@@ -2,6 +2,7 @@
 #include "common/messages.h"
 #include "documents/documentprinting.h"
 #include "reports/documentreportform.h"
+#include "reports/printing.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,8 @@ class TestReports : public QObject
 private slots:
     void initTestCase();
     void init();
+    void pdfFileNamesNameTheDocument_data();
+    void pdfFileNamesNameTheDocument();
 
     void invoiceStatusGroupsStartTheirOwnPages_data();
     void invoiceStatusGroupsStartTheirOwnPages();
@@ -899,6 +902,16 @@ void TestReports::commandLineWritesAPdf_data()
                                            << 0 << QString() << true;
     QTest::newRow("cash book without a period") << QStringList{"--report", "29"} << 1 << "Bitte geben Sie den Zeitraum an"
                                                 << true;
+    // The revenue statistics are computed for the period first (`error` names a text of the page then).
+    QTest::newRow("customers' revenue of a period")
+        << QStringList{"--report", "umsatzkunden", "--from", "01.03.2026", "--to", "31.03.2026"} << 0
+        << "Kundenumsatzübersicht" << true;
+    QTest::newRow("technicians' revenue of a year") << QStringList{"--report", "jahresumsatztechniker", "--year", "2026"}
+                                                    << 0 << "Technikerumsätze 2026" << true;
+    QTest::newRow("service statistics") << QStringList{"--report", "umsatzstatistik", "--year", "2026"} << 0
+                                        << "Umsatzstatistik" << true;
+    QTest::newRow("revenue without a period") << QStringList{"--report", "umsatzkunden"} << 1 << "braucht einen Zeitraum"
+                                              << true;
     QTest::newRow("a date that is none") << QStringList{"--report", "29", "--from", "31.02.2026", "--to", "31.03.2026"}
                                          << 1 << "Ungültiges Datum" << true;
     QTest::newRow("price list that is not there") << QStringList{"--report", "preisliste", "--price-list", "4711"} << 1
@@ -959,6 +972,13 @@ void TestReports::commandLineWritesAPdf()
         return;
     }
     const QString text = pdfPages(file).join('\n');
+    if (!error.isEmpty()) {
+        QVERIFY2(text.contains(error), qPrintable(text));
+        // The figures computed for the report are gone with it.
+        for (const char *table : {"KDUMSATZ", "KDUMSATZRPT", "TKUMSATZRPT", "TKUMSATZDIAG"})
+            QCOMPARE(m_data->db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
+        return;
+    }
     if (arguments.contains("--from")) {
         QVERIFY2(text.contains("Kassenbuch") && text.contains("01.März.2026 bis 31.März.2026"), qPrintable(text));
         return;
@@ -971,6 +991,27 @@ void TestReports::commandLineWritesAPdf()
     QVERIFY(m_data->db().scalar("SELECT COUNT(*) FROM RECHNUNG WHERE GEDRUCKTAM IS NOT NULL AND NR IN (?, ?)", {first, second})
                 .toInt()
             == 0);
+}
+
+void TestReports::pdfFileNamesNameTheDocument_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one invoice") << "Rechnung" << QStringList{"R20261213007"} << "Rechnung R20261213007.pdf";
+    QTest::newRow("umlauts stay") << "Konformitätserklärung" << QStringList{"R1"} << "Konformitätserklärung R1.pdf";
+    QTest::newRow("several documents: the title") << "Rechnung" << QStringList{"R1", "R2"} << "Rechnung.pdf";
+    QTest::newRow("what a file name cannot hold") << "Kunden: A/B \\ \"C\"?*<>|" << QStringList{} << "Kunden A B C.pdf";
+    QTest::newRow("a number with a slash") << "Gutschrift" << QStringList{"G/12"} << "Gutschrift G 12.pdf";
+    QTest::newRow("hidden or empty") << "..." << QStringList{} << "Bericht.pdf";
+}
+
+void TestReports::pdfFileNamesNameTheDocument()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, name);
+    QCOMPARE(pdfFileName(title, numbers), name);
 }
 
 QTEST_MAIN(TestReports)

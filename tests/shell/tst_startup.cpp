@@ -53,6 +53,8 @@ private slots:
     void signalsEndTheProgramLikeClosingIt();
     void secondStartEndsAndBringsTheFirstForward();
     void aKilledFirstStartLeavesNoHalfDatabase();
+    void optionsTheProgramDoesNotKnowOpenNoWindow_data();
+    void optionsTheProgramDoesNotKnowOpenNoWindow();
 };
 
 void TestStartUp::login_data()
@@ -573,6 +575,48 @@ void TestStartUp::aKilledFirstStartLeavesNoHalfDatabase()
     const QString output = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
     QCOMPARE(check.exitCode(), 0);
     QVERIFY2(output.contains("OK " + database) && !output.contains("Ergänzt"), qPrintable(output));
+}
+
+void TestStartUp::optionsTheProgramDoesNotKnowOpenNoWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine");  // of standard output (exit 0) or standard error
+    QTest::newRow("unknown long option") << QStringList{"--nonsense"} << 2 << "Unbekannte Option: --nonsense";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << "Unbekannte Option: -x";
+    QTest::newRow("unknown after a Qt option") << QStringList{"-style", "fusion", "--bakup"} << 2
+                                               << "Unbekannte Option: --bakup";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Aufruf: velmodental [dbrestore]";
+}
+
+void TestStartUp::optionsTheProgramDoesNotKnowOpenNoWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+    QVERIFY(!AdminCommands::asksForOptions({"velmodental"}));
+    QVERIFY(!AdminCommands::asksForOptions({"velmodental", "dbrestore"}));
+    QVERIFY(!AdminCommands::asksForOptions({"velmodental", "-platform", "offscreen", "--style=fusion"}));
+
+    test::TestInstallation inst = test::freshInstallation("options", false);
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    if (!program)
+        QSKIP("the program is not built");
+    QProcess process;
+    QProcessEnvironment environment = program->environment;
+    environment.remove("QT_QPA_PLATFORM");  // no display either: a window could not open
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(environment);
+    process.start(program->folder + "/velmodental", arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString output = QString::fromUtf8(exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError());
+    QCOMPARE(output.section('\n', 0, 0), firstLine);
+    QVERIFY2(output.contains("velmodental --backup [DATEI]\n") && output.contains("velmodental --help\n"), qPrintable(output));
+    // Nothing was started: no log of a run, no settings.
+    QVERIFY(!QFile::exists(inst.folder + "/home/config/VelmoDental/dbconf.ini"));
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

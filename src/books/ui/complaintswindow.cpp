@@ -61,9 +61,9 @@ TfrmReklamationen::TfrmReklamationen(TdmAllData &data, QWidget *parent) : QDialo
     m_gridRechnung->horizontalHeader()->setStretchLastSection(true);
 
     m_positions = new QStandardItemModel(0, ColumnCount, this);
-    m_positions->setHorizontalHeaderLabels({QStringLiteral("POSNR"), QStringLiteral("NR"), QStringLiteral("BEZEICHNUNG"),
-                                            QStringLiteral("KRZ"), QStringLiteral("MENGE"), QStringLiteral("PREIS"),
-                                            QStringLiteral("REKLAMIERT")});
+    m_positions->setHorizontalHeaderLabels({QStringLiteral("Pos."), QStringLiteral("Nr."), QStringLiteral("Bezeichnung"),
+                                            QStringLiteral("Kürzel"), QStringLiteral("Menge"), QStringLiteral("Preis"),
+                                            QStringLiteral("Reklamiert")});
     m_gridPos = newGrid(this, QStringLiteral("gridPos"));
     m_gridPos->setModel(m_positions);
     m_gridPos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

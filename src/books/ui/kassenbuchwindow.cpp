@@ -279,7 +279,7 @@ void TfrmKassenbuch::printRecord()
 {
     const MonthBounds month = monthBounds(QDate::currentDate());
     printCashBook(this, m_printFrom.isValid() ? m_printFrom : month.firstOfMonth,
-                  m_printTo.isValid() ? m_printTo : month.firstOfNextMonth);
+                  m_printTo.isValid() ? m_printTo : lastOfMonth(month.firstOfMonth));
 }
 
 }

@@ -420,7 +420,8 @@ void TfrmMaterial::bookGoods()
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        GoodsMovements(data()).bookReceipt(dialog.movement());
+        if (!GoodsMovements(data()).bookMovement(dialog.movement()))
+            showWarning(QStringLiteral("Es wurde nichts gebucht: Wählen Sie ein Material und eine Menge ungleich 0."));
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -1,4 +1,5 @@
 #include "common/ui/rowtablemodel.h"
+#include "common/columnheadings.h"
 
 namespace velmo {
 
@@ -58,7 +59,7 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columnNames.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return m_columnNames[section];
+        return columnHeading(m_columnNames[section]);
     if (role == Qt::TextAlignmentRole) {
         const auto display = m_display.constFind(section);
         if (display != m_display.constEnd())

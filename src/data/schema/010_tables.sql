@@ -268,6 +268,8 @@ CREATE TABLE KUNDEN (
   BLZ                     VARCHAR(10),
   KONTONR                 VARCHAR(12),
   BANK                    VARCHAR(30),
+  IBAN                    VARCHAR(34),
+  BIC                     VARCHAR(11),
   INFOTEXT                VARCHAR(100),
   PHOTO                   BLOB SUB_TYPE BINARY,
   SKONTO                  DOUBLE PRECISION,

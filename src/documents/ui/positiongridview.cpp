@@ -100,8 +100,9 @@ void PositionGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *mod
 {
     auto *line = static_cast<QLineEdit *>(editor);
     if (!line->isModified()) {
-        // Nothing typed: the field stays as it is and counts as taken (an empty entry row does not).
-        m_lastEditAccepted = !line->text().trimmed().isEmpty();
+        // Nothing typed: the field stays as it is and counts as taken; only an empty number (the entry row)
+        // does not, an empty technician is none.
+        m_lastEditAccepted = index.column() != PositionTableModel::Nr || !line->text().trimmed().isEmpty();
         return;
     }
     QVariant value = line->text();

@@ -10,6 +10,7 @@
 #include "maintenance/databaserestore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -129,7 +130,7 @@ void TfrmBackupRestore::runBackup()
     setStatus(QStringLiteral("DB wird gesichert..."));
     try {
         m_file = DatabaseBackup(m_location).run(*this);
-        setStatus(QStringLiteral("DB-Sicherung ist abgeschlossen."));
+        setStatus(QStringLiteral("DB-Sicherung ist abgeschlossen.\n") + QDir::toNativeSeparators(m_file));
         m_completed = true;
     } catch (const std::exception &e) {
         setStatus(QString());

@@ -1,4 +1,5 @@
 #include "masterdata/ui/customerwindow.h"
+#include "exchange/bankaccount.h"
 #include "masterdata/revenuereportcommands.h"
 #include "data/listreports.h"
 #include "common/messages.h"
@@ -159,7 +160,11 @@ QWidget *TfrmKunden::makeParameterPage()
     m_blz = newColumnField(bank, QStringLiteral("BLZ"), data(), kunden("BLZ"));
     m_kontonr = newColumnField(bank, QStringLiteral("KONTONR"), data(), kunden("KONTONR"));
     m_bank = newColumnField(bank, QStringLiteral("BANK"), data(), kunden("BANK"));
+    m_iban = newColumnField(bank, QStringLiteral("IBAN"), data(), kunden("IBAN"));
+    m_bic = newColumnField(bank, QStringLiteral("BIC"), data(), kunden("BIC"));
     auto *bankForm = new QFormLayout(bank);
+    bankForm->addRow(QStringLiteral("IBAN:"), m_iban);
+    bankForm->addRow(QStringLiteral("BIC:"), m_bic);
     bankForm->addRow(QStringLiteral("BLZ:"), m_blz);
     bankForm->addRow(QStringLiteral("Konto-Nr.:"), m_kontonr);
     bankForm->addRow(QStringLiteral("Bank:"), m_bank);
@@ -276,6 +281,8 @@ void TfrmKunden::showRecord(const CustomerRecord &r)
         m_abrbereich->setValue(nullIfEmpty(r.abrbereich));
         m_blz->setText(r.blz);
         m_kontonr->setText(r.kontonr);
+        m_iban->setText(formattedIban(r.iban));
+        m_bic->setText(r.bic);
         m_bank->setText(r.bank);
         m_preisliste->setValue(nullIfNone(r.plGesetzlich));
         m_skonto->setValue(r.skonto);
@@ -320,6 +327,8 @@ CustomerRecord TfrmKunden::editedRecord() const
     r.abrbereich = m_abrbereich->value().toString();
     r.blz = m_blz->text();
     r.kontonr = m_kontonr->text();
+    r.iban = m_iban->text();
+    r.bic = m_bic->text();
     r.bank = m_bank->text();
     r.plGesetzlich = optionalNumber(m_preisliste->value());
     r.skonto = m_skonto->value();

@@ -81,6 +81,8 @@ private:
     QLineEdit *m_zanr = nullptr;
     ChoiceBox *m_abrbereich = nullptr;
     QLineEdit *m_blz = nullptr;
+    QLineEdit *m_iban = nullptr;
+    QLineEdit *m_bic = nullptr;
     QLineEdit *m_kontonr = nullptr;
     QLineEdit *m_bank = nullptr;
     ChoiceBox *m_preisliste = nullptr;

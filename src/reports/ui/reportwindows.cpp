@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QPageLayout>
@@ -14,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -190,19 +190,28 @@ bool TfrmReportPreview::savePdfTo(const QString &file)
     return false;
 }
 
+namespace {
+
+// The folder a PDF was last saved into in this run; the documents folder before.
+QString &lastPdfFolder()
+{
+    static QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder;
+}
+
+}
+
 void TfrmReportPreview::savePdf()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString name = m_session.title();
-    name.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral(" "));
     QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
-                                                QDir(folder).filePath(name.simplified() + QStringLiteral(".pdf")),
+                                                QDir(lastPdfFolder()).filePath(m_session.fileName()),
                                                 QStringLiteral("PDF-Dateien (*.pdf)"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    savePdfTo(file);
+    if (savePdfTo(file))
+        lastPdfFolder() = QFileInfo(file).absolutePath();
 }
 
 void WindowPreviewer::preview(PreviewSession &session)

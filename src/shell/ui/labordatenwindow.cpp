@@ -31,7 +31,7 @@ namespace velmo {
 
 namespace {
 
-// An SSL choice's value is its index minus one: "No SSL" is −1.
+// An SSL choice's value is its index minus one: "Kein SSL" is −1.
 constexpr int kSslOffset = -1;
 // The enciphered password must fit into SMTPPASSWORD's 512 characters.
 constexpr int kPasswordLength = 100;
@@ -271,21 +271,21 @@ QWidget *TfrmLabordaten::makeMailPage()
     m_smtpTimeout->setSuffix(QStringLiteral(" ms"));
     m_email = makeEdit(QStringLiteral("EMAIL"), 50, page);
 
-    m_smtpSsl = new RadioGroup(QStringLiteral("SSL"), {"No SSL", "SSL v2", "SSL v2.3", "SSL v3", "TLS v1"}, page);
+    m_smtpSsl = new RadioGroup(QStringLiteral("SSL"), {"Kein SSL", "SSL v2", "SSL v2.3", "SSL v3", "TLS v1"}, page);
     m_smtpSsl->setObjectName(QStringLiteral("SMTPSSL"));
     m_smtpTls = new RadioGroup(QStringLiteral("TLS"),
-                               {"No TLS Support", "Use Implicit TLS", "Use Require TLS", "Use Explicit TLS"}, page);
+                               {"Kein TLS", "TLS ab Verbindungsbeginn (implizit)", "STARTTLS verlangen", "STARTTLS (explizit)"}, page);
     m_smtpTls->setObjectName(QStringLiteral("SMTPTLS"));
-    m_smtpAuth = new RadioGroup(QStringLiteral("Authentifizierungsmethode"), {"None", "Default", "SASL"}, page);
+    m_smtpAuth = new RadioGroup(QStringLiteral("Authentifizierungsmethode"), {"Keine", "Standard", "SASL"}, page);
     m_smtpAuth->setObjectName(QStringLiteral("SMTPAUTH"));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("SMTP server"), m_smtpServer);
+    form->addRow(QStringLiteral("SMTP-Server"), m_smtpServer);
     form->addRow(QStringLiteral("Benutzername"), m_smtpUser);
     form->addRow(QStringLiteral("Paßwort"), m_smtpPassword);
     form->addRow(QString(), m_smtpPasswordNote);
     form->addRow(QStringLiteral("Port"), m_smtpPort);
-    form->addRow(QStringLiteral("Connection timeout"), m_smtpTimeout);
+    form->addRow(QStringLiteral("Zeitlimit der Verbindung"), m_smtpTimeout);
     form->addRow(QStringLiteral("Email-Adresse"), m_email);
     auto *groups = new QHBoxLayout;
     groups->addWidget(m_smtpSsl);

@@ -180,7 +180,8 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     setWindowTitle(QStringLiteral("Velmo Dental Abrechnungssystem"));
     resize(1024, 700);
     m_cashFrom = run().firstOfMonth.isValid() ? run().firstOfMonth : monthBounds(QDate::currentDate()).firstOfMonth;
-    m_cashTo = run().firstOfNextMonth.isValid() ? run().firstOfNextMonth : monthBounds(QDate::currentDate()).firstOfNextMonth;
+    // The month of today, both days included.
+    m_cashTo = lastOfMonth(m_cashFrom);
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sbMainStatBar"));
@@ -353,6 +354,8 @@ void TfrmMain::buildCommands()
             return;
         if (list->page() == ListPage::Kassenbuch)
             printCashBook(this, m_cashFrom, m_cashTo);
+        else if (list->page() == ListPage::Briefe)
+            printSelectedLetter(*list);
         else
             printSelected(list->page(), printButtonReport(belegTypeOf(list->page()), PrintPlace::List));
     });
@@ -484,8 +487,9 @@ bool TfrmMain::isEnabled(int command, int page) const
             return false;
     if (page == PageKalender && (command == command::Print || command == command::Find))
         return true;
-    // Documents and the cash book print from their lists.
-    if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch)
+    // Documents, letters and the cash book print from their lists.
+    if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch
+        && ListPage(page) != ListPage::Briefe)
         return false;
     if (command == command::Find && !isDocumentPage(ListPage(page)))
         return false;
@@ -1043,6 +1047,17 @@ void TfrmMain::printSelected(ListPage page, const ReportChoice &report)
     }
     if (DocumentPrinting(m_data).print(report, DocumentSelection::list(belegTypeOf(page), numbers)))
         showEdited(page);
+}
+
+// The letter in front, as the letter window prints it.
+void TfrmMain::printSelectedLetter(const ListPageWidget &list)
+{
+    const QVariant key = list.currentKey();
+    if (!key.isValid() || key.isNull()) {
+        showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Briefe)));
+        return;
+    }
+    printList(listkind::Briefe, ListArguments{.number = key.toInt()});
 }
 
 // Every document of the kind numbered in this month.

@@ -128,6 +128,7 @@ private:
     void openLaboratory();
     void afterConversion(ListPage page, const QString &number);
     void printSelected(ListPage page, const ReportChoice &report);
+    void printSelectedLetter(const ListPageWidget &list);
     void printMonth(TBelegType type);
     void printRange(TBelegType type, const NumberRange &range, const ReportChoice &report);
     void listenForChanges();

@@ -72,7 +72,7 @@ TfrmOptionen::TfrmOptionen(TdmAllData &data, QWidget *parent, const QStringList 
     auto *btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    auto *btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto *btnHilfe = new QPushButton(QStringLiteral("&Hilfe"), this);
     btnHilfe->setObjectName(QStringLiteral("btnHilfe"));

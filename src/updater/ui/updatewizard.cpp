@@ -40,7 +40,7 @@ QTreeWidget *groupedList(const QString &name, QWidget *parent)
     auto *list = new QTreeWidget(parent);
     list->setObjectName(name);
     list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    list->setHeaderLabels({QStringLiteral("Eigenschaft"), QStringLiteral("Wert")});
     list->setRootIsDecorated(true);
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list->header()->setStretchLastSection(true);

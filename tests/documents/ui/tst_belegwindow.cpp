@@ -79,6 +79,7 @@ private slots:
     void aNewInvoiceIsEnteredPricedAndStored();
     void anUnknownNumberIsRefusedWithItsMessage();
     void aDocumentIsTypedFromTheKeyboard();
+    void enterOnAnEmptyTechnicianMovesToTheQuantity();
     void aBundleIsInsertedFromThePanel();
     void aWorkDescriptionGoesIntoTheShortText();
     void aLongPatientNameIsStoredAsFarAsItsColumnHolds();
@@ -244,6 +245,39 @@ void TestBelegWindow::aDocumentIsTypedFromTheKeyboard()
     QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
     QVERIFY(window.isStored());
     QCOMPARE(m_data->db().scalar("SELECT NETTOSUMME FROM RECHNUNG WHERE NR = ?", {window.currentNr()}).toDouble(), 98.54);
+}
+
+void TestBelegWindow::enterOnAnEmptyTechnicianMovesToTheQuantity()
+{
+    ScopedScriptedPrompter prompter;
+    run().writeSwitch(QStringLiteral("AutoFillTechnician"), false);
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *customer = window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"));
+    customer->setFocus();
+    QTest::keyClicks(customer, QStringLiteral("DRX"));
+    QTest::keyClick(customer, Qt::Key_PageDown);
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+    QTRY_COMPARE(QApplication::focusWidget(), grid);
+    const auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("M1"));
+    QTRY_COMPARE(grid->currentIndex().column(), int(PositionTableModel::Techniker));
+    type(QString());  // no technician
+    QTRY_COMPARE(grid->currentIndex().column(), int(PositionTableModel::Menge));
+    type(QStringLiteral("2"));
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
+    const QList<TPosition> &positions = window.positions().positions();
+    QCOMPARE(positions.size(), 1);
+    QCOMPARE(positions.at(0).menge, 2.0);
+    QCOMPARE(positions.at(0).technikerNr, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 void TestBelegWindow::aStoredInvoiceOpensAndSavesUnderItsNumber()

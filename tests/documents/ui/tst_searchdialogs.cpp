@@ -245,7 +245,7 @@ void TestSearchDialogs::documentList()
         QStringList titles;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"NR", "KUNDE", "PATIENT", "SUMME"}));
+        QCOMPARE(titles, (QStringList{"Nr.", "Kunde", "Patient", "Summe"}));
         click(dialog, "btnOk");
     });
     const BelegSelection result = SelectBeleg(nullptr, *m_data, kind);

@@ -56,8 +56,8 @@ void TestBackupRestoreWindow::anImplicitBackupClosesItselfWhenDone()
     window.exec();
     QVERIFY(window.completed());
     QCOMPARE(window.windowTitle(), QString("Datenbank-Sicherung"));
-    QCOMPARE(window.status(), QString("DB-Sicherung ist abgeschlossen."));
     QVERIFY(window.file().startsWith(m_inst.paths.backupFolder));
+    QCOMPARE(window.status(), "DB-Sicherung ist abgeschlossen.\n" + window.file());
     QVERIFY(QFile::exists(window.file()));
     QVERIFY(window.findChild<QPushButton *>("btnClose")->isEnabled());
     QVERIFY(prompter->texts().isEmpty());

@@ -90,7 +90,7 @@ void TestDataImportWindow::stepOneImportsAndSaysWhereItsReportIs()
     QCOMPARE(prompter->texts().size(), 1);
     const QString message = prompter->texts().first();
     QVERIFY(message.startsWith("Daten wurden importiert. \r\rEin Bericht wurde erstellt und in " + m_inst.paths.logFolder
-                               + "import.log gespeichert.\r\r!!! WICHTIG !!!\r\rSIE MÜSSEN DIE SCHRITTE 2 UND 3"));
+                               + "Import.log gespeichert.\r\r!!! WICHTIG !!!\r\rSIE MÜSSEN DIE SCHRITTE 2 UND 3"));
     QCOMPARE(prompter->shown().first().kind, MessageKind::Information);
     QVERIFY(QFile::exists(m_inst.paths.logFolder + "Import.log"));
     QCOMPARE(m_data->db().scalar("SELECT COUNT(*) FROM BENUTZER").toInt(), 2);

@@ -136,7 +136,7 @@ void TestLabordatenWindow::windowShowsAndReturnsTheStoredRow()
     TfrmLabordaten window(*m_data);
     QCOMPARE(window.windowTitle(), QStringLiteral("Labordaten"));
     QCOMPARE(window.findChild<QLineEdit *>("FUSSNOTE3MITTE")->text(), QStringLiteral("Zeile 8"));
-    QCOMPARE(window.findChild<RadioGroup *>("SMTPSSL")->itemIndex(), 0); // "No SSL"
+    QCOMPARE(window.findChild<RadioGroup *>("SMTPSSL")->itemIndex(), 0); // "Kein SSL"
     QCOMPARE(window.findChild<RadioGroup *>("SMTPTLS")->itemIndex(), 3);
     QCOMPARE(window.findChild<QSpinBox *>("SMTPPORT")->value(), 587);
     QCOMPARE(window.findChild<QComboBox *>("XMLVERSION")->currentText(), QStringLiteral("Version 4.5 (KZBV-VDZI-VDDS)"));

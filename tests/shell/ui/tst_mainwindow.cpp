@@ -252,6 +252,9 @@ void TestMainWindow::commandsFollowTheRights()
     QVERIFY(action(ListPage::Angebote, command::New)->isEnabled());
     QVERIFY(window.isEnabled(command::QuoteToOrder, int(ListPage::Angebote)));
     QVERIFY(!window.isEnabled(command::QuoteToInvoice, int(ListPage::Angebote)));
+    // Letters print from their list as from their window.
+    QVERIFY(window.isEnabled(command::Print, int(ListPage::Briefe)));
+    QVERIFY(!window.isEnabled(command::Print, int(ListPage::Kunden)));
     QVERIFY(!window.isEnabled(int(ListPage::Techniker), int(ListPage::Techniker)));
     window.runCommand(int(ListPage::Techniker));
     QCOMPARE(window.currentPage(), int(TfrmMain::PageStart));
