@@ -1,4 +1,5 @@
 #include "data/listmodel.h"
+#include "common/columnheadings.h"
 #include "common/trace.h"
 #include "common/searchdefinitions.h"
 #include "data/datamodule.h"
@@ -256,7 +257,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
         return QVariant();
     const ListColumn column = m_query.columns.value(section);
     if (role == Qt::DisplayRole)
-        return column.heading;
+        return columnHeading(column.heading);
     if (role == Qt::TextAlignmentRole
         && (column.format == ColumnFormat::Currency || column.format == ColumnFormat::Amount))
         return int(Qt::AlignRight | Qt::AlignVCenter);

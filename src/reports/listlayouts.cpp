@@ -54,14 +54,14 @@ ReportDocument layoutCustomerList(const ListContext &context)
     report.pageHeaders << headingBand({QStringLiteral("Kundenliste"), standText(context)});
     // Short values four to a row; addresses and bank data, which are long, two to a row.
     constexpr int kShort = 9;
-    constexpr int kLong = 4;
-    const double labelled = labelledHeight(kShort) + labelledHeight(kLong, 2);
+    constexpr int kLong = 3;
+    const double labelled = labelledHeight(kShort) + labelledHeight(kLong, 2) + labelledHeight(1, 1);
     Band line;
     line.height = [labelled](const BandContext &) { return cellHeight(fonts::kBodyBold) + labelled + mm(2.5); };
     line.paint = [rows, masks, &context, labelled](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         const auto text = [&r](const char *column) { return r[QLatin1String(column)].toString(); };
-        const QList<ReportColumn> columns{{QString(), mm(22)}, {QString(), mm(18)}, {QString(), mm(50)},
+        const QList<ReportColumn> columns{{QString(), mm(20)}, {QString(), mm(14)}, {QString(), mm(62)},
                                         {QString(), mm(40)}, {QString(), mm(35)}, {QString(), 0}};
         paintCells(canvas, 0, columns,
                    {text("KRZ"), text("ANREDENBEZ"), (text("TITELBEZ") + QLatin1Char(' ') + text("NAME")).trimmed(),
@@ -78,12 +78,12 @@ ReportDocument layoutCustomerList(const ListContext &context)
                             {QStringLiteral("Tel. Sonst:"), text("TEL4")},
                             {QStringLiteral("BLZ:"), text("BLZ")},
                             {QStringLiteral("Konto-Nr.:"), text("KONTONR")}});
-        paintLabelled(canvas, y,
-                      {{QStringLiteral("Email:"), text("EMAIL")},
-                       {QStringLiteral("IBAN:"), formattedIban(text("IBAN"))},
-                       {QStringLiteral("Bank:"), text("BANK")},
-                       {QStringLiteral("BIC:"), text("BIC")}},
-                      2);
+        y += paintLabelled(canvas, y,
+                           {{QStringLiteral("IBAN:"), formattedIban(text("IBAN"))},
+                            {QStringLiteral("BIC:"), text("BIC")},
+                            {QStringLiteral("Bank:"), text("BANK")}},
+                           2);
+        paintLabelled(canvas, y, {{QStringLiteral("Email:"), text("EMAIL")}}, 1);
         const double rule = cellHeight(fonts::kBodyBold) + labelled + mm(1.2);
         canvas.line(0, rule, canvas.width(), rule, mm(0.1), kRuleGrey);
     };

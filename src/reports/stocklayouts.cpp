@@ -40,9 +40,9 @@ ReportDocument layoutStockList(const ListContext &context, bool orderList)
     const ReportMasks masks = context.settings.masks;
     const QList<ReportColumn> columns{
         {QStringLiteral("Nr"), mm(16)},
-        {QStringLiteral("Bezeichnung"), mm(56)},
-        {QStringLiteral("Lieferant"), mm(24)},
-        {QStringLiteral("EK-Preis"), mm(19), Qt::AlignRight},
+        {QStringLiteral("Bezeichnung"), mm(50)},
+        {QStringLiteral("Lieferant"), mm(22)},
+        {QStringLiteral("EK-Preis"), mm(18), Qt::AlignRight},
         {QStringLiteral("Akt. Bestand"), mm(22), Qt::AlignRight},
         {QStringLiteral("Min-Bestand"), mm(20), Qt::AlignRight},
         {orderList ? QStringLiteral("Bestell-Menge") : QStringLiteral("Status"), 0, orderList ? Qt::AlignRight : Qt::AlignLeft},

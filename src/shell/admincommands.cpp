@@ -12,6 +12,7 @@
 #include "exchange/xmlmailing.h"
 #include "maintenance/databasebackup.h"
 #include "maintenance/databaserestore.h"
+#include "reports/printing.h"
 #include "reports/tfrmqreps.h"
 #include "books/goldbook.h"
 #include "books/revenuestatistics.h"
@@ -237,21 +238,25 @@ bool isHelp(const QString &argument)
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
 
-}
-
-bool AdminCommands::asksForOptions(const QStringList &arguments)
+// The first option that is neither --help nor one of Qt's; empty when there is none.
+QString firstUnknownOption(const QStringList &arguments)
 {
     for (const QString &argument : arguments.mid(1)) {
-        if (isHelp(argument))
-            return true;
-        if (!argument.startsWith(QLatin1Char('-')))
+        if (!argument.startsWith(QLatin1Char('-')) || isHelp(argument))
             continue;
         QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         name = name.section(QLatin1Char('='), 0, 0);
         if (!kQtOptions.contains(name))
-            return true;
+            return argument;
     }
-    return false;
+    return {};
+}
+
+}
+
+bool AdminCommands::asksForOptions(const QStringList &arguments)
+{
+    return std::any_of(arguments.cbegin(), arguments.cend(), isHelp) || !firstUnknownOption(arguments).isEmpty();
 }
 
 int AdminCommands::printOptions(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -259,11 +264,7 @@ int AdminCommands::printOptions(const QStringList &arguments, QTextStream &out, 
     const bool help = std::any_of(arguments.cbegin(), arguments.cend(), isHelp);
     QTextStream &to = help ? out : err;
     if (!help)
-        for (const QString &argument : arguments.mid(1))
-            if (argument.startsWith(QLatin1Char('-'))) {
-                to << "Unbekannte Option: " << argument << Qt::endl << Qt::endl;
-                break;
-            }
+        to << "Unbekannte Option: " << firstUnknownOption(arguments) << Qt::endl << Qt::endl;
     to << "Aufruf: velmodental [dbrestore]" << Qt::endl
        << "    startet das Programm (mit \"dbrestore\": zuerst die Wiederherstellung einer Sicherung)" << Qt::endl;
     for (const Command &command : commands())
@@ -625,7 +626,8 @@ int AdminCommands::printRevenuePdf(const QString &file, int kind, const RevenueR
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
         try {
-            reports.writePdf(false, kind, ReportArguments::revenueReport(arguments), file);
+            // The statistics print the figures just computed: no documents to check.
+            writePdfFile(reports.makeReport(kind, ReportArguments::revenueReport(arguments)), file);
         } catch (...) {
             revenue.clearSession();
             throw;
