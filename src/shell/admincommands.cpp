@@ -1,7 +1,11 @@
 #include "shell/admincommands.h"
+#include "common/fileutils.h"
+#include "common/localsettings.h"
 #include "common/namevaluelist.h"
+#include "common/progress.h"
 #include "common/networksettings.h"
 #include "common/runvalues.h"
+#include "common/trace.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
 #include "data/dbconf.h"
@@ -142,6 +146,58 @@ bool AdminCommands::needsGraphics(const QStringList &arguments)
     return arguments.size() >= 2 && (arguments.at(1) == kPrintPdf || arguments.at(1) == kSendInvoices);
 }
 
+bool AdminCommands::worksOnDatabase(const QStringList &arguments)
+{
+    return isAdminCommand(arguments) && arguments.at(1) != kPaths && arguments.at(1) != kWrite && arguments.at(1) != kShow;
+}
+
+bool AdminCommands::needsInstallation(const QStringList &arguments)
+{
+    return needsCipherKey(arguments) && arguments.at(1) != kWrite && arguments.at(1) != kCheck;
+}
+
+QString AdminCommands::missingInstallationFile(const AppPaths &paths)
+{
+    if (!QFile::exists(paths.dbConfFile()))
+        return missingDbConfText(paths.dbConfFile());
+    if (!QFile::exists(paths.settingsFile())) {
+        try {
+            LocalSettings(paths.settingsFile()).cipherKey(false);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    return QString();
+}
+
+void AdminCommands::stopIfAsked() const
+{
+    if (stopSignal() != 0)
+        throw WorkStopped();
+}
+
+int AdminCommands::stopped(const QString &what)
+{
+    const int signalNumber = stopSignal();
+    m_err << what << " (Signal " << signalNumber << ")." << Qt::endl;
+    return 128 + signalNumber;
+}
+
+namespace {
+
+// The progress of a command: nothing shown, but a signal asks the work to stop.
+class CommandProgress : public NoProgress
+{
+public:
+    explicit CommandProgress(std::function<int()> stop) : m_stop(std::move(stop)) {}
+    bool stopRequested() const override { return m_stop && m_stop() != 0; }
+
+private:
+    std::function<int()> m_stop;
+};
+
+}
+
 std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, char **argv)
 {
     QStringList arguments;
@@ -159,6 +215,9 @@ std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, ch
 int AdminCommands::run(const QStringList &arguments)
 {
     const QString command = arguments.value(1);
+    // Only the command's name: its arguments may hold a password.
+    trace(QStringLiteral("Command: ") + command);
+    traceFlush();
     if (command == kPrintPdf)
         return printPdf(arguments.mid(2));
     if (command == kWrite)
@@ -356,8 +415,13 @@ int AdminCommands::sendXml()
             if (!line.isEmpty())
                 m_out << QString(line).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
                       << Qt::endl;
+            // A signal ends the run after the customer whose mail went out (or not) as a whole.
+            if (stopSignal() != 0)
+                run.cancel();
         });
         run.execute();
+        if (stopSignal() != 0)
+            return stopped(QStringLiteral("Das Senden wurde abgebrochen"));
         return run.allSent() ? 0 : 1;
     } catch (const std::exception &e) {
         printError(messageOf(e));
@@ -379,14 +443,21 @@ int AdminCommands::writeEInvoice(const QStringList &arguments)
         data.connect();
         const QByteArray xml = ciiXml(EInvoiceReader(data).read(numbers.first()));
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
-            printError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.flush()) {
+            printError(writeFailureText(out));
+            return 1;
+        }
+        stopIfAsked();
+        if (!out.commit()) {
+            printError(writeFailureText(out));
             return 1;
         }
         // The invoice is issued now: it keeps its date, and a credit note of it gets a number of its own.
         DocumentOperations(data, 0, false).MarkMultipleBelegAsPrinted(TBelegType::btRechnung, numbers);
         m_out << "E-Rechnung geschrieben: " << file << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die E-Rechnung wurde nicht geschrieben: das Programm wird beendet"));
     } catch (const EInvoiceIncomplete &e) {
         printError(e.message());
     } catch (const std::exception &e) {
@@ -466,7 +537,8 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
             goldBook->assemble(list.from, list.to);
         }
         try {
-            reports.writePdf(false, kind, arguments, file);
+            stopIfAsked();
+            reports.writePdf(false, kind, arguments, file, [this] { stopIfAsked(); });
         } catch (...) {
             if (goldBook)
                 goldBook->clear();
@@ -476,6 +548,8 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
             goldBook->clear();
         m_out << "PDF geschrieben: " << file << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die PDF-Datei wurde nicht geschrieben: das Programm wird beendet"));
     } catch (const ReportError &e) {
         printError(e.message());
     } catch (const std::exception &e) {
@@ -575,11 +649,14 @@ int AdminCommands::printPdf(const QStringList &arguments)
         const ReportArguments documents = ReportArguments::documentList(type, numbers);
         reports.checkArguments(isComposite, kind, documents);
         const ReportDocument document = isComposite ? reports.makeComposite(kind, documents) : reports.makeReport(kind, documents);
-        writePdfFile(document, file);
+        stopIfAsked();
+        writePdfFile(document, file, [this] { stopIfAsked(); });
         m_out << "PDF geschrieben: " << file << Qt::endl;
         if (!document.eInvoiceProblem.isEmpty())
             printError(QStringLiteral("Hinweis: ") + document.eInvoiceProblem);
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die PDF-Datei wurde nicht geschrieben: das Programm wird beendet"));
     } catch (const ReportError &e) {
         printError(e.message());
     } catch (const std::exception &e) {
@@ -591,11 +668,13 @@ int AdminCommands::printPdf(const QStringList &arguments)
 int AdminCommands::backup(const QString &file)
 {
     try {
-        NoProgress progress;
+        CommandProgress progress(m_stop);
         const QString target = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
         const QString written = DatabaseBackup(DatabaseLocation::configured(m_paths, m_cipherKey)).run(progress, target);
         m_out << QDir::toNativeSeparators(written) << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die Sicherung wurde abgebrochen, es wurde keine Datei angelegt"));
     } catch (const std::exception &e) {
         printError(messageOf(e));
         return 1;
@@ -605,7 +684,7 @@ int AdminCommands::backup(const QString &file)
 int AdminCommands::restore(const QString &file)
 {
     try {
-        NoProgress progress;
+        CommandProgress progress(m_stop);
         // Asks nothing: other workstations on the database refuse the restore.
         DatabaseRestore restore(DatabaseLocation::configured(m_paths, m_cipherKey));
         const DatabaseRestore::Result result = restore.run(QFileInfo(file).absoluteFilePath(), progress);
@@ -615,6 +694,8 @@ int AdminCommands::restore(const QString &file)
         if (!result.safetyBackup.isEmpty())
             m_out << "Die bisherige Datenbank ist in \"" << QDir::toNativeSeparators(result.safetyBackup) << "\" gesichert." << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die Wiederherstellung wurde abgebrochen, die Datenbank wurde nicht verändert"));
     } catch (const std::exception &e) {
         printError(messageOf(e));
         return 1;

@@ -26,4 +26,18 @@ QString debianFirebirdFolder();
 // Throws an Error when the folder cannot be set up. Running it again repairs the folder.
 void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFolder = debianFirebirdFolder());
 
+// The embedded engine keeps its lock table, event table and monitoring data in files of the lock folder
+// that it maps into memory. Such a file is made at its full size without its disk space; once the disk is
+// full, the first touch of a page never written kills the process (SIGBUS) instead of failing a write.
+// So the engine's files are given their disk space at once (and some room to grow), and an embedded
+// database is not opened while the disk of the lock folder has too little room for the files the engine
+// makes for it.
+//
+// Reserves the space of the files in the lock folder (FIREBIRD_LOCK); nothing without one (no embedded
+// engine in this process). Quiet: a file that cannot be reserved stays as it is.
+void reserveEngineFiles();
+// Throws an Error ("Kein Speicherplatz …", naming the folder) when the lock folder's disk has less room
+// than the engine needs to open another database.
+void checkRoomForEngine();
+
 }
