@@ -126,6 +126,7 @@ int runAdminCommand(int argc, char *argv[])
     if (ending)
         commands.setStopRequest([ending] { return ending->poll(); });
     const int result = commands.run(arguments);
+    fb::shutDownEngine();
     traceEndOfRun();
     return result;
 }
@@ -268,6 +269,7 @@ int main(int argc, char *argv[])
         result = 1;
     }
 
+    fb::shutDownEngine();
     trace(QStringLiteral("DPR: Releasing Mutex !!!"));
     traceEndOfRun();
     return result;

@@ -2,6 +2,7 @@
 
 #include "common/fileutils.h"
 #include "data/fb/error.h"
+#include "data/fb/fbapi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,6 +173,17 @@ void checkRoomForEngine()
                     {}, 0);
     error.setSystemError(ENOSPC);
     throw error;
+}
+
+void shutDownEngine()
+{
+    try {
+        detail::Status status;
+        detail::Ref<Firebird::IProvider> provider(detail::master()->getDispatcher());
+        provider->shutdown(&status, 0, fb_shutrsn_app_stopped);
+    } catch (const Error &e) {
+        qWarning("Firebird: ending the engine failed: %s", e.what());
+    }
 }
 
 }

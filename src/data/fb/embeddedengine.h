@@ -40,4 +40,11 @@ void reserveEngineFiles();
 // than the engine needs to open another database.
 void checkRoomForEngine();
 
+// Ends the database engine of this process before the program ends: work the engine still does on its
+// own threads for a request that was given up (a backup whose output could not be stored any more, a
+// restore that was stopped) is ended and waited for, and every attachment left is detached. Without it
+// the client library unloads the engine at exit while such a thread still runs (a crash at the end).
+// Quiet: a failure is only written to the log. No use of the database afterwards.
+void shutDownEngine();
+
 }
