@@ -294,11 +294,20 @@ private slots:
                                         "/nicht/da/isql-fb konnte nicht gefundne werden. DB-Updates werden nicht installiert.")});
         prompter->clear();
         prompter->answerNext(answer);
-        window.btnBeendenClick();
+        // "Ja" ends the program: its last window is closed (not only hidden), and the program's event loop
+        // returns.
+        QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+        if (closed) {
+            QMetaObject::invokeMethod(&window, [&window] { window.btnBeendenClick(); }, Qt::QueuedConnection);
+            QCOMPARE(QCoreApplication::exec(), 0);
+        } else {
+            window.btnBeendenClick();
+        }
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral(
                                         "Der Vorgang ist noch nicht abgeschlossen. Möchten Sie trotzdem abbrechen?")});
         QCOMPARE(prompter->shown().first().kind, MessageKind::Warning);
         QCOMPARE(window.isVisible(), !closed);
+        QCOMPARE(lastWindowClosed.size(), closed ? 1 : 0);
     }
 
     void settingsWindow()
