@@ -117,7 +117,8 @@ private slots:
 void TestBadMoments::signalsEndEveryProgramCleanly_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QStringList>("arguments");  // "DIR" stands for the installation's folder
+    QTest::addColumn<QStringList>("arguments");  // "DIR" stands for the installation's folder, "BACKUP" for a
+                                                 // backup of the database made before
     QTest::addColumn<QString>("log");            // the program's log, relative to its folder
     QTest::addColumn<QString>("state");          // the line of the log when the signal is sent
     QTest::addColumn<int>("signalNumber");
@@ -132,6 +133,12 @@ void TestBadMoments::signalsEndEveryProgramCleanly_data()
                                                  << int(SIGTERM) << 128 + SIGTERM;
     QTest::newRow("--print-pdf, Ctrl+C (SIGINT)") << "velmodental" << pdf << "log/velmodental.log" << "Command: --print-pdf"
                                                   << int(SIGINT) << 128 + SIGINT;
+    // A restore stops before it touches the live database: the database stays as it was.
+    const QStringList restore{"--restore", "BACKUP"};
+    QTest::newRow("--restore, kill (SIGTERM)") << "velmodental" << restore << "log/velmodental.log" << "> Restore of"
+                                               << int(SIGTERM) << 128 + SIGTERM;
+    QTest::newRow("--restore, Ctrl+C (SIGINT)") << "velmodental" << restore << "log/velmodental.log" << "> Restore of"
+                                                << int(SIGINT) << 128 + SIGINT;
     QTest::newRow("the updater's window, kill (SIGTERM)") << "velmowu" << QStringList() << "log/velmowu.log"
                                                           << "> frmMain.FormShow()" << int(SIGTERM) << 0;
     QTest::newRow("the updater's window, Ctrl+C (SIGINT)") << "velmowu" << QStringList() << "log/velmowu.log"
@@ -154,8 +161,15 @@ void TestBadMoments::signalsEndEveryProgramCleanly()
         QSKIP("the program is not built");
     const QString output = inst.folder + "/ausgabe";
     QDir().mkpath(output);
+    const QString backup = inst.folder + "/vorher.zip";
+    if (arguments.contains("BACKUP")) {
+        QCOMPARE(run->run({"--backup", backup}).exitCode, 0);
+        auto data = inst.connect();
+        data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (2, 'K2', 'Dr. Meier')");
+        data->CommitChanges();
+    }
     for (QString &argument : arguments)
-        argument.replace("DIR", inst.folder);
+        argument.replace("DIR", inst.folder).replace("BACKUP", backup);
 
     QProcess process;
     run->start(process, arguments);
@@ -178,6 +192,12 @@ void TestBadMoments::signalsEndEveryProgramCleanly()
     // The database was left whole: the next command works on it.
     const ProgramUnderTest::Result check = run->run({"--check-db"});
     QVERIFY2(check.exitCode == 0, qPrintable(check.err));
+    if (arguments.contains(backup)) {
+        // Not restored, and nothing of the restore is left beside the database.
+        QCOMPARE(QDir(inst.paths.databaseFolder).entryList(QDir::Files), QStringList{"velmodental6.fdb"});
+        auto data = inst.connect();
+        QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM KUNDEN").toInt(), 2);
+    }
 }
 
 void TestBadMoments::aFullDiskIsNamedAndNothingIsLeft_data()
