@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -56,6 +57,37 @@ void bringOnline(const fb::ConnectionSettings &settings, const QString &path)
     } catch (const fb::Error &e) {
         trace(QStringLiteral("  Restore mark: bringing %1 online failed: %2").arg(path, e.message()));
     }
+}
+
+// Drops the copy a restore on the server was making beside the live database. The server goes on with
+// the restore of a workstation that was killed until it notices that the workstation is gone: the copy
+// may still be held, or be made only a moment later. So it is tried for a while: the copy is gone once it
+// was dropped, or once it has not been there for a while. False when it is still held.
+bool dropRestoringCopy(const fb::ConnectionSettings &settings)
+{
+    constexpr int kIoError = 335544344;  // isc_io_error: no such database file
+    constexpr int kAttempts = 25;        // 5 seconds in all
+    constexpr int kAbsentAttempts = 10;  // 2 seconds not there
+    constexpr unsigned long kPauseMs = 200;
+    const QString copy = restoringCopyOf(settings.path);
+    int absent = 0;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        try {
+            fb::Services(settings).dropDatabase(copy);
+            trace(QStringLiteral("  Restore mark: the copy beside the database was deleted"));
+            return true;
+        } catch (const fb::Error &e) {
+            absent = e.hasCode(kIoError) ? absent + 1 : 0;
+            if (absent == kAbsentAttempts)
+                return true;
+            if (attempt == kAttempts) {
+                trace(QStringLiteral("  Restore mark: the copy beside the database is still held: ") + e.message());
+                return false;
+            }
+        }
+        QThread::msleep(kPauseMs);
+    }
+    return false;
 }
 
 QString interruptedMessage(const RestoreMark &mark, const QString &database)
@@ -176,15 +208,11 @@ void settleInterruptedRestore(const QString &databaseFolder, const fb::Connectio
                             .arg(lock.holder()));
     trace(QStringLiteral("  Restore mark: tidying up after a restore that did not end"));
     // The copy the restore was making beside the live database.
-    if (embedded) {
+    bool copyGone = true;
+    if (embedded)
         QFile::remove(restoringCopyOf(settings.path));
-    } else if (ours) {
-        try {
-            fb::Services(settings).dropDatabase(restoringCopyOf(settings.path));
-        } catch (const fb::Error &) {
-            // Not there (the restore ended before it made it, or deleted it itself).
-        }
-    }
+    else if (ours)
+        copyGone = dropRestoringCopy(settings);
     if (!ours)
         return;
     if (mark->closed) {
@@ -199,6 +227,9 @@ void settleInterruptedRestore(const QString &databaseFolder, const fb::Connectio
             throw fb::Error(interruptedMessage(*mark, settings.path), {kShutdown});
         }
     }
+    // A copy still held by the server stays named in the mark: the next start deletes it.
+    if (!copyGone)
+        return;
     RestoreMark::remove(databaseFolder);
     trace(QStringLiteral("  Restore mark: removed"));
 }

@@ -64,7 +64,9 @@ private:
 
 // What a start does before it opens the database: an interrupted restore of this workstation is tidied
 // up (the half-made copy beside the live database is deleted, an embedded database and the kept previous
-// one are brought online again) and its mark removed, so far as the database is whole. A server database
+// one are brought online again) and its mark removed, so far as the database is whole. A copy on a server
+// that the server still holds for a few seconds (it has not noticed yet that the restoring workstation is
+// gone) is waited for; should it stay held, the mark stays too and the next start deletes the copy. A server database
 // that an interrupted restore had closed is refused until it is online again (a restore finished it or
 // put the old one back): fb::Error with a German message that names the backup to restore.
 // A restore running at this moment in another process of this workstation is refused as well.

@@ -174,7 +174,7 @@ void TestBadMoments::signalsEndEveryProgramCleanly()
     QProcess process;
     run->start(process, arguments);
     QVERIFY(process.waitForStarted(-1));
-    QVERIFY2(ProgramUnderTest::waitUntil(process, [&] { return run->log(log).contains(state); }), qPrintable(run->log(log)));
+    QVERIFY2(run->waitForLogLine(state, process, 1, log), qPrintable(run->log(log)));
     ::kill(pid_t(process.processId()), signalNumber);
     QVERIFY(process.waitForFinished(-1));
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -272,7 +272,7 @@ void TestBadMoments::copyingAnInvoiceOnAFullDisk()
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {"--copy-invoice", inst.folder, disk.folder(), "R2011030500001"});
     QVERIFY(child.waitForStarted(-1));
-    QVERIFY(ProgramUnderTest::waitUntil(child, [&] { return child.canReadLine(); }));
+    QVERIFY(ProgramUnderTest::waitUntil(child, {}, [&] { return child.canReadLine(); }));
     QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
     disk.fill();
     child.write("go\n");
@@ -311,7 +311,8 @@ void TestBadMoments::aKilledRestoreLeavesTheDatabaseWhole()
     const QString restoring = inst.databaseFile() + ".restoring";
     QProcess restore;
     run->start(restore, {"--restore", backup});
-    QVERIFY2(ProgramUnderTest::waitUntil(restore, [&] { return QFileInfo(restoring).size() > 0; }), qPrintable(run->log()));
+    QVERIFY2(ProgramUnderTest::waitUntil(restore, {restoring}, [&] { return QFileInfo(restoring).size() > 0; }),
+             qPrintable(run->log()));
     restore.kill();
     QVERIFY(restore.waitForFinished(-1));
     QVERIFY(QFile::exists(restoring));

@@ -519,8 +519,7 @@ void TestStartUp::secondStartEndsAndBringsTheFirstForward()
     program->start(first);
     QVERIFY(first.waitForStarted());
     // The first instance holds the guard once it waits for the login.
-    QVERIFY2(ProgramUnderTest::waitUntil(first, [&] { return program->log(logFile).contains("> Login"); }),
-             qPrintable(program->log(logFile)));
+    QVERIFY2(program->waitForLogLine("> Login", first, 1, logFile), qPrintable(program->log(logFile)));
     // The second start writes nothing, not even where the settings are missing now (moved away while the
     // first one runs): a key file made there would stop every later start ("dbconf.ini … fehlt").
     const QString aside = folder + "/aside/";
@@ -543,8 +542,7 @@ void TestStartUp::secondStartEndsAndBringsTheFirstForward()
     QProcess third;
     program->start(third);
     QVERIFY(third.waitForStarted());
-    QVERIFY2(ProgramUnderTest::waitUntil(third, [&] { return program->log(logFile).count("> Login") == 2; }),
-             qPrintable(program->log(logFile)));
+    QVERIFY2(program->waitForLogLine("> Login", third, 2, logFile), qPrintable(program->log(logFile)));
     third.kill();
     third.waitForFinished();
 }

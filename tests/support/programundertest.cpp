@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QtTest>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 
 #include <cerrno>
 #include <cstring>
@@ -62,19 +64,47 @@ QString ProgramUnderTest::log(const QString &file) const
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
-bool ProgramUnderTest::waitUntil(const QProcess &process, const std::function<bool()> &ready)
+namespace {
+
+// The file itself when it is there, else the deepest folder above it that is: where its change shows.
+QString watchablePathOf(const QString &file)
 {
-    while (!ready()) {
-        if (process.state() == QProcess::NotRunning)
-            return ready();
-        QTest::qWait(10);
-    }
-    return true;
+    QString path = QDir::cleanPath(file);
+    while (!QFileInfo::exists(path) && path != QFileInfo(path).path())
+        path = QFileInfo(path).path();
+    return path;
 }
 
-bool ProgramUnderTest::waitForLogLine(const QString &line, const QProcess &process, int count) const
+}
+
+bool ProgramUnderTest::waitUntil(QProcess &process, const QStringList &watched, const std::function<bool()> &ready)
 {
-    return waitUntil(process, [&] { return log().count(line) >= count; });
+    QEventLoop loop;
+    QFileSystemWatcher watcher;
+    const auto wake = [&loop] { loop.quit(); };
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, wake);
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, wake);
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, wake);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, wake);
+    QObject::connect(&process, &QProcess::stateChanged, &loop, wake);
+    for (;;) {
+        // Watched first, then asked: a change after the question wakes the loop.
+        for (const QString &file : watched) {
+            const QString path = watchablePathOf(file);
+            if (!watcher.files().contains(path) && !watcher.directories().contains(path))
+                watcher.addPath(path);
+        }
+        if (ready())
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return ready();
+        loop.exec();
+    }
+}
+
+bool ProgramUnderTest::waitForLogLine(const QString &line, QProcess &process, int count, const QString &file) const
+{
+    return waitUntil(process, {folder + QLatin1Char('/') + file}, [&] { return log(file).count(line) >= count; });
 }
 
 SmallFileSystem::SmallFileSystem(const QString &folder, int kib) : m_folder(folder)

@@ -34,13 +34,16 @@ struct ProgramUnderTest
     // Runs the program to its end.
     Result run(const QStringList &arguments) const;
 
-    // The trace log of the program (velmodental.log in its log folder), as far as it was written.
+    // The trace log of the program (velmodental.log in its log folder, or the file given relative to the
+    // folder), as far as it was written.
     QString log(const QString &file = QStringLiteral("log/velmodental.log")) const;
-    // Waits while the process runs until `ready` holds (the file is read again whenever the process wrote
-    // something or a moment passed); false when the process ended first.
-    static bool waitUntil(const QProcess &process, const std::function<bool()> &ready);
+    // Waits while the process runs until `ready` holds. It is asked again whenever one of the `watched`
+    // files changes or appears (a file not there yet is watched through its folder) and whenever the
+    // process writes output or ends; no time passes unwatched. False when the process ended first.
+    static bool waitUntil(QProcess &process, const QStringList &watched, const std::function<bool()> &ready);
     // The log holds the line `count` times in all (or the process ended first: false).
-    bool waitForLogLine(const QString &line, const QProcess &process, int count = 1) const;
+    bool waitForLogLine(const QString &line, QProcess &process, int count = 1,
+                        const QString &file = QStringLiteral("log/velmodental.log")) const;
 };
 
 // A file system of its own, `kib` KiB small, mounted (tmpfs) on a folder of the test for as long as the
