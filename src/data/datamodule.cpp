@@ -1,4 +1,5 @@
 #include "data/datamodule.h"
+#include "data/restoremark.h"
 #include "common/messages.h"
 #include "common/textutils.h"
 #include "common/trace.h"
@@ -204,13 +205,7 @@ fb::ConnectionSettings TdmAllData::loadConnectionSettings()
     const QString confFile = m_paths.dbConfFile();
     if (!QFile::exists(confFile)) {
         if (!m_firstStart)
-            throw std::runtime_error(
-                QStringLiteral("Die Datei \"%1\" mit den Zugangsdaten der Datenbank fehlt.\r\rOhne sie weiß das "
-                               "Programm nicht, welche Datenbank es öffnen soll; eine neue, leere Datenbank wird nicht "
-                               "angelegt. Bitte stellen Sie die Datei aus einer Sicherung wieder her oder schreiben "
-                               "Sie sie neu mit \"velmodental --write-dbconf\".")
-                    .arg(confFile)
-                    .toStdString());
+            throw std::runtime_error(missingDbConfText(confFile).toStdString());
         // First start: the embedded database in the program's own data folder.
         QDir().mkpath(m_paths.databaseFolder);
         QFile marker(firstStartMarker(ownDatabaseFile()));
@@ -271,6 +266,7 @@ void TdmAllData::connect()
     trace(QStringLiteral("  DB client library: ") + QStringLiteral("libfbclient.so.2"));
     trace(QStringLiteral("< Connecting to DB ..."));
     try {
+        settleInterruptedRestore(m_paths.databaseFolder, settings);
         if (settings.server.isEmpty() && !QFile::exists(settings.path)) {
             const bool own = sameFile(settings.path, ownDatabaseFile());
             const bool firstStart = own && (m_wroteDbConf || QFile::exists(firstStartMarker(settings.path)));
@@ -288,6 +284,7 @@ void TdmAllData::connect()
         } catch (const fb::Error &e) {
             throw connectFailure(settings.path, settings.server, e);
         }
+        refuseDatabaseShutDown(m_db, settings.path);
         if (settings.server.isEmpty())
             QFile::remove(firstStartMarker(settings.path));
     } catch (...) {
@@ -306,9 +303,14 @@ fb::Error TdmAllData::connectFailure(const QString &path, const QString &server,
     constexpr int kNetworkError = 335544721;       // isc_network_error
     constexpr int kLoginRefused = 335544472;       // isc_login
     constexpr int kIoError = 335544344;            // isc_io_error
+    constexpr int kShutdown = 335544528;           // isc_shutdown
     const QString file = QDir::toNativeSeparators(path);
     QString message;
-    if (!server.isEmpty() && error.hasCode(kNetworkError)) {
+    if (error.isDiskFull())
+        return error;  // its message names the folder that has no room
+    if (error.hasCode(kShutdown)) {
+        message = shutDownDatabaseText(path);
+    } else if (!server.isEmpty() && error.hasCode(kNetworkError)) {
         message = QStringLiteral("Der Datenbankserver \"%1\" ist nicht erreichbar (Datenbank \"%2\").").arg(server, file);
     } else if (!server.isEmpty() && error.hasCode(kLoginRefused)) {
         message = QStringLiteral("Der Datenbankserver \"%1\" hat den Benutzernamen oder das Paßwort aus \"dbconf.ini\" "

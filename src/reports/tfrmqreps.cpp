@@ -403,11 +403,12 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
     return output(std::move(document), std::move(job), mode == 1 ? 1 : 3);
 }
 
-void TfrmQReps::writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file)
+void TfrmQReps::writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file,
+                         const std::function<void()> &beforeReplacing)
 {
     checkArguments(composite, kind, arguments);
     const ReportDocument document = composite ? makeComposite(kind, arguments) : makeReport(kind, arguments);
-    writePdfFile(document, file);
+    writePdfFile(document, file, beforeReplacing);
 }
 
 }

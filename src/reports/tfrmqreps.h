@@ -102,7 +102,9 @@ public:
     ReportDocument makeReport(int kind, const ReportArguments &arguments);
     ReportDocument makeComposite(int kind, const ReportArguments &arguments);
     // The report or composite as a PDF file; nothing is marked. Throws ReportError or fb::Error.
-    void writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file);
+    // `beforeReplacing` as for writePdfFile().
+    void writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file,
+                  const std::function<void()> &beforeReplacing = {});
 
     // The kinds this engine lays out, and the document kind each of them prints (any for 33, 34, 35).
     static bool isReportKind(int kind);
