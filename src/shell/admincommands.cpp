@@ -86,7 +86,10 @@ const QString kBackup = QStringLiteral("--backup");
 const QString kRestore = QStringLiteral("--restore");
 const QString kEInvoice = QStringLiteral("--einvoice");
 const QString kSendInvoices = QStringLiteral("--send-invoices");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml, kBackup, kRestore, kEInvoice, kSendInvoices};
+const QString kTraceBatch = QStringLiteral("--trace-batch");
+const QString kTracePatient = QStringLiteral("--trace-patient");
+const QStringList kCommands{kWrite,   kShow,    kCheck,        kPaths,      kPrintPdf,      kSendXml,
+                            kBackup,  kRestore, kEInvoice,     kSendInvoices, kTraceBatch, kTracePatient};
 
 // The invoice numbers of "--documents NR[,NR…]" (blanks removed) and the other arguments, in order.
 QStringList documentNumbers(const QStringList &arguments, QStringList *others)
@@ -139,6 +142,8 @@ void AdminCommands::printError(const QString &message)
 
 bool AdminCommands::needsGraphics(const QStringList &arguments)
 {
+    if (arguments.size() >= 2 && (arguments.at(1) == kTraceBatch || arguments.at(1) == kTracePatient))
+        return arguments.contains(QStringLiteral("--pdf"));
     return arguments.size() >= 2 && (arguments.at(1) == kPrintPdf || arguments.at(1) == kSendInvoices);
 }
 
@@ -167,6 +172,8 @@ int AdminCommands::run(const QStringList &arguments)
         return writeEInvoice(arguments.mid(2));
     if (command == kSendInvoices)
         return sendInvoices(arguments.mid(2));
+    if (command == kTraceBatch || command == kTracePatient)
+        return traceBatch(command == kTracePatient, arguments.mid(2));
     if (command == kBackup && arguments.size() <= 3)
         return backup(arguments.value(2));
     if (command == kRestore) {

@@ -33,6 +33,12 @@ class TdmAllData;
 //                                  mails the invoices as PDFs with their e-invoice, one mail per customer
 //                                  to the customer's addresses; one line per customer; exit code 0 when
 //                                  every mail went out, 1 otherwise
+//   --trace-batch BATCH [--material NR] [--pdf FILE]
+//   --trace-patient PATIENT [--pdf FILE]
+//                                  the recall search: every order, invoice and goodwill document that used
+//                                  the batch (of the material), or every batch of a patient's documents, as
+//                                  CSV on standard output, or as the printed list in FILE; exit code 0 with
+//                                  hits, 1 without any (or on an error), 2 wrong use
 //   --backup [FILE]                backs the database up (into the backup folder under the name of this
 //                                  minute when FILE is omitted) and prints the backup's path
 //   --restore FILE                 restores a backup as the restore window does, but asks nothing: it is
@@ -74,6 +80,7 @@ private:
     int sendInvoices(const QStringList &arguments);
     int backup(const QString &file);
     int restore(const QString &file);
+    int traceBatch(bool byPatient, const QStringList &arguments);  // batchtracecommand.cpp
     void printError(const QString &message);
     // The options of the user named by --user for this run; false (told) when there is no such user.
     bool takeUserOptions(TdmAllData &data, const QString &user);
