@@ -1,4 +1,5 @@
 #include "data/documentoperations.h"
+#include "data/batchretention.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
@@ -371,6 +372,8 @@ QStringList DocumentOperations::printedAmong(TBelegType type, const QStringList 
 
 void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &numbers)
 {
+    if (const std::optional<BatchRetention> held = heldBatchRecord(m_data.db(), type, numbers, m_today()))
+        throw BatchRetentionRefusal(*held);
     const QString table = belegAttributes(type).TableName;
     allOrNothing([&] {
         nameUserForDeletionLog(m_data.db(), m_user);

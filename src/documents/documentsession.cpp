@@ -5,6 +5,7 @@
 #include "catalogue/pricelookup.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
+#include "common/storerefusal.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
@@ -699,6 +700,9 @@ DocumentSession::Deletion DocumentSession::deleteDocument()
     if (isStored()) {
         try {
             m_store.remove(m_header.nr);
+        } catch (const StoreRefusal &refused) {
+            showError(QString::fromStdString(refused.what()));
+            return Deletion::Failed;
         } catch (const std::exception &e) {
             showError(databaseErrorText(e));
             result = Deletion::Failed;
