@@ -1,4 +1,5 @@
 #include "data/datamodule.h"
+#include "data/conformitytext.h"
 #include "data/restoremark.h"
 #include "common/messages.h"
 #include "common/textutils.h"
@@ -493,11 +494,28 @@ void TdmAllData::UpdateDBStructure()
         m_db.commitRetaining();
     });
 
+    // A laboratory that never wrote its own conformity sentence kept the former standard text (Directive
+    // 93/42/EEC) in KONFSATZ: emptied, the declaration prints the standard sentence of Regulation (EU) 2017/745.
+    attempt(QStringLiteral("KONFSATZ"), [this] {
+        const QList<fb::Row> rows = m_db.query(QStringLiteral("SELECT KONFSATZ FROM LABORDATEN WHERE KONFSATZ IS NOT NULL"));
+        if (!rows.isEmpty() && isFormerStandardConformitySentence(rows.first().value(0).toString())) {
+            m_db.execute(QStringLiteral("UPDATE LABORDATEN SET KONFSATZ = NULL"));
+            m_db.commitRetaining();
+        }
+    });
+
     attempt(QStringLiteral("ACTION 5014"), [this] {
         m_db.execute(QStringLiteral(
             "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
             "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5014, 'XML-Dateien per Email an Kunden senden', NULL, 0, 0, 'XML senden' "
             "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5014)"));
+    });
+    attempt(QStringLiteral("ACTION 5015"), [this] {
+        m_db.execute(QStringLiteral(
+            "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
+            "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5015, 'Chargenrückverfolgung', "
+            "'Die Belege, Patienten und Zahnärzte einer Materialcharge suchen', 0, 0, 'Chargen' "
+            "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5015)"));
     });
     if (changedStructure)
         trace(QStringLiteral("Database structure repaired."));

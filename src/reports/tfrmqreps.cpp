@@ -239,7 +239,8 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     case 4:
         return layoutInvoice(context, reader.headers(selection), reader.lines(selection, LineSelection::Printed));
     case 5:
-        return layoutConformity(context, reader.headers(selection), reader.lines(selection, LineSelection::Material));
+        return layoutConformity(context, reader.headers(selection), reader.lines(selection, LineSelection::Material),
+                                reader.lines(selection, LineSelection::Printed));
     case 17:
         return layoutMaterialCertificate(context, reader.headers(selection), reader.lines(selection, LineSelection::Material));
     case 21:

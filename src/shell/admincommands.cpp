@@ -147,7 +147,7 @@ struct AdminCommands::Command {
         bool database = true;
         bool installation = true;
     };
-    enum class Output { Text, Pages };
+    enum class Output { Text, Pages, PagesWithPdfOption };
     QString name;
     QString usage; // its lines in the options list
     int (AdminCommands::*handler)(const QStringList &rest);
@@ -186,6 +186,13 @@ const std::vector<AdminCommands::Command> &AdminCommands::commands()
         {QStringLiteral("--send-xml"),
          QStringLiteral("--send-xml\n    versendet alle wartenden XML-Rechnungsdateien, eine Mail je Kunde"),
          &AdminCommands::sendXml},
+        {QStringLiteral("--trace-batch"),
+         QStringLiteral("--trace-batch CHARGE [--material NR] [--pdf DATEI]\n"
+                        "    die Rückverfolgung einer Materialcharge: Belege, Patienten, Zahnärzte (CSV oder PDF)"),
+         &AdminCommands::traceByBatch, Uses{}, Output::PagesWithPdfOption},
+        {QStringLiteral("--trace-patient"),
+         QStringLiteral("--trace-patient PATIENT [--pdf DATEI]\n    die Chargen der Arbeiten eines Patienten (CSV oder PDF)"),
+         &AdminCommands::traceByPatient, Uses{}, Output::PagesWithPdfOption},
         {QStringLiteral("--backup"),
          QStringLiteral("--backup [DATEI]\n    sichert die Datenbank und gibt den Pfad der Sicherung aus"),
          &AdminCommands::backup},
@@ -233,6 +240,8 @@ void AdminCommands::printError(const QString &message)
 bool AdminCommands::needsGraphics(const QStringList &arguments)
 {
     const Command *command = commandOf(arguments);
+    if (command && command->output == Command::Output::PagesWithPdfOption)
+        return arguments.contains(QStringLiteral("--pdf"));
     return command && command->output == Command::Output::Pages;
 }
 

@@ -84,6 +84,10 @@ private:
     int sendInvoices(const QStringList &arguments);
     int backup(const QStringList &rest);
     int restore(const QStringList &rest);
+    // The recall search (batchtracecommand.cpp): by batch, or by patient.
+    int traceBatch(bool byPatient, const QStringList &arguments);
+    int traceByBatch(const QStringList &rest) { return traceBatch(false, rest); }
+    int traceByPatient(const QStringList &rest) { return traceBatch(true, rest); }
     void printError(const QString &message);
     bool noFurtherArguments(const QString &command, const QStringList &rest);
     // The options of the user named by --user for this run; false (told) when there is no such user.
