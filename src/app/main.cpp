@@ -57,6 +57,8 @@ Prepared loadAndPrepare(const AppPaths &where)
     return prepared;
 }
 
+void traceEndOfRun();
+
 QString forTheTerminal(QString message)
 {
     return message.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -102,6 +104,14 @@ int runAdminCommand(int argc, char *argv[])
         err << "Die Datei \"" << where.dbConfFile() << "\" gibt es nicht." << Qt::endl;
         return 1;
     }
+    // Refused before anything is written: no folder, no log, no key on an account without settings.
+    if (AdminCommands::needsInstallation(arguments)) {
+        if (const QString missing = AdminCommands::missingInstallationFile(where); !missing.isEmpty()) {
+            err << forTheTerminal(missing) << Qt::endl;
+            return 1;
+        }
+    }
+    ShutdownSignals *ending = AdminCommands::worksOnDatabase(arguments) ? &ShutdownSignals::install() : nullptr;
     Prepared prepared;
     try {
         prepared = loadAndPrepare(where);
@@ -113,8 +123,11 @@ int runAdminCommand(int argc, char *argv[])
     AdminCommands commands(paths(), run().cipherKey, out, err);
     commands.setFirstStart(prepared.firstStart);
     commands.setPasswordReader(readPasswordFromInput);
+    if (ending)
+        commands.setStopRequest([ending] { return ending->poll(); });
     const int result = commands.run(arguments);
-    traceFlush();
+    fb::shutDownEngine();
+    traceEndOfRun();
     return result;
 }
 
@@ -146,6 +159,11 @@ void traceEndOfRun()
 int main(int argc, char *argv[])
 {
     const QStringList arguments = argumentsOf(argc, argv);
+    // Before any thread starts (the database engine's too): every thread inherits the blocked signals,
+    // which are read where it is safe to end. Commands that only read or write settings keep the usual
+    // signals, so that Ctrl+C ends a password prompt.
+    if (!AdminCommands::isAdminCommand(arguments) || AdminCommands::worksOnDatabase(arguments))
+        ShutdownSignals::blockInThisProcess();
     if (AdminCommands::isAdminCommand(arguments))
         return runAdminCommand(argc, argv);
     if (AdminCommands::asksForOptions(arguments)) {
@@ -155,20 +173,27 @@ int main(int argc, char *argv[])
         return AdminCommands::printOptions(arguments, out, err);
     }
 
-    // Before any thread starts: every thread inherits the blocked signals.
-    ShutdownSignals::blockInThisProcess();
     TVelmoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo Dental Abrechnungssystem"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmo Dental Abrechnungssystem"));
     QApplication::setDesktopFileName(QStringLiteral("velmodental"));
     ShutdownSignals &shutdown = ShutdownSignals::install();
+    // Until the main window takes over, a signal ends whatever window or message is open (its event loop
+    // returns) and the start sequence stops at its next step.
+    QObject::connect(&shutdown, &ShutdownSignals::shutdownRequested, &app, [] { QCoreApplication::exit(0); });
     setProgramLocale();
     installGermanQtTranslations();
     installDialogPrompter();
 
+    // A second start asks the running program to come forward and ends before it writes anything.
+    const AppPaths where = AppPaths::forThisProgram();
+    SingleInstanceGuard guard(where.dataRoot);
+    if (!guard.acquire())
+        return 0;
+
     Prepared prepared;
     try {
-        prepared = loadAndPrepare(AppPaths::forThisProgram());
+        prepared = loadAndPrepare(where);
     } catch (const std::exception &e) {
         trace(QStringLiteral("DPR: Exception in start sequence !!!"));
         trace(QString::fromUtf8(e.what()));
@@ -176,14 +201,7 @@ int main(int argc, char *argv[])
         traceEndOfRun();
         return 1;
     }
-
     trace(QStringLiteral("DPR: Creating Mutex !!!"));
-    SingleInstanceGuard guard(paths().dataRoot);
-    if (!guard.acquire()) {
-        // The running program came forward; this one ends at once.
-        traceFlush();
-        return 0;
-    }
 
     // "dbrestore" as the first argument: a restore before the database is opened, then the normal start.
     if (argc > 1 && QString::fromLocal8Bit(argv[1]).toLower() == QLatin1String("dbrestore")) {
@@ -195,6 +213,11 @@ int main(int argc, char *argv[])
         } catch (const std::exception &e) {
             showError(QString::fromUtf8(e.what()));
         }
+    }
+    if (shutdown.requested()) {
+        trace(QStringLiteral("DPR: Releasing Mutex !!!"));
+        traceEndOfRun();
+        return 0;
     }
 
     trace(QStringLiteral("DPR: Starting splash screen"));
@@ -252,6 +275,7 @@ int main(int argc, char *argv[])
         result = 1;
     }
 
+    fb::shutDownEngine();
     trace(QStringLiteral("DPR: Releasing Mutex !!!"));
     traceEndOfRun();
     return result;

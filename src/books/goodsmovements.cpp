@@ -1,5 +1,6 @@
 #include "books/goodsmovements.h"
 #include "catalogue/bebcatalogue.h"
+#include "catalogue/materialbatches.h"
 #include "data/datamodule.h"
 
 #include <cmath>
@@ -39,6 +40,8 @@ Conditions journalConditions(const JournalFilter &filter)
     return c;
 }
 
+QVariant dateOrNull(const QDate &date) { return date.isValid() ? QVariant(date) : QVariant(); }
+
 }
 
 QDateTime toTheSecond(const QDateTime &moment)
@@ -71,8 +74,10 @@ bool GoodsMovements::bookMovement(const GoodsMovement &movement)
     if (movement.artikelSatzNr <= 0 || movement.menge == 0 || !std::isfinite(movement.menge))
         return false;
     m_data.db().execute(
-        QStringLiteral("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR,DATUM,MENGE,TEXT) VALUES (?, ?, ?, ?)"),
-        {movement.artikelSatzNr, toTheSecond(movement.datum), movement.menge, movement.text});
+        QStringLiteral("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR,DATUM,MENGE,TEXT,CHARGE,VERFALLSDATUM) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {movement.artikelSatzNr, toTheSecond(movement.datum), movement.menge, movement.text,
+         batchOrNull(movement.charge), dateOrNull(movement.verfallsDatum)});
     m_data.CommitChanges();
     return true;
 }
@@ -96,11 +101,12 @@ QList<GoodsMovement> GoodsMovements::journalMovements(int satzNr, const JournalF
     c.values.prepend(satzNr);
     QList<GoodsMovement> movements;
     for (const fb::Row &row : m_data.db().query(
-             QStringLiteral("SELECT W.ARTIKELSATZNR, W.DATUM, W.MENGE, W.TEXT FROM WARENEINAUSGANG W "
+             QStringLiteral("SELECT W.ARTIKELSATZNR, W.DATUM, W.MENGE, W.TEXT, W.CHARGE, W.VERFALLSDATUM FROM WARENEINAUSGANG W "
                             "JOIN BEB B ON W.ARTIKELSATZNR = B.SATZNR WHERE (W.ARTIKELSATZNR = ?) AND ")
                  + c.sql + QStringLiteral(" ORDER BY W.DATUM"),
              c.values))
-        movements << GoodsMovement{row[0].toInt(), row[1].toDateTime(), row[2].toDouble(), row[3].toString()};
+        movements << GoodsMovement{row[0].toInt(), row[1].toDateTime(), row[2].toDouble(), row[3].toString(),
+                                   row[4].toString().trimmed(), row[5].toDate()};
     return movements;
 }
 
@@ -118,10 +124,10 @@ bool GoodsMovements::change(const GoodsMovement &before, const GoodsMovement &ch
     if (changed.artikelSatzNr <= 0 || changed.menge == 0)
         return false;
     const int updated = m_data.db().execute(
-        QStringLiteral("UPDATE WARENEINAUSGANG SET ARTIKELSATZNR = ?, DATUM = ?, MENGE = ?, TEXT = ? "
-                       "WHERE (ARTIKELSATZNR = ?) AND (DATUM = ?)"),
-        {changed.artikelSatzNr, toTheSecond(changed.datum), changed.menge, changed.text, before.artikelSatzNr,
-         before.datum});
+        QStringLiteral("UPDATE WARENEINAUSGANG SET ARTIKELSATZNR = ?, DATUM = ?, MENGE = ?, TEXT = ?, CHARGE = ?, "
+                       "VERFALLSDATUM = ? WHERE (ARTIKELSATZNR = ?) AND (DATUM = ?)"),
+        {changed.artikelSatzNr, toTheSecond(changed.datum), changed.menge, changed.text, batchOrNull(changed.charge),
+         dateOrNull(changed.verfallsDatum), before.artikelSatzNr, before.datum});
     m_data.CommitChanges();
     return updated > 0;
 }

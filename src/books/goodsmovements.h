@@ -16,13 +16,16 @@ struct MaterialChoice
 };
 
 // One row of WARENEINAUSGANG: a quantity of a material received (positive) at a date and time, with a
-// text. A movement is known by its material and its date and time.
+// text, the supplier's batch number and the batch's expiry date. A movement is known by its material and its
+// date and time.
 struct GoodsMovement
 {
     int artikelSatzNr = 0;  // the material's SATZNR; 0: no material
     QDateTime datum;
     double menge = 0;
     QString text;
+    QString charge;         // the batch (Charge/LOT); empty: none recorded
+    QDate verfallsDatum;    // invalid: no expiry date
 };
 
 // A material that has movements in the journal's filter.

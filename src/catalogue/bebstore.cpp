@@ -27,7 +27,7 @@ std::optional<double> roundedUnitPrice(std::optional<double> price)
 const QString kSelectColumns = QStringLiteral(
     "SATZNR, NR, GRPNR, BEZEICHNUNG, ISTPRIVAT, PLANZEIT, PREIS, EKPREIS, EMPFVKPREIS, RICHTWERT, KASSENZUSCHUSS, "
     "MWSTSATZ, MENR, MATTYP, BESTAND, MINDESTBESTAND, ANZAHLINPOS, CHARGENNR, CEKENNZEICHEN, HERSTELLER, "
-    "HERSTELLERARTNR, LIEFERANT, INHALTSSTOFFE, ZUSATZTEXT, KOMBI, KNKOMBI, "
+    "HERSTELLERARTNR, LIEFERANT, INHALTSSTOFFE, ZUSATZTEXT, IMPLANTIERBAR, KOMBI, KNKOMBI, "
     "(SELECT G.BEZEICHNUNG FROM BEBGRP G WHERE G.NR = BEB.GRPNR) AS GRPBEZEICHNUNG");
 
 BebRecord recordOf(const fb::Row &row)
@@ -57,6 +57,7 @@ BebRecord recordOf(const fb::Row &row)
     r.lieferant = row[QStringLiteral("LIEFERANT")].toString();
     r.inhaltsstoffe = row[QStringLiteral("INHALTSSTOFFE")].toString();
     r.zusatztext = row[QStringLiteral("ZUSATZTEXT")].toString();
+    r.implantierbar = row[QStringLiteral("IMPLANTIERBAR")].toString() == QLatin1String("T");
     r.kombi = row[QStringLiteral("KOMBI")].toInt();
     r.knKombi = row[QStringLiteral("KNKOMBI")].toInt();
     r.grpBezeichnung = row[QStringLiteral("GRPBEZEICHNUNG")].toString();
@@ -77,7 +78,7 @@ const QStringList &bebStoredColumns()
         QStringLiteral("MATTYP"),      QStringLiteral("BESTAND"),        QStringLiteral("MINDESTBESTAND"),
         QStringLiteral("ANZAHLINPOS"), QStringLiteral("CHARGENNR"),      QStringLiteral("CEKENNZEICHEN"),
         QStringLiteral("HERSTELLER"),  QStringLiteral("HERSTELLERARTNR"), QStringLiteral("LIEFERANT"),
-        QStringLiteral("INHALTSSTOFFE"), QStringLiteral("ZUSATZTEXT")};
+        QStringLiteral("INHALTSSTOFFE"), QStringLiteral("ZUSATZTEXT"), QStringLiteral("IMPLANTIERBAR")};
     return columns;
 }
 
@@ -90,7 +91,8 @@ QVariantList bebStoredValues(const BebRecord &r)
             nullIfNone(r.matTyp),     nullIfNone(r.bestand),        nullIfNone(r.mindestbestand),
             nullIfNone(r.anzahlInPos), nullIfEmpty(r.chargenNr),    nullIfEmpty(r.ceKennzeichen),
             nullIfEmpty(r.hersteller), nullIfEmpty(r.herstellerArtNr), nullIfEmpty(r.lieferant),
-            nullIfEmpty(r.inhaltsstoffe), nullIfEmpty(r.zusatztext)};
+            nullIfEmpty(r.inhaltsstoffe), nullIfEmpty(r.zusatztext),
+            r.implantierbar ? QVariant(QStringLiteral("T")) : QVariant()};
 }
 
 std::optional<MissingField> firstMissingBebField(const BebRecord &record)

@@ -39,6 +39,8 @@ struct BebRecord
     QString lieferant;
     QString inhaltsstoffe;
     QString zusatztext;
+    // A material that stays in the patient (an implant): its documents are kept 15 years instead of 10.
+    bool implantierbar = false;
 
     // Read only: the numbers of combination rules the item owns, and the name of its group.
     int kombi = 0;

@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmo {
 
@@ -60,6 +66,83 @@ QString safeFileName(const QString &name)
     if (result == QLatin1String(".") || result == QLatin1String("..") || result.isEmpty())
         result = QStringLiteral("_");
     return result;
+}
+
+QString diskFullText(const QString &file)
+{
+    if (file.isEmpty())
+        return QStringLiteral("Kein Speicherplatz mehr frei: der Datenträger ist voll. Bitte schaffen Sie Platz und "
+                              "versuchen Sie es dann noch einmal.");
+    const QFileInfo info(file);
+    return QStringLiteral("Kein Speicherplatz mehr frei auf dem Datenträger des Ordners \"%1\": die Datei \"%2\" kann "
+                          "nicht geschrieben werden. Bitte schaffen Sie dort Platz und versuchen Sie es dann noch einmal.")
+        .arg(QDir::toNativeSeparators(info.absolutePath()), QDir::toNativeSeparators(info.fileName()));
+}
+
+bool isDiskFull(const QFileDevice &file)
+{
+    if (file.error() == QFileDevice::ResourceError)
+        return true;
+    const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
+    return storage.isValid() && storage.bytesAvailable() == 0;
+}
+
+QString writeFailureText(const QFileDevice &file)
+{
+    if (isDiskFull(file))
+        return diskFullText(file.fileName());
+    return QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+}
+
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the exclusive rename: a hard link fails on an existing name as well.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST || QFileInfo::exists(to))
+        return false;
+    return std::rename(source.constData(), target.constData()) == 0;
+}
+
+QString firstFreeName(const QString &path)
+{
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return path;
+    for (int counter = 1; counter < 1000; ++counter) {
+        const QString candidate = path + QLatin1Char('.') + QString::number(counter);
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+    return QString();
+}
+
+QString resolvedPath(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString existing = absolute;
+    QStringList below;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.isSymLink() || existing == info.path())  // a dangling link, or nothing exists at all
+            return absolute;
+        below.prepend(info.fileName());
+        existing = info.path();
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        return absolute;
+    for (const QString &part : std::as_const(below))
+        resolved += (resolved.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+    return resolved;
 }
 
 }

@@ -1,4 +1,6 @@
 #include "data/datamodule.h"
+#include "data/conformitytext.h"
+#include "data/restoremark.h"
 #include "common/messages.h"
 #include "common/textutils.h"
 #include "common/trace.h"
@@ -204,13 +206,7 @@ fb::ConnectionSettings TdmAllData::loadConnectionSettings()
     const QString confFile = m_paths.dbConfFile();
     if (!QFile::exists(confFile)) {
         if (!m_firstStart)
-            throw std::runtime_error(
-                QStringLiteral("Die Datei \"%1\" mit den Zugangsdaten der Datenbank fehlt.\r\rOhne sie weiß das "
-                               "Programm nicht, welche Datenbank es öffnen soll; eine neue, leere Datenbank wird nicht "
-                               "angelegt. Bitte stellen Sie die Datei aus einer Sicherung wieder her oder schreiben "
-                               "Sie sie neu mit \"velmodental --write-dbconf\".")
-                    .arg(confFile)
-                    .toStdString());
+            throw std::runtime_error(missingDbConfText(confFile).toStdString());
         // First start: the embedded database in the program's own data folder.
         QDir().mkpath(m_paths.databaseFolder);
         QFile marker(firstStartMarker(ownDatabaseFile()));
@@ -271,6 +267,7 @@ void TdmAllData::connect()
     trace(QStringLiteral("  DB client library: ") + QStringLiteral("libfbclient.so.2"));
     trace(QStringLiteral("< Connecting to DB ..."));
     try {
+        settleInterruptedRestore(m_paths.databaseFolder, settings);
         if (settings.server.isEmpty() && !QFile::exists(settings.path)) {
             const bool own = sameFile(settings.path, ownDatabaseFile());
             const bool firstStart = own && (m_wroteDbConf || QFile::exists(firstStartMarker(settings.path)));
@@ -288,6 +285,7 @@ void TdmAllData::connect()
         } catch (const fb::Error &e) {
             throw connectFailure(settings.path, settings.server, e);
         }
+        refuseDatabaseShutDown(m_db, settings.path);
         if (settings.server.isEmpty())
             QFile::remove(firstStartMarker(settings.path));
     } catch (...) {
@@ -306,9 +304,14 @@ fb::Error TdmAllData::connectFailure(const QString &path, const QString &server,
     constexpr int kNetworkError = 335544721;       // isc_network_error
     constexpr int kLoginRefused = 335544472;       // isc_login
     constexpr int kIoError = 335544344;            // isc_io_error
+    constexpr int kShutdown = 335544528;           // isc_shutdown
     const QString file = QDir::toNativeSeparators(path);
     QString message;
-    if (!server.isEmpty() && error.hasCode(kNetworkError)) {
+    if (error.isDiskFull())
+        return error;  // its message names the folder that has no room
+    if (error.hasCode(kShutdown)) {
+        message = shutDownDatabaseText(path);
+    } else if (!server.isEmpty() && error.hasCode(kNetworkError)) {
         message = QStringLiteral("Der Datenbankserver \"%1\" ist nicht erreichbar (Datenbank \"%2\").").arg(server, file);
     } else if (!server.isEmpty() && error.hasCode(kLoginRefused)) {
         message = QStringLiteral("Der Datenbankserver \"%1\" hat den Benutzernamen oder das Paßwort aus \"dbconf.ini\" "
@@ -491,11 +494,28 @@ void TdmAllData::UpdateDBStructure()
         m_db.commitRetaining();
     });
 
+    // A laboratory that never wrote its own conformity sentence kept the former standard text (Directive
+    // 93/42/EEC) in KONFSATZ: emptied, the declaration prints the standard sentence of Regulation (EU) 2017/745.
+    attempt(QStringLiteral("KONFSATZ"), [this] {
+        const QList<fb::Row> rows = m_db.query(QStringLiteral("SELECT KONFSATZ FROM LABORDATEN WHERE KONFSATZ IS NOT NULL"));
+        if (!rows.isEmpty() && isFormerStandardConformitySentence(rows.first().value(0).toString())) {
+            m_db.execute(QStringLiteral("UPDATE LABORDATEN SET KONFSATZ = NULL"));
+            m_db.commitRetaining();
+        }
+    });
+
     attempt(QStringLiteral("ACTION 5014"), [this] {
         m_db.execute(QStringLiteral(
             "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
             "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5014, 'XML-Dateien per Email an Kunden senden', NULL, 0, 0, 'XML senden' "
             "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5014)"));
+    });
+    attempt(QStringLiteral("ACTION 5015"), [this] {
+        m_db.execute(QStringLiteral(
+            "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
+            "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5015, 'Chargenrückverfolgung', "
+            "'Die Belege, Patienten und Zahnärzte einer Materialcharge suchen', 0, 0, 'Chargen' "
+            "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5015)"));
     });
     if (changedStructure)
         trace(QStringLiteral("Database structure repaired."));

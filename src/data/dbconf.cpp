@@ -79,4 +79,13 @@ void writeDbConf(const QString &path, const QString &cipherKey, const DbConf &co
         throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(path).toStdString());
 }
 
+QString missingDbConfText(const QString &path)
+{
+    return QStringLiteral("Die Datei \"%1\" mit den Zugangsdaten der Datenbank fehlt.\r\rOhne sie weiß das Programm nicht, "
+                          "welche Datenbank es öffnen soll; eine neue, leere Datenbank wird nicht angelegt. Bitte stellen "
+                          "Sie die Datei aus einer Sicherung wieder her oder schreiben Sie sie neu mit \"velmodental "
+                          "--write-dbconf\".")
+        .arg(path);
+}
+
 }

@@ -30,6 +30,8 @@ struct DbConf
 // Reads and deciphers the file. Throws std::runtime_error with a German message when the file is
 // missing, unreadable or cannot be deciphered with the key.
 DbConf readDbConf(const QString &path, const QString &cipherKey);
+// The message that "dbconf.ini" is missing outside a first start (nothing is made anew then).
+QString missingDbConfText(const QString &path);
 // Enciphers and writes the file, readable by its owner only.
 void writeDbConf(const QString &path, const QString &cipherKey, const DbConf &conf);
 

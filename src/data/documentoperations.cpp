@@ -1,4 +1,5 @@
 #include "data/documentoperations.h"
+#include "data/batchretention.h"
 #include "common/messages.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
@@ -34,7 +35,7 @@ void forEachChunk(const QStringList &numbers, Fn fn)
 }
 
 const QString kCopiedHeaderColumns = QStringLiteral(
-    "KUNDENNR, PREISLISTENNR, SKONTO, ISTSKONTOPROZENT, HINWEIS, PATIENTENNAME, PATIENTENKASSE, "
+    "KUNDENNR, PREISLISTENNR, SKONTO, ISTSKONTOPROZENT, HINWEIS, PATIENTENNAME, PATIENTENNR, PATIENTENKASSE, "
     "PATIENTENZAHNFARBE1, PATIENTENZAHNFARBE2, PATIENTENZAHNFARBE3, PATIENTENARTIKULATORNR, "
     "PATIENTENARBEITSART, BILD, ISTPATIENTPRIVAT, KURZTEXT");
 
@@ -99,9 +100,9 @@ void DocumentOperations::copyPositions(const QString &fromNr, const QString &toN
 {
     m_data.db().execute(QStringLiteral(
         "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, "
-        "ISTREKLAMIERT, STATUS, KOMBISATZNR, MWSTSATZ) "
+        "ISTREKLAMIERT, STATUS, KOMBISATZNR, MWSTSATZ, CHARGE) "
         "SELECT CAST(? AS VARCHAR(20)), POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, EINZELPREIS, PREIS, "
-        "ISTREKLAMIERT, STATUS, KOMBISATZNR, MWSTSATZ FROM POSITIONEN WHERE (BELEGNR = ?)"),
+        "ISTREKLAMIERT, STATUS, KOMBISATZNR, MWSTSATZ, CHARGE FROM POSITIONEN WHERE (BELEGNR = ?)"),
         {toNr, fromNr});
 }
 
@@ -371,6 +372,8 @@ QStringList DocumentOperations::printedAmong(TBelegType type, const QStringList 
 
 void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &numbers)
 {
+    if (const std::optional<BatchRetention> held = heldBatchRecord(m_data.db(), type, numbers, m_today()))
+        throw BatchRetentionRefusal(*held);
     const QString table = belegAttributes(type).TableName;
     allOrNothing([&] {
         nameUserForDeletionLog(m_data.db(), m_user);

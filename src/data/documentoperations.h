@@ -57,7 +57,8 @@ public:
     // invoice), in the order given: the window asks before deleting them, naming them as printed.
     QStringList printedAmong(TBelegType type, const QStringList &numbers);
     // Deletes the documents with their positions. A printed invoice leaves its number, the user and the
-    // time in the table GELOESCHTERECHNUNGEN; its number is never given again.
+    // time in the table GELOESCHTERECHNUNGEN; its number is never given again. A delivered document that
+    // names batches is refused inside its retention period (BatchRetentionRefusal, nothing deleted).
     void DeleteBelege(TBelegType type, const QStringList &numbers);
     // Deletes the documents of a kind that have no positions left, naming the user for the log of deleted printed
     // invoices: the one routine for it (inside a caller's all-or-nothing step it is a part of that step).

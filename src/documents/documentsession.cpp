@@ -1,9 +1,11 @@
 #include "documents/documentsession.h"
+#include "catalogue/materialbatches.h"
 
 #include "catalogue/materialstock.h"
 #include "catalogue/pricelookup.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
+#include "common/storerefusal.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
@@ -246,6 +248,7 @@ bool DocumentSession::enterCatalogueNumber(int row, const QString &typed)
     case PositionList::Entry::Entered:
         offerCombinations(row);
         checkStock(row);
+        takeOldestBatch(row);
         return true;
     case PositionList::Entry::NotFound:
         showError(PositionList::notFoundMessage(typed.trimmed()));
@@ -254,6 +257,36 @@ bool DocumentSession::enterCatalogueNumber(int row, const QString &typed)
         return false;
     }
     return false;
+}
+
+void DocumentSession::takeOldestBatch(int row)
+{
+    if (row < 0 || row >= m_positions.positions().size())
+        return;
+    const TPosition &position = m_positions.positions().at(row);
+    if (position.isMaterial() && position.charge.isEmpty())
+        m_positions.setBatch(row, MaterialBatches(m_data.db()).firstOpen(position.bebSatzNr));
+}
+
+QStringList DocumentSession::batchChoices(int row)
+{
+    if (row < 0 || row >= m_positions.positions().size() || !m_positions.positions().at(row).isMaterial())
+        return {};
+    const TPosition &position = m_positions.positions().at(row);
+    QStringList choices;
+    for (const MaterialBatch &batch : MaterialBatches(m_data.db()).open(position.bebSatzNr))
+        choices << batch.charge;
+    if (!position.charge.isEmpty() && !choices.contains(position.charge))
+        choices.prepend(position.charge);
+    return choices;
+}
+
+bool DocumentSession::enterBatch(int row, const QString &charge)
+{
+    if (m_readOnly || row < 0 || row >= m_positions.positions().size() || !m_positions.positions().at(row).isMaterial())
+        return false;
+    m_positions.setBatch(row, charge);
+    return true;
 }
 
 bool DocumentSession::confirmMaximum(const PricedItem &item, double adding)
@@ -318,6 +351,7 @@ bool DocumentSession::chooseCatalogueItem(int row, const QString &prefix)
     case PositionList::Entry::Entered:
         offerCombinations(row);
         checkStock(row);
+        takeOldestBatch(row);
         return true;
     case PositionList::Entry::NotFound:
         showError(PositionList::notFoundMessage(m_data.db()
@@ -548,6 +582,7 @@ bool DocumentSession::insertBundle(int jumboNr, int row, Progress &progress)
             m_positions.insertItem(at, *item, double(qRound64(line.menge)), autoFill);
             offerCombinations(at);
             checkStock(at);
+            takeOldestBatch(at);
             ++at;
             inserted = true;
         }
@@ -665,6 +700,9 @@ DocumentSession::Deletion DocumentSession::deleteDocument()
     if (isStored()) {
         try {
             m_store.remove(m_header.nr);
+        } catch (const StoreRefusal &refused) {
+            showError(QString::fromStdString(refused.what()));
+            return Deletion::Failed;
         } catch (const std::exception &e) {
             showError(databaseErrorText(e));
             result = Deletion::Failed;

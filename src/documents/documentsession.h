@@ -153,6 +153,11 @@ public:
     // A price below the list's is kept only when the user confirms it.
     bool enterUnitPrice(int row, double einzelpreis);
     bool enterLinePrice(int row, double preis);
+    // The batch of a material position: the open batches of its material to choose from (its own batch
+    // first when that one is used up), and the choice. A new material position takes the oldest open
+    // batch (first in, first out).
+    QStringList batchChoices(int row);
+    bool enterBatch(int row, const QString &charge);
 
     bool movePosition(int row, int delta);
     // A position dragged to another place (`to` is the row it is dropped on; the count drops at the end).
@@ -218,6 +223,7 @@ private:
     // With the option BestandsPruefungBeiPosEingabe a material whose stock is below the quantity is
     // reported (the entry stays).
     void checkStock(int row);
+    void takeOldestBatch(int row);
     // Deletes an empty stored document; a printed one only when the user agrees.
     void discardEmpty();
     bool offerReload(const DocumentChangedElsewhere &changed);

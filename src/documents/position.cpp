@@ -68,6 +68,8 @@ int PositionList::appendEmptyRow()
 
 void PositionList::fill(TPosition &position, const PricedItem &item) const
 {
+    if (position.bebSatzNr != item.bebSatzNr)
+        position.charge.clear();  // a batch belongs to its material
     position.nr = item.bebNr;
     position.bezeichnung = item.bebBezeichnung;
     position.einzelpreis = roundUnitPrice(item.preisePreis);
@@ -152,6 +154,11 @@ void PositionList::setTechnician(int row, int technikerNr, const QString &krz)
 {
     m_positions[row].technikerNr = technikerNr;
     m_positions[row].technikerKrz = technikerNr != 0 ? krz : QString();
+}
+
+void PositionList::setBatch(int row, const QString &charge)
+{
+    m_positions[row].charge = charge.trimmed();
 }
 
 QList<int> PositionList::reprice(PriceLookup &lookup, int priceListNr)
@@ -252,6 +259,7 @@ void PositionList::compress()
             const TPosition &first = m_positions.at(i);
             const TPosition &other = m_positions.at(j);
             const bool mergeable = other.bebSatzNr == first.bebSatzNr && other.status == first.status
+                                   && other.charge == first.charge
                                    && roundUnitPrice(other.einzelpreis) == roundUnitPrice(first.einzelpreis);
             if (!mergeable) {
                 ++j;

@@ -27,6 +27,7 @@ struct TPosition
     QString istReklamiert = QStringLiteral("F");
     int bebGrpNr = 0;      // group 1 is material
     double mwstSatz = 0;
+    QString charge;        // material: the batch it used (POSITIONEN.CHARGE); empty: none recorded
 
     bool isMaterial() const { return bebGrpNr == 1; }
     bool operator==(const TPosition &) const = default;
@@ -113,6 +114,7 @@ public:
     void setQuantity(int row, double menge);
     void setUnitPrice(int row, double einzelpreis);
     void setTechnician(int row, int technikerNr, const QString &krz);
+    void setBatch(int row, const QString &charge);
 
     // New prices from another list. Items without a price there keep theirs; their rows are returned.
     QList<int> reprice(PriceLookup &lookup, int priceListNr);
@@ -133,7 +135,7 @@ public:
     // Removes the position rows and combination rows with this link number.
     void removeLinked(int kombiSatzNr);
     void removeRow(int row);
-    // Merges rows of the same catalogue record, unit price and status into the first of them
+    // Merges rows of the same catalogue record, unit price, status and batch into the first of them
     // (quantities added, line amount = total quantity × unit price; the first keeps its technician) and
     // removes duplicated combination rows. Rows that differ in price or status stay as they are.
     void compress();

@@ -1,5 +1,6 @@
 #include "documents/positionstore.h"
 
+#include "catalogue/materialbatches.h"
 #include "common/textutils.h"
 #include "data/fb/database.h"
 #include "documents/position.h"
@@ -24,7 +25,7 @@ PositionList load(fb::Database &db, const QString &belegNr)
     const QList<fb::Row> rows = db.query(QStringLiteral(
         "SELECT B.NR, B.BEZEICHNUNG, (SELECT T.KRZ FROM TECHNIKER T WHERE (T.NR = P.TECHNIKERNR)), "
         "P.MENGE, P.EINZELPREIS, P.PREIS, P.BEBSATZNR, P.TECHNIKERNR, P.STATUS, B.ISTPRIVAT, "
-        "B.KOMBI, P.KOMBISATZNR, P.ISTREKLAMIERT, B.GRPNR, P.MWSTSATZ "
+        "B.KOMBI, P.KOMBISATZNR, P.ISTREKLAMIERT, B.GRPNR, P.MWSTSATZ, P.CHARGE "
         "FROM POSITIONEN P, BEB B WHERE (B.SATZNR = P.BEBSATZNR) AND (P.BELEGNR = ?) "
         "ORDER BY P.BELEGNR, P.POSNR"),
         {belegNr});
@@ -49,6 +50,7 @@ PositionList load(fb::Database &db, const QString &belegNr)
             p.istReklamiert = r[12].toString() == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("F");
             p.bebGrpNr = r[13].toInt();
             p.mwstSatz = r[14].toDouble();
+            p.charge = r[15].toString().trimmed();
             list.positions().append(p);
         } else {
             TKombiPosition k;
@@ -68,8 +70,8 @@ void store(fb::Database &db, const QString &belegNr, const PositionList &list, c
 {
     static const QString insertSql = QStringLiteral(
         "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, TECHNIKERNR, HINWEIS, "
-        "EINZELPREIS, PREIS, STATUS, ISTREKLAMIERT, KOMBISATZNR, MWSTSATZ) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "EINZELPREIS, PREIS, STATUS, ISTREKLAMIERT, KOMBISATZNR, MWSTSATZ, CHARGE) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     db.execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR = ?"), {belegNr});
     fb::Statement insert = db.prepare(insertSql);
 
@@ -84,7 +86,7 @@ void store(fb::Database &db, const QString &belegNr, const PositionList &list, c
                                roundUnitPrice(p.einzelpreis), roundCents(p.preis),
                                p.status,
                                p.istReklamiert == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("F"),
-                               link, p.mwstSatz});
+                               link, p.mwstSatz, p.isMaterial() ? batchOrNull(p.charge) : QVariant()});
     }
     for (const TKombiPosition &k : filled.kombis()) {
         if (k.bebSatzNr == 0)
@@ -96,7 +98,7 @@ void store(fb::Database &db, const QString &belegNr, const PositionList &list, c
             if (p.kombiSatzNr == k.kombiSatzNr)
                 rate = p.mwstSatz;
         insert.execute({belegNr, posNr, k.bebSatzNr, k.menge, QVariant(), QStringLiteral("NULL"), 0.0, 0.0,
-                               k.typ, QStringLiteral("F"), k.kombiSatzNr, rate});
+                               k.typ, QStringLiteral("F"), k.kombiSatzNr, rate, QVariant()});
     }
 }
 

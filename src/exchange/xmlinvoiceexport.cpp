@@ -101,10 +101,8 @@ QString fileNameOf(const QString &auftragsNr, const QString &nr, bool creditNote
 void writeFileWhole(const QString &path, const QByteArray &content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Die XML-Datei \"%1\" kann nicht geschrieben werden: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
+        throw std::runtime_error(writeFailureText(file).toStdString());
 }
 
 }

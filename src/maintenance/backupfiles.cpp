@@ -19,13 +19,19 @@ QString safetyBackupFileName(const QDateTime &madeAt)
 
 QStringList deleteOldBackups(const QString &folder, int maxAgeDays, const QDateTime &now, Progress &progress)
 {
+    if (maxAgeDays <= 0)
+        return {};
     const QDir dir(folder);
     const QStringList files = dir.entryList({QStringLiteral("*_velmodental6.fdb.zip")}, QDir::Files, QDir::Name);
     const QString oldest = backupFileName(now.addDays(-maxAgeDays)).toLower();
+    QString newest;
+    for (const QString &name : files)
+        newest = std::max(newest, name.toLower());
     QStringList failed;
     progress.setMaximum(int(files.size()));
     for (const QString &name : files) {
-        if (name.toLower() <= oldest && !QFile::remove(dir.filePath(name)))
+        const QString key = name.toLower();
+        if (key <= oldest && key != newest && !QFile::remove(dir.filePath(name)))
             failed << name;
         progress.step();
     }

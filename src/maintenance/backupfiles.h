@@ -17,7 +17,8 @@ QString backupFileName(const QDateTime &madeAt);
 QString safetyBackupFileName(const QDateTime &madeAt);
 
 // Deletes backups older than the given number of days: every "*_velmodental6.fdb.zip" whose name (without
-// regard to case) sorts before or equal to the name a backup made that many days ago would have.
+// regard to case) sorts before or equal to the name a backup made that many days ago would have. The newest
+// backup (the greatest name) is never deleted, however old it is; an age of 0 (or less) deletes nothing.
 // Returns the names of the files that could not be deleted; the others are deleted regardless.
 QStringList deleteOldBackups(const QString &folder, int maxAgeDays, const QDateTime &now, Progress &progress);
 

@@ -1,5 +1,7 @@
 #include "maintenance/compressedfile.h"
 
+#include "common/fileutils.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -54,7 +56,8 @@ struct CompressedFileWriter::Stream
     z_stream z{};
 };
 
-CompressedFileWriter::CompressedFileWriter(const QString &path) : m_stream(std::make_unique<Stream>()), m_file(path)
+CompressedFileWriter::CompressedFileWriter(const QString &path, QFileDevice::Permissions permissions)
+    : m_stream(std::make_unique<Stream>()), m_file(path)
 {
     if (deflateInit(&m_stream->z, kCompressionLevel) != Z_OK)
         throw std::runtime_error("zlib: deflateInit failed");
@@ -64,10 +67,10 @@ CompressedFileWriter::CompressedFileWriter(const QString &path) : m_stream(std::
     deflateTune(&m_stream->z, 8, 16, 128, 192);
     if (!m_file.open(QIODevice::WriteOnly)) {
         deflateEnd(&m_stream->z);
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                                     .arg(QDir::toNativeSeparators(path), m_file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(writeFailureText(m_file).toStdString());
     }
+    if (permissions)
+        m_file.setPermissions(permissions);
     m_buffer.resize(size_t(kChunk));
 }
 
@@ -89,9 +92,7 @@ void CompressedFileWriter::deflateInto(int flush)
             throw std::runtime_error("zlib: deflate failed");
         const qsizetype produced = qsizetype(m_buffer.size()) - qsizetype(z.avail_out);
         if (produced > 0 && m_file.write(m_buffer.data(), produced) != produced)
-            throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                                         .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString())
-                                         .toStdString());
+            throw std::runtime_error(writeFailureText(m_file).toStdString());
         m_bytesOut += produced;
     } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
 }
@@ -115,10 +116,11 @@ void CompressedFileWriter::commit()
     m_stream->z.next_in = nullptr;
     m_stream->z.avail_in = 0;
     deflateInto(Z_FINISH);
+    // Written out first: a disk that is full shows here, with its reason, and the file never appears.
+    if (!m_file.flush())
+        throw std::runtime_error(writeFailureText(m_file).toStdString());
     if (!m_file.commit())
-        throw std::runtime_error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                                     .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(writeFailureText(m_file).toStdString());
 }
 
 // ----- reading -----

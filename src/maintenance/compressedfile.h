@@ -32,7 +32,9 @@ private:
 class CompressedFileWriter
 {
 public:
-    explicit CompressedFileWriter(const QString &path);  // throws std::runtime_error
+    // The file gets the permissions given (the umask's default without). Throws std::runtime_error; on a
+    // full disk its message begins "Kein Speicherplatz".
+    explicit CompressedFileWriter(const QString &path, QFileDevice::Permissions permissions = {});
     ~CompressedFileWriter();
     CompressedFileWriter(const CompressedFileWriter &) = delete;
     CompressedFileWriter &operator=(const CompressedFileWriter &) = delete;

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <condition_variable>
 #include <deque>
@@ -26,7 +28,10 @@ namespace {
 class BackgroundCompressor
 {
 public:
-    explicit BackgroundCompressor(const QString &file) : m_writer(file), m_thread([this] { work(); }) {}
+    BackgroundCompressor(const QString &file, QFileDevice::Permissions permissions)
+        : m_writer(file, permissions), m_thread([this] { work(); })
+    {
+    }
 
     // Without finish() (the backup failed) the rest is dropped and the file never appears.
     ~BackgroundCompressor()
@@ -108,6 +113,17 @@ private:
     std::thread m_thread;  // last: starts when everything above is there
 };
 
+// A backup holds what the database holds: it is readable by whom the database is readable, by the file's
+// own mode for an embedded database, as a server keeps its databases (owner and group) otherwise.
+QFileDevice::Permissions backupPermissions(const fb::ConnectionSettings &database)
+{
+    constexpr auto kOwnerAndGroup = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                    | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    if (!database.server.isEmpty() || !QFileInfo::exists(database.path))
+        return kOwnerAndGroup;
+    return QFile::permissions(database.path);
+}
+
 }
 
 DatabaseBackup::DatabaseBackup(DatabaseLocation location) : m_location(std::move(location))
@@ -134,14 +150,17 @@ QString DatabaseBackup::run(Progress &progress, const QString &file, const QDate
 QString DatabaseBackup::backUp(const QString &databasePath, const QString &file, Progress &progress) const
 {
     trace(QStringLiteral("> Backup of ") + databasePath + QStringLiteral(" into ") + file);
+    traceFlush();  // the log tells how far a backup came that was stopped
     const qint64 sizeKiB = std::max<qint64>(1, databaseSize(m_location.other(databasePath)) / 1024);
     const int maximum = int(std::min<qint64>(sizeKiB, std::numeric_limits<int>::max()));
     progress.setMaximum(maximum);
     progress.setPosition(0);
     qint64 streamed = 0;
     int shown = 0;
-    BackgroundCompressor compressor(file);
+    BackgroundCompressor compressor(file, backupPermissions(m_location.other(databasePath)));
     fb::Services(m_location.settings).backup(databasePath, [&](const char *data, qsizetype size) {
+        if (progress.stopRequested())
+            throw WorkStopped();
         compressor.add(data, size);
         streamed += size;
         const int position = int(std::min<qint64>(streamed / 1024, maximum - 1));

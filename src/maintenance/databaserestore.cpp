@@ -1,8 +1,10 @@
 #include "maintenance/databaserestore.h"
 
+#include "common/fileutils.h"
 #include "common/trace.h"
 #include "data/fb/database.h"
 #include "data/fb/services.h"
+#include "data/restoremark.h"
 #include "maintenance/backupfiles.h"
 #include "maintenance/compressedfile.h"
 #include "maintenance/databasebackup.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <limits>
 #include <vector>
 
@@ -23,6 +26,7 @@ namespace {
 
 constexpr int kNetworkError = 335544721;  // isc_network_error
 constexpr int kLoginRefused = 335544472;  // isc_login
+constexpr int kIoError = 335544344;       // isc_io_error: no such database file
 
 const QString kUnchanged = QStringLiteral("\r\rDie Datenbank wurde nicht verändert.");
 
@@ -79,6 +83,7 @@ DatabaseRestore::DatabaseRestore(DatabaseLocation location) : m_location(std::mo
 void DatabaseRestore::report(const QString &status) const
 {
     trace(QStringLiteral("  Restore: ") + status);
+    traceFlush();  // the log tells how far a restore came that was killed
     if (m_status)
         m_status(status);
 }
@@ -86,9 +91,19 @@ void DatabaseRestore::report(const QString &status) const
 DatabaseRestore::Result DatabaseRestore::run(const QString &backupFile, Progress &progress, const QDateTime &now)
 {
     trace(QStringLiteral("> Restore of ") + backupFile + QStringLiteral(" into ") + m_location.settings.connectionString());
+    RestoreLock lock(m_location.workFolder);
+    if (!lock.tryLock())
+        throw RestoreError(QStringLiteral("Die Datenbank wird gerade von einem anderen Programm wiederhergestellt (Prozess %1).")
+                               .arg(lock.holder())
+                           + kUnchanged);
+    startMark(backupFile, now);
     const qint64 size = QFileInfo(backupFile).size();
     PassProgress passes(progress, size, m_location.embedded() ? 2 : 3);
-    m_shown = [&passes](qint64 bytes) { passes.show(bytes); };
+    m_shown = [&passes, &progress](qint64 bytes) {
+        passes.show(bytes);
+        if (progress.stopRequested())
+            throw WorkStopped();
+    };
 
     Content content = Content::EngineBackup;
     try {
@@ -104,12 +119,17 @@ DatabaseRestore::Result DatabaseRestore::run(const QString &backupFile, Progress
         case StoredDatabaseKind::Foreign: throw BackupFileError(BackupFileError::Foreign, backupFile);
         }
         while (got > 0) {
-            passes.show(reader.compressedPosition());
+            m_shown(reader.compressedPosition());
             got = reader.read(buffer.data(), qsizetype(buffer.size()));
         }
     } catch (const BackupFileError &e) {
+        endMark(!m_liveIncomplete);
         trace(QStringLiteral("< Restore refused: ") + e.message());
         throw RestoreError(e.message());
+    } catch (...) {
+        endMark(!m_liveIncomplete);
+        trace(QStringLiteral("< Restore stopped"));
+        throw;
     }
 
     bool shutDown = false;
@@ -127,6 +147,10 @@ DatabaseRestore::Result DatabaseRestore::run(const QString &backupFile, Progress
         }
         if (!ours)
             throw RestoreError(BackupFileError(BackupFileError::Foreign, backupFile).message());
+        // The last moment to stop: from here on the live database is replaced.
+        if (progress.stopRequested())
+            throw WorkStopped();
+        m_shown = [&passes](qint64 bytes) { passes.show(bytes); };
         if (m_location.embedded()) {
             result = swapEmbedded(shutDown);
         } else {
@@ -134,23 +158,68 @@ DatabaseRestore::Result DatabaseRestore::run(const QString &backupFile, Progress
             result = replaceOnServer(backupFile, content, shutDown, now);
         }
     } catch (...) {
-        dropRestoring();
-        if (shutDown) {
+        bool whole = dropRestoring() && !m_liveIncomplete;
+        if (shutDown && whole) {
             try {
                 fb::Services(m_location.settings).bringOnline(m_location.settings.path);
             } catch (const fb::Error &e) {
+                whole = false;
                 trace(QStringLiteral("  Restore: bringing the database online again failed: ") + e.message());
             }
         }
         removeTemporaryFiles();
+        endMark(whole);
         trace(QStringLiteral("< Restore failed"));
         throw;
     }
     dropRestoring();
     removeTemporaryFiles();
+    endMark(true);
     passes.finish();
     trace(QStringLiteral("< Restore done"));
     return result;
+}
+
+// The mark of a restore in progress goes first: whatever happens from here on, a start finds out.
+void DatabaseRestore::startMark(const QString &backupFile, const QDateTime &now)
+{
+    const std::optional<RestoreMark> earlier = RestoreMark::read(m_location.workFolder);
+    const bool earlierOfThis = earlier && earlier->database == m_location.settings.connectionString();
+    // A server database that an earlier restore closed and did not finish is no database to keep: its
+    // state before that restore lies in the earlier safety backup, which stays the way back, and the
+    // earlier mark stays until a restore ends.
+    m_liveIncomplete = !m_location.embedded() && earlierOfThis && earlier->closed;
+    if (m_liveIncomplete) {
+        m_mark = *earlier;
+        return;
+    }
+    m_mark = RestoreMark();
+    m_mark.database = m_location.settings.connectionString();
+    m_mark.backup = backupFile;
+    m_mark.started = now;
+    try {
+        m_mark.write(m_location.workFolder);
+    } catch (const std::exception &e) {
+        throw RestoreError(QString::fromUtf8(e.what()) + kUnchanged);
+    }
+}
+
+void DatabaseRestore::saveMark()
+{
+    try {
+        m_mark.write(m_location.workFolder);
+    } catch (const std::exception &e) {
+        throw RestoreError(QString::fromUtf8(e.what()) + kUnchanged);
+    }
+}
+
+// The mark goes when the live database is whole and open again; otherwise it stays for the next start.
+void DatabaseRestore::endMark(bool whole)
+{
+    if (whole)
+        RestoreMark::remove(m_location.workFolder);
+    else
+        trace(QStringLiteral("  Restore: the database is not whole; the mark of the restore stays"));
 }
 
 // Refuses unless nobody else works on the database or the caller agrees to shut it down for them.
@@ -179,6 +248,8 @@ void DatabaseRestore::admitOthers(bool &shutDown)
                                .arg(others.join(QLatin1Char('\r')))
                            + kUnchanged);
     report(QStringLiteral("Die Datenbank wird für alle Arbeitsplätze geschlossen..."));
+    m_mark.closed = true;
+    saveMark();
     try {
         fb::Services(m_location.settings).shutDown(m_location.settings.path);
     } catch (const fb::Error &e) {
@@ -238,8 +309,10 @@ QString DatabaseRestore::unpackedDatabase(const QString &backupFile)
     std::vector<char> buffer(1024 * 1024);
     for (qsizetype got; (got = reader.read(buffer.data(), qsizetype(buffer.size()))) > 0;) {
         if (out.write(buffer.data(), got) != got)
-            throw RestoreError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native(file), out.errorString()) + kUnchanged);
+            throw RestoreError(writeFailureText(out) + kUnchanged);
     }
+    if (!out.flush())
+        throw RestoreError(writeFailureText(out) + kUnchanged);
     out.close();
     return file;
 }
@@ -256,8 +329,10 @@ QString DatabaseRestore::engineBackupOf(const QString &databaseFile)
         throw RestoreError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(native(file), out.errorString()) + kUnchanged);
     fb::Services(fb::ConnectionSettings::embeddedFile(databaseFile)).backup(databaseFile, [&](const char *data, qsizetype size) {
         if (out.write(data, size) != size)
-            throw RestoreError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(native(file), out.errorString()) + kUnchanged);
+            throw RestoreError(writeFailureText(out) + kUnchanged);
     });
+    if (!out.flush())
+        throw RestoreError(writeFailureText(out) + kUnchanged);
     out.close();
     return file;
 }
@@ -274,6 +349,8 @@ DatabaseRestore::Result DatabaseRestore::swapEmbedded(bool &shutDown)
     // Whoever came in while the backup was restored is asked about (or refused) like the others before.
     admitOthers(shutDown);
     if (!shutDown) {
+        m_mark.closed = true;
+        saveMark();
         try {
             fb::Services(m_location.settings).shutDown(live);
             shutDown = true;
@@ -282,13 +359,28 @@ DatabaseRestore::Result DatabaseRestore::swapEmbedded(bool &shutDown)
             trace(QStringLiteral("  Restore: shutting down the live database failed: ") + e.message());
         }
     }
+    // The new file gets the mode of the one it replaces.
+    QFile::setPermissions(restoringPath(), QFile::permissions(live));
+    // The live database keeps its name at every moment: the previous file is kept under a second name (a
+    // hard link) and the new one then takes the live name in one step.
     QFile::remove(previousPath());
-    if (!renameFile(live, previousPath()))
+    const bool linked = ::link(QFile::encodeName(live).constData(), QFile::encodeName(previousPath()).constData()) == 0;
+    if (!linked && !renameFile(live, previousPath()))
         throw RestoreError(QStringLiteral("Die Datenbank \"%1\" kann nicht umbenannt werden.").arg(native(live)) + kUnchanged);
     if (!renameFile(restoringPath(), live)) {
-        renameFile(previousPath(), live);
+        if (!linked)
+            renameFile(previousPath(), live);
+        else
+            QFile::remove(previousPath());
         throw RestoreError(QStringLiteral("Die wiederhergestellte Datenbank kann nicht nach \"%1\" gebracht werden.").arg(native(live))
                            + kUnchanged);
+    }
+    shutDown = false;  // the live database is the new one now, open for work
+    // The kept database is put back by a rename: it must not stay shut down.
+    try {
+        fb::Services(m_location.settings).bringOnline(previousPath());
+    } catch (const fb::Error &e) {
+        trace(QStringLiteral("  Restore: bringing the previous database online failed: ") + e.message());
     }
     result.previousDatabase = previousPath();
     return result;
@@ -301,15 +393,20 @@ DatabaseRestore::Result DatabaseRestore::replaceOnServer(const QString &backupFi
     Result result;
     bool liveExists = true;
     admitOthers(shutDown);
-    try {
-        fb::Database probe;
-        probe.attach(m_location.settings);
-        probe.detach();
-    } catch (const fb::Error &e) {
-        liveExists = false;
-        trace(QStringLiteral("  Restore: the live database cannot be opened, it is restored anew: ") + e.message());
+    if (m_liveIncomplete) {
+        // Left half replaced by an earlier restore: replaced again, its way back is the earlier safety backup.
+        result.safetyBackup = m_mark.safetyBackup;
+    } else {
+        try {
+            fb::Database probe;
+            probe.attach(m_location.settings);
+            probe.detach();
+        } catch (const fb::Error &e) {
+            liveExists = false;
+            trace(QStringLiteral("  Restore: the live database cannot be opened, it is restored anew: ") + e.message());
+        }
     }
-    if (liveExists) {
+    if (liveExists && !m_liveIncomplete) {
         report(QStringLiteral("Die bisherige Datenbank wird gesichert..."));
         QDir().mkpath(m_location.backupFolder);
         result.safetyBackup = m_location.backupFolder + safetyBackupFileName(now);
@@ -321,49 +418,68 @@ DatabaseRestore::Result DatabaseRestore::replaceOnServer(const QString &backupFi
                                    .arg(e.what() ? QString::fromUtf8(e.what()) : QString())
                                + kUnchanged);
         }
-        if (!shutDown) {
-            try {
-                fb::Services(m_location.settings).shutDown(live);
-                shutDown = true;
-            } catch (const fb::Error &e) {
-                throw RestoreError(QStringLiteral("Die Datenbank kann nicht für alle geschlossen werden:\r\r%1").arg(e.message())
-                                   + kUnchanged);
-            }
+        m_mark.safetyBackup = result.safetyBackup;
+        saveMark();
+    }
+    // From here on a start of any workstation finds the database shut down until the restore has ended.
+    m_mark.closed = true;
+    saveMark();
+    if (liveExists && !shutDown && !m_liveIncomplete) {
+        try {
+            fb::Services(m_location.settings).shutDown(live);
+            shutDown = true;
+        } catch (const fb::Error &e) {
+            throw RestoreError(QStringLiteral("Die Datenbank kann nicht für alle geschlossen werden:\r\r%1").arg(e.message())
+                               + kUnchanged);
         }
     }
     report(QStringLiteral("DB wird wiederhergestellt..."));
+    m_liveIncomplete = liveExists;
     try {
         restoreInto(live, backupFile, content, liveExists);
     } catch (const RestoreError &failed) {
         if (!liveExists)
             throw;
+        const QString reason = QString(failed.message()).replace(kUnchanged, QString());
+        if (m_mark.safetyBackup.isEmpty())
+            throw RestoreError(reason + QStringLiteral("\r\rDie Datenbank bleibt geschlossen, bis eine Wiederherstellung sie "
+                                                       "fertigstellt."));
         try {
-            restoreInto(live, result.safetyBackup, Content::EngineBackup, true);
+            restoreInto(live, m_mark.safetyBackup, Content::EngineBackup, true);
         } catch (const RestoreError &) {
-            throw RestoreError(failed.message().replace(kUnchanged, QString())
+            throw RestoreError(reason
                                + QStringLiteral("\r\rDie bisherige Datenbank konnte nicht zurückgeholt werden. Sie ist in der "
-                                                "Sicherung \"%1\" erhalten.")
-                                     .arg(native(result.safetyBackup)));
+                                                "Sicherung \"%1\" erhalten; die Datenbank bleibt geschlossen, bis eine "
+                                                "Wiederherstellung sie fertigstellt.")
+                                     .arg(native(m_mark.safetyBackup)));
         }
-        throw RestoreError(failed.message().replace(kUnchanged, QString())
+        m_liveIncomplete = false;
+        shutDown = false;  // the restore of the old database opened it again
+        throw RestoreError(reason
                            + QStringLiteral("\r\rDie bisherige Datenbank wurde aus der Sicherung \"%1\" zurückgeholt.")
-                                 .arg(native(result.safetyBackup)));
+                                 .arg(native(m_mark.safetyBackup)));
     }
+    m_liveIncomplete = false;
+    shutDown = false;
     return result;
 }
 
-void DatabaseRestore::dropRestoring()
+bool DatabaseRestore::dropRestoring()
 {
     const QString restoring = restoringPath();
     if (m_location.embedded()) {
         QFile::remove(restoring);
-        return;
+        return true;
     }
     try {
         fb::Services(m_location.settings).dropDatabase(restoring);
-    } catch (const fb::Error &) {
-        // Not there (the restore failed before it was made).
+    } catch (const fb::Error &e) {
+        // Not there (the restore failed before it was made), or still held by the engine's restore that was
+        // given up: the next start deletes it then.
+        trace(QStringLiteral("  Restore: the copy beside the database was not dropped: ") + e.message());
+        return e.hasCode(kIoError);
     }
+    return true;
 }
 
 void DatabaseRestore::removeTemporaryFiles()

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/progress.h"
+#include "data/restoremark.h"
 #include "maintenance/databaselocation.h"
 
 #include <QDateTime>
@@ -29,10 +30,21 @@ public:
 //     only when the caller agrees to shut the database down for them (otherwise it is refused).
 //  3. The backup is restored through the engine's restore service into a new database beside the live one
 //     and checked to be a database of this program.
-//  4. Only then is the new database put in place: an embedded database file is shut down and renamed
-//     ("<name>.vorher", the previous one of that name goes), the new one takes its name; a server database is
-//     first backed up into the backup folder (safetyBackupFileName) and then replaced by restoring the same
-//     backup over it (should that fail, the safety backup is restored over it again).
+//  4. Only then is the new database put in place: an embedded database file is shut down and kept as
+//     "<name>.vorher" (brought online again, so that putting it back is a rename; the previous one of that
+//     name goes), and the new one takes the live name in one step, so the live name always holds a whole
+//     database. A server database cannot be renamed by the client: it is first backed up into the backup
+//     folder (safetyBackupFileName) and then replaced by restoring the same backup over it (should that
+//     fail, the safety backup is restored over it again).
+//
+// A RestoreMark in the local database folder tells every start what happened when a restore does not end
+// (killed, or a failed replacement that could not be undone): the engine keeps a server database that is
+// being replaced shut down until its restore is complete, and a start refuses it with the name of the
+// safety backup (settleInterruptedRestore). A restore after such an interrupted one replaces the database
+// again and keeps the earlier safety backup as the way back.
+//
+// A Progress that asks to stop is obeyed until the live database is touched (then the restore ends as
+// it would have): WorkStopped, nothing changed.
 //
 // The caller must have closed its own connection to the database.
 class DatabaseRestore
@@ -69,10 +81,15 @@ private:
     Result swapEmbedded(bool &shutDown);
     Result replaceOnServer(const QString &backupFile, Content content, bool &shutDown, const QDateTime &now);
     void report(const QString &status) const;
-    void dropRestoring();
+    bool dropRestoring();  // false when the copy beside the database is still there
     void removeTemporaryFiles();
+    void startMark(const QString &backupFile, const QDateTime &now);
+    void saveMark();
+    void endMark(bool whole);
 
     DatabaseLocation m_location;
+    RestoreMark m_mark;            // of this restore, in the local database folder while it runs
+    bool m_liveIncomplete = false; // the live database is being replaced in place (or was left so before)
     ShutDownQuestion m_askShutDown;
     StatusReport m_status;
     QStringList m_temporaryFiles;

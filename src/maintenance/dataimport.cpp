@@ -1,4 +1,5 @@
 #include "maintenance/dataimport.h"
+#include "data/conformitytext.h"
 
 #include "common/textcipher.h"
 #include "common/trace.h"
@@ -320,7 +321,9 @@ void DataImport::importLaboratory(fb::Database &source, ImportProgress &progress
                                                                           ? text(row, "TEXTUNTEN")
                                                                           : QString())
                                             : text(row, "KONFSATZ");
-            QVariantList values{text(row, "NAME"), text(row, "STRASSE"), text(row, "PLZ"), text(row, "ORT"), declaration};
+            // The former standard sentence is not the laboratory's own: left empty, today's standard applies.
+            QVariantList values{text(row, "NAME"), text(row, "STRASSE"), text(row, "PLZ"), text(row, "ORT"),
+                                isFormerStandardConformitySentence(declaration) ? QString() : declaration};
             for (const QString &footnote : kLaboratoryFootnotes)
                 values << text(row, footnote);
             const QVariant vat = row.value("UMSATZSTEUER");

@@ -21,9 +21,11 @@ ReportDocument layoutCostStatement(LayoutContext &context, const QList<DocumentH
 // Short document (qrKurzrechnung): the short text and the totals, one page per document.
 ReportDocument layoutShortDocument(LayoutContext &context, const QList<DocumentHeader> &headers, const QString &title);
 
-// Declaration of conformity, material certificate and guarantee: one paper per invoice.
+// Declaration of conformity, material certificate and guarantee: one paper per invoice. The declaration
+// of a custom-made device names the manufacturer, the patient, the dentist, the device (the kind of work and
+// the services of `serviceLines`), the materials with their batches and the person responsible.
 ReportDocument layoutConformity(LayoutContext &context, const QList<DocumentHeader> &headers,
-                                const QList<DocumentLine> &materialLines);
+                                const QList<DocumentLine> &materialLines, const QList<DocumentLine> &serviceLines);
 ReportDocument layoutMaterialCertificate(LayoutContext &context, const QList<DocumentHeader> &headers,
                                          const QList<DocumentLine> &materialLines);
 ReportDocument layoutGuarantee(LayoutContext &context, const QList<DocumentHeader> &headers);

@@ -1,6 +1,7 @@
 #include "reports/documentlayouts.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace velmo {
 
@@ -14,6 +15,25 @@ struct PaperColumn {
     std::function<QString(const DocumentLine &)> value;
 };
 
+// A labelled value of a paper's head ("Patient:", the name); the value wraps under its label's column.
+struct PaperField {
+    QString label;
+    QString value;
+    QString role;
+};
+using PaperFields = std::function<QList<PaperField>(const DocumentHeader &)>;
+
+constexpr double kFieldLabelWidth = 32;  // mm
+
+// Date, patient, dentist and telephone: the head of the material certificate and the guarantee.
+QList<PaperField> standardFields(const LayoutContext &context, const DocumentHeader &h)
+{
+    return {{QStringLiteral("Datum:"), context.settings.date(h.dateToPrint(context.settings.today)), QStringLiteral("printDate")},
+            {QStringLiteral("Patient:"), h.patientenName, {}},
+            {QStringLiteral("Verordnet durch:"), (h.titel + QLatin1Char(' ') + h.name).trimmed(), {}},
+            {QStringLiteral("Tel.:"), h.tel1, {}}};
+}
+
 // The papers that go with an invoice's prosthesis: one group of pages per invoice, headed by the paper's
 // title with the invoice number, the date and the patient, then the material lines, then the closing text
 // with place, date and signature. Each invoice's paper counts its own pages.
@@ -24,8 +44,22 @@ public:
                 QString closingText)
         : m_context(context), m_furniture(context.lab, context.settings), m_titlePrefix(std::move(titlePrefix)),
           m_continuationPrefix(std::move(continuationPrefix)), m_columns(std::move(columns)),
-          m_closingText(std::move(closingText))
+          m_closingText(std::move(closingText)),
+          m_fields([&context](const DocumentHeader &h) { return standardFields(context, h); })
     {
+    }
+
+    // Other fields in the head than date, patient, dentist and telephone.
+    PaperLayout &withFields(PaperFields fields)
+    {
+        m_fields = std::move(fields);
+        return *this;
+    }
+    // A line under the signature naming who signs ("Verantwortliche Person: …").
+    PaperLayout &withSigner(QString signer)
+    {
+        m_signer = std::move(signer);
+        return *this;
     }
 
     // With lines: a group per invoice that has lines; without columns: one group per header.
@@ -83,30 +117,42 @@ private:
         return bottom - y + mm(1.2);
     }
 
+    double fieldsHeight(double width) const
+    {
+        double height = 0;
+        for (const PaperField &f : m_fields(*m_current))
+            height += qMax<qsizetype>(1, wrapText(f.value, fonts::kBody, width - mm(kFieldLabelWidth)).size())
+                          * lineHeight(fonts::kBody)
+                      + mm(1);
+        return height;
+    }
+
     Band headerBand()
     {
         Band band;
         band.height = [this](const BandContext &) {
-            return mm(40) + (m_columns.isEmpty() ? 0 : lineHeight(fonts::kHead) + mm(2));
+            const PageSetup &page = m_context.settings.page;
+            const double width = page.size.width() - page.left - page.right;
+            return qMax(mm(40), mm(16) + fieldsHeight(width)) + (m_columns.isEmpty() ? 0 : lineHeight(fonts::kHead) + mm(2));
         };
         band.paint = [this](BandCanvas &canvas, const BandContext &) {
             const DocumentHeader &h = *m_current;
             canvas.textAt(0, mm(4), canvas.width(), m_titlePrefix + numberOf(h), fonts::kSubtitle).role =
                 QStringLiteral("title");
-            const double step = lineHeight(fonts::kBody) + mm(1);
             double y = mm(14);
-            auto field = [&](const QString &label, const QString &value, const QString &role = QString()) {
-                canvas.textAt(0, y, mm(32), label, fonts::kBody, Qt::AlignLeft, kGrey);
-                canvas.textAt(mm(32), y, canvas.width() - mm(32), value, fonts::kBody).role = role;
-                y += step;
-            };
-            field(QStringLiteral("Datum:"), m_context.settings.date(h.dateToPrint(m_context.settings.today)),
-                  QStringLiteral("printDate"));
-            field(QStringLiteral("Patient:"), h.patientenName);
-            field(QStringLiteral("Verordnet durch:"), (h.titel + QLatin1Char(' ') + h.name).trimmed());
-            field(QStringLiteral("Tel.:"), h.tel1);
+            for (const PaperField &f : m_fields(h)) {
+                canvas.textAt(0, y, mm(kFieldLabelWidth), f.label, fonts::kBody, Qt::AlignLeft, kGrey);
+                const double width = canvas.width() - mm(kFieldLabelWidth);
+                if (f.role.isEmpty())
+                    y += canvas.wrapped(mm(kFieldLabelWidth), y, width, f.value, fonts::kBody);
+                else {
+                    canvas.textAt(mm(kFieldLabelWidth), y, width, f.value, fonts::kBody).role = f.role;
+                    y += lineHeight(fonts::kBody);
+                }
+                y += mm(1);
+            }
             if (!m_columns.isEmpty())
-                paintHeads(canvas, mm(40));
+                paintHeads(canvas, qMax(mm(40), y + mm(2)));
         };
         return band;
     }
@@ -143,17 +189,25 @@ private:
         return band;
     }
 
+    // The signature stands right of the place and date (PageFurniture::paintPlaceDateSignature).
+    static constexpr double kSignerLeft = 100;
+    static constexpr double kSignerWidth = 80;
+    double signerHeight() const { return wrapText(m_signer, fonts::kBody, mm(kSignerWidth)).size() * lineHeight(fonts::kBody); }
+
     Band closingBand()
     {
         Band band;
         band.height = [this](const BandContext &) {
-            return mm(6) + richTextHeight(m_closingText, QString(), fonts::kBody, mm(180)) + mm(26);
+            return mm(6) + richTextHeight(m_closingText, QString(), fonts::kBody, mm(180)) + mm(26)
+                   + (m_signer.isEmpty() ? 0 : signerHeight() + mm(2));
         };
         band.paint = [this](BandCanvas &canvas, const BandContext &) {
             canvas.line(0, mm(2), canvas.width(), mm(2), mm(0.2), kRuleGrey);
             const double height = richTextHeight(m_closingText, QString(), fonts::kBody, canvas.width());
             canvas.richText(QRectF(0, mm(6), canvas.width(), height), m_closingText, QString(), fonts::kBody);
-            m_furniture.paintPlaceDateSignature(canvas, mm(6) + height);
+            const double signature = m_furniture.paintPlaceDateSignature(canvas, mm(6) + height);
+            if (!m_signer.isEmpty())
+                canvas.wrapped(mm(kSignerLeft), mm(6) + height + signature, mm(kSignerWidth), m_signer, fonts::kBody);
         };
         return band;
     }
@@ -164,6 +218,8 @@ private:
     QString m_continuationPrefix;
     QList<PaperColumn> m_columns;
     QString m_closingText;
+    PaperFields m_fields;
+    QString m_signer;
     QHash<QString, DocumentHeader> m_headers;
     QList<DocumentLine> m_rows;
     const DocumentHeader *m_current = nullptr;
@@ -179,16 +235,47 @@ QString sentenceWithBreaks(const ReportLabData &lab)
 }
 
 ReportDocument layoutConformity(LayoutContext &context, const QList<DocumentHeader> &headers,
-                                const QList<DocumentLine> &materialLines)
+                                const QList<DocumentLine> &materialLines, const QList<DocumentLine> &serviceLines)
 {
     QList<PaperColumn> columns{
         {QStringLiteral("Bezeichnung"), mm(72), [](const DocumentLine &l) { return l.bebBezeichnung; }},
         {QStringLiteral("Hersteller"), mm(45), [](const DocumentLine &l) { return l.hersteller; }},
-        {QStringLiteral("Chargen-Nr"), mm(38), [](const DocumentLine &l) { return l.chargenNr; }},
+        {QStringLiteral("Chargen-Nr"), mm(38), [](const DocumentLine &l) { return l.batchToPrint(); }},
         {QStringLiteral("CE-Kennz."), mm(25), [](const DocumentLine &l) { return l.ceKennzeichen; }},
     };
+    // The device: the kind of work and the services of the document, each named once.
+    QHash<QString, QStringList> services;
+    for (const DocumentLine &l : serviceLines)
+        if (!l.isMaterial() && !l.bebBezeichnung.isEmpty() && !services[l.belegNr].contains(l.bebBezeichnung))
+            services[l.belegNr] << l.bebBezeichnung;
+    const ReportLabData &lab = context.lab;
+    const QString manufacturer =
+        QStringList{lab.name, lab.strasse, (lab.plz + QLatin1Char(' ') + lab.ort).trimmed()}.filter(QRegularExpression(QStringLiteral("\\S")))
+            .join(QStringLiteral(", "));
+    PaperFields fields = [&context, services, manufacturer](const DocumentHeader &h) {
+        QList<PaperField> list{{QStringLiteral("Hersteller:"), manufacturer, {}}};
+        if (!context.lab.registrierNr.isEmpty())
+            list << PaperField{QStringLiteral("Registrier-Nr.:"), context.lab.registrierNr, {}};
+        list << PaperField{QStringLiteral("Datum:"), context.settings.date(h.dateToPrint(context.settings.today)),
+                           QStringLiteral("printDate")}
+             << PaperField{QStringLiteral("Patient:"), h.patientenName.isEmpty() ? h.patientenNr : h.patientenName, {}};
+        if (!h.patientenName.isEmpty() && !h.patientenNr.isEmpty())
+            list << PaperField{QStringLiteral("Patienten-Nr.:"), h.patientenNr, {}};
+        list << PaperField{QStringLiteral("Verordnet durch:"), (h.titel + QLatin1Char(' ') + h.name).trimmed(), {}}
+             << PaperField{QStringLiteral("Tel.:"), h.tel1, {}};
+        if (!h.arbeitsart.isEmpty())
+            list << PaperField{QStringLiteral("Art der Arbeit:"), h.arbeitsart, {}};
+        if (!services.value(h.nr).isEmpty())
+            list << PaperField{QStringLiteral("Leistungen:"), services.value(h.nr).join(QStringLiteral(", ")), {}};
+        return list;
+    };
+    const QString responsible = QStringList{lab.verantwortlicher, lab.verantwortlichFunktion}
+                                    .filter(QRegularExpression(QStringLiteral("\\S")))
+                                    .join(QStringLiteral(", "));
     return PaperLayout(context, QStringLiteral("Konformitätserklärung für Rechnung-Nr.: "),
                        QStringLiteral("Fortsetzung der Konformitätserklärung-Nr: "), columns, sentenceWithBreaks(context.lab))
+        .withFields(fields)
+        .withSigner(QStringLiteral("Verantwortliche Person: ") + responsible)
         .build(headers, materialLines, QStringLiteral("Konformitätserklärung"));
 }
 
@@ -196,9 +283,10 @@ ReportDocument layoutMaterialCertificate(LayoutContext &context, const QList<Doc
                                          const QList<DocumentLine> &materialLines)
 {
     QList<PaperColumn> columns{
-        {QStringLiteral("Bezeichnung"), mm(62), [](const DocumentLine &l) { return l.bebBezeichnung; }},
-        {QStringLiteral("Hersteller"), mm(38), [](const DocumentLine &l) { return l.hersteller; }},
-        {QStringLiteral("Inhaltsstoffe"), mm(58), [](const DocumentLine &l) { return l.inhaltsstoffe; }},
+        {QStringLiteral("Bezeichnung"), mm(46), [](const DocumentLine &l) { return l.bebBezeichnung; }},
+        {QStringLiteral("Hersteller"), mm(30), [](const DocumentLine &l) { return l.hersteller; }},
+        {QStringLiteral("Charge"), mm(26), [](const DocumentLine &l) { return l.batchToPrint(); }},
+        {QStringLiteral("Inhaltsstoffe"), mm(56), [](const DocumentLine &l) { return l.inhaltsstoffe; }},
         {QStringLiteral("CE-Kennz."), mm(22), [](const DocumentLine &l) { return l.ceKennzeichen; }},
     };
     return PaperLayout(context, QStringLiteral("Materialnachweis für Rechnung-Nr.: "),

@@ -1,4 +1,5 @@
 #include "reports/printing.h"
+#include "common/fileutils.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -71,14 +72,18 @@ void writePdf(const ReportDocument &document, QIODevice &device)
         throw ReportError(QStringLiteral("Die PDF-Datei kann nicht geschrieben werden."));
 }
 
-void writePdfFile(const ReportDocument &document, const QString &file)
+void writePdfFile(const ReportDocument &document, const QString &file, const std::function<void()> &beforeReplacing)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+        throw ReportError(writeFailureText(out));
     writePdf(document, out);
+    if (!out.flush())
+        throw ReportError(writeFailureText(out));
+    if (beforeReplacing)
+        beforeReplacing();
     if (!out.commit())
-        throw ReportError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+        throw ReportError(writeFailureText(out));
 }
 
 PreviewSession::PreviewSession(ReportDocument document, PrintJob job, PrintTargets &targets)

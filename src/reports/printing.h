@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "reports/reportdocument.h"
 
 #include <QString>
@@ -56,8 +57,10 @@ QString pdfFileName(const QString &title, const QStringList &documentNumbers = {
 // Writes the report as a PDF (A4, the fonts embedded) into the device; a report that carries an
 // e-invoice becomes a hybrid invoice PDF (PDF/A-3 with "factur-x.xml").
 void writePdf(const ReportDocument &document, QIODevice &device);
-// The same into a file, which is replaced only when the whole PDF was written. Throws ReportError.
-void writePdfFile(const ReportDocument &document, const QString &file);
+// The same into a file, which is replaced only when the whole PDF was written. Throws ReportError (on a
+// full disk its message begins "Kein Speicherplatz"). `beforeReplacing` runs once the PDF is written, just
+// before it replaces the file: what it throws leaves the file as it was.
+void writePdfFile(const ReportDocument &document, const QString &file, const std::function<void()> &beforeReplacing = {});
 
 // What the preview shows and what its buttons do: "Drucken" runs the report's print job (the whole
 // composite when the report belongs to one) as often as asked, each run one copy, the printer set-up

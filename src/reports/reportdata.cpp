@@ -1,5 +1,6 @@
 #include "reports/reportdata.h"
 #include "common/vattotals.h"
+#include "data/conformitytext.h"
 #include "data/fb/database.h"
 
 #include <algorithm>
@@ -8,22 +9,18 @@ namespace velmo {
 
 namespace {
 
-const char *const kStandardConformity =
-    "Dieses Produkt ist nur für den oben genannten Patienten bestimmt.\n"
-    "Wir sichern zu, daß diese Sonderanfertigung den in Anhang I der Richtlinie 93/42/EWG genannten "
-    "grundlegenden Anforderungen entspricht.";
-
 const char *const kLabSql =
     "SELECT FIRST 1 NAME, STRASSE, PLZ, ORT, KONFSATZ, FUSSNOTE1OBEN, FUSSNOTE1MITTE, FUSSNOTE1UNTEN, "
     "FUSSNOTE2OBEN, FUSSNOTE2MITTE, FUSSNOTE2UNTEN, FUSSNOTE3OBEN, FUSSNOTE3MITTE, FUSSNOTE3UNTEN, "
     "FUSSNOTE4OBEN, FUSSNOTE4MITTE, FUSSNOTE4UNTEN, ZAHLUNGSBEDINGUNGEN, SKONTOSATZ, LOGO, LOGOSTRECH, "
-    "IBAN, BIC, BANK, GIROCODEAUFRECHNUNG, USTIDNR, STEUERNR "
+    "IBAN, BIC, BANK, GIROCODEAUFRECHNUNG, USTIDNR, STEUERNR, REGISTRIERNR, VERANTWORTLICHER, "
+    "VERANTWORTLICHFUNKTION "
     "FROM LABORDATEN";
 
 // %1 the document table (from the fixed list of document kinds), %2 the number condition, %3 the columns
 // only invoices have and %4 their joins.
 const char *const kHeaderSql =
-    "SELECT R.NR, R.ANGELEGTAM, R.GEDRUCKTAM, R.CONVERTIERTAM, R.SCHEINDATUM, R.SCHEINNR, R.PATIENTENNAME, "
+    "SELECT R.NR, R.ANGELEGTAM, R.GEDRUCKTAM, R.CONVERTIERTAM, R.SCHEINDATUM, R.SCHEINNR, R.PATIENTENNAME, R.PATIENTENNR, "
     "R.PATIENTENANTEIL, R.BILD, R.KURZTEXT, R.PREISLISTENNR, R.NETTOSUMME, R.BRUTTOSUMME, R.MWSTSUMME, "
     "R.LEINETTOSUMME, R.MATNETTOSUMME, %3, "
     "KD.NR AS KUNDENNR, KD.KRZ AS KUNDENKRZ, KD.NAME, KD.STRASSE, KD.PLZ, KD.ORT, KD.TEL1, KD.ZAHLUNGSZIEL, "
@@ -63,7 +60,7 @@ QString headerSql(const QString &table, const QString &condition)
 // %1 the number condition, %2 the selection's condition, %3 its order.
 const char *const kLinesSql =
     "SELECT P.BELEGNR, P.POSNR, COALESCE(P.STATUS, 0) AS STATUS, P.MENGE, P.EINZELPREIS, P.PREIS, P.MWSTSATZ, "
-    "P.MWSTBETRAG, P.BEBSATZNR, P.TECHNIKERNR, "
+    "P.MWSTBETRAG, P.BEBSATZNR, P.TECHNIKERNR, P.CHARGE, "
     "B.NR AS BEBNR, B.BEZEICHNUNG AS BEBBEZEICHNUNG, B.GRPNR AS BEBGRP, B.MATTYP AS BEBMATTYP, "
     "B.ISTPRIVAT AS BEBISTPRIVAT, B.KASSENZUSCHUSS, B.CEKENNZEICHEN, B.HERSTELLER, B.CHARGENNR, B.LIEFERANT, "
     "B.INHALTSSTOFFE, ME.KRZ AS MEKRZ, TE.KRZ AS TECHNIKERKRZ "
@@ -124,6 +121,7 @@ DocumentHeader headerOf(const fb::Row &row)
     h.scheinDatum = row["SCHEINDATUM"].toDate();
     h.scheinNr = text(row, "SCHEINNR");
     h.patientenName = text(row, "PATIENTENNAME");
+    h.patientenNr = text(row, "PATIENTENNR");
     h.patientenAnteil = number(row, "PATIENTENANTEIL");
     h.bild = picture(row["BILD"]);
     h.kurzText = row["KURZTEXT"].toString();
@@ -181,6 +179,7 @@ DocumentLine lineOf(const fb::Row &row)
     l.ceKennzeichen = text(row, "CEKENNZEICHEN");
     l.hersteller = text(row, "HERSTELLER");
     l.chargenNr = text(row, "CHARGENNR");
+    l.charge = text(row, "CHARGE");
     l.lieferant = text(row, "LIEFERANT");
     l.inhaltsstoffe = text(row, "INHALTSSTOFFE");
     l.meKrz = text(row, "MEKRZ");
@@ -193,7 +192,7 @@ DocumentLine lineOf(const fb::Row &row)
 QString ReportLabData::conformitySentence() const
 {
     const QString own = konfSatz.trimmed();
-    return own.isEmpty() ? QString::fromUtf8(kStandardConformity) : own;
+    return own.isEmpty() ? standardConformitySentence() : own;
 }
 
 ReportLabData readReportLabData(fb::Database &db)
@@ -223,6 +222,9 @@ ReportLabData readReportLabData(fb::Database &db)
     lab.giroCode = text(row, "GIROCODEAUFRECHNUNG") != QLatin1String("F");
     lab.ustIdNr = text(row, "USTIDNR");
     lab.steuerNr = text(row, "STEUERNR");
+    lab.registrierNr = text(row, "REGISTRIERNR");
+    lab.verantwortlicher = text(row, "VERANTWORTLICHER");
+    lab.verantwortlichFunktion = text(row, "VERANTWORTLICHFUNKTION");
     return lab;
 }
 

@@ -29,6 +29,9 @@ struct ReportLabData {
     bool giroCode = true;
     // The laboratory's VAT identification number and tax number (one of them is on every invoice).
     QString ustIdNr, steuerNr;
+    // The declaration of conformity: the manufacturer's registration number (printed when set) and the
+    // person responsible, with the function.
+    QString registrierNr, verantwortlicher, verantwortlichFunktion;
 
     // The conformity sentence, or the standard sentence when the lab has none.
     QString conformitySentence() const;
@@ -40,7 +43,7 @@ struct DocumentHeader {
     QString nr;
     QDate angelegtAm, gedrucktAm, convertiertAm, scheinDatum;
     QString scheinNr;
-    QString patientenName;
+    QString patientenName, patientenNr;
     double patientenAnteil = 0;
     QImage bild;
     QString kurzText;
@@ -88,11 +91,14 @@ struct DocumentLine {
     QString bebIstPrivat;
     double kassenZuschuss = 0;
     QString ceKennzeichen, hersteller, chargenNr, lieferant, inhaltsstoffe, meKrz;
+    QString charge;  // the batch the position recorded (POSITIONEN.CHARGE)
     int technikerNr = 0;
     QString technikerKrz;
 
     bool isMaterial() const { return bebGrp == 1; }
     bool isPrivate() const { return bebIstPrivat == QLatin1String("T"); }
+    // The position's batch; a position without one prints the batch number kept with the material.
+    QString batchToPrint() const { return charge.isEmpty() ? chargenNr : charge; }
 };
 
 // Which positions a layout prints; each has its fixed condition and order.

@@ -239,7 +239,8 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     case 4:
         return layoutInvoice(context, reader.headers(selection), reader.lines(selection, LineSelection::Printed));
     case 5:
-        return layoutConformity(context, reader.headers(selection), reader.lines(selection, LineSelection::Material));
+        return layoutConformity(context, reader.headers(selection), reader.lines(selection, LineSelection::Material),
+                                reader.lines(selection, LineSelection::Printed));
     case 17:
         return layoutMaterialCertificate(context, reader.headers(selection), reader.lines(selection, LineSelection::Material));
     case 21:
@@ -403,11 +404,12 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
     return output(std::move(document), std::move(job), mode == 1 ? 1 : 3);
 }
 
-void TfrmQReps::writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file)
+void TfrmQReps::writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file,
+                         const std::function<void()> &beforeReplacing)
 {
     checkArguments(composite, kind, arguments);
     const ReportDocument document = composite ? makeComposite(kind, arguments) : makeReport(kind, arguments);
-    writePdfFile(document, file);
+    writePdfFile(document, file, beforeReplacing);
 }
 
 }

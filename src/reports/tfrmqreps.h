@@ -9,6 +9,8 @@
 
 namespace velmo {
 
+struct BatchUse;
+
 class TdmAllData;
 
 // What a report prints. Callers pass typed values only; the engine binds them into its own queries.
@@ -102,7 +104,14 @@ public:
     ReportDocument makeReport(int kind, const ReportArguments &arguments);
     ReportDocument makeComposite(int kind, const ReportArguments &arguments);
     // The report or composite as a PDF file; nothing is marked. Throws ReportError or fb::Error.
-    void writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file);
+    // `beforeReplacing` as for writePdfFile().
+    void writePdf(bool composite, int kind, const ReportArguments &arguments, const QString &file,
+                  const std::function<void()> &beforeReplacing = {});
+
+    // The recall list of the batch search ("Chargenrückverfolgung") under its heading lines; shown in the
+    // preview (mode 1) or printed on the default printer (mode 0). Made in batchtracereport.cpp.
+    ReportDocument batchTraceReport(const QStringList &heading, const QList<BatchUse> &uses);
+    ReportOutcome showBatchTrace(const QStringList &heading, const QList<BatchUse> &uses, int mode);
 
     // The kinds this engine lays out, and the document kind each of them prints (any for 33, 34, 35).
     static bool isReportKind(int kind);

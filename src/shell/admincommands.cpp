@@ -1,7 +1,11 @@
 #include "shell/admincommands.h"
+#include "common/fileutils.h"
+#include "common/localsettings.h"
 #include "common/namevaluelist.h"
+#include "common/progress.h"
 #include "common/networksettings.h"
 #include "common/runvalues.h"
+#include "common/trace.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
 #include "data/dbconf.h"
@@ -137,41 +141,59 @@ AdminCommands::AdminCommands(const AppPaths &paths, const QString &cipherKey, QT
 
 // The command-line modes. A new mode is one entry here and its handler.
 struct AdminCommands::Command {
-    enum class Needs { CipherKey, Nothing };
-    enum class Output { Text, Pages };
+    // What a mode works with: the key file (enciphered settings), the database, an installation whose
+    // settings are complete (a mode that makes them does not need them).
+    struct Uses {
+        bool cipherKey = true;
+        bool database = true;
+        bool installation = true;
+    };
+    enum class Output { Text, Pages, PagesWithPdfOption };
     QString name;
     QString usage; // its lines in the options list
     int (AdminCommands::*handler)(const QStringList &rest);
-    Needs needs = Needs::CipherKey;
+    Uses uses{};
     Output output = Output::Text;
 };
 
 const std::vector<AdminCommands::Command> &AdminCommands::commands()
 {
-    using Needs = Command::Needs;
+    using Uses = Command::Uses;
     using Output = Command::Output;
+    const Uses settingsOnly{true, false, false};
+    const Uses installedSettings{true, false, true};
+    const Uses newOrInstalledDatabase{true, true, false};
+    const Uses nothing{false, false, false};
     static const std::vector<Command> table{
         {QStringLiteral("--write-dbconf"),
          QStringLiteral("--write-dbconf dbserver=... dbport=... dbfilename=... dbuser=... dbpassword=...\n"
                         "    schreibt \"dbconf.ini\" (verschlüsselt); dbpassword=- liest das Paßwort von der Standardeingabe"),
-         &AdminCommands::writeDbConf},
+         &AdminCommands::writeDbConf, settingsOnly},
         {QStringLiteral("--show-dbconf"),
-         QStringLiteral("--show-dbconf\n    zeigt die Verbindungsdaten (das Paßwort als ***)"), &AdminCommands::showDbConf},
+         QStringLiteral("--show-dbconf\n    zeigt die Verbindungsdaten (das Paßwort als ***)"), &AdminCommands::showDbConf,
+         installedSettings},
         {QStringLiteral("--check-db"),
          QStringLiteral("--check-db\n    verbindet, ergänzt die Struktur der Datenbank und meldet \"OK <Datenbank>\""),
-         &AdminCommands::checkDb},
+         &AdminCommands::checkDb, newOrInstalledDatabase},
         {QStringLiteral("--show-paths"),
          QStringLiteral("--show-paths\n    zeigt, wo Daten und Einstellungen liegen"), &AdminCommands::showPaths,
-         Needs::Nothing},
+         nothing},
         {QStringLiteral("--print-pdf"),
          QStringLiteral("--print-pdf DATEI (--report ART | --composite ART) --documents NR[,NR...] [--user LOGIN]\n"
                         "--print-pdf DATEI --report LISTE [--from DATUM --to DATUM] [--price-list NR]\n"
                         "--print-pdf DATEI --report UMSATZ (--from DATUM --to DATUM | --year JAHR)\n"
                         "    schreibt einen Bericht als PDF-Datei"),
-         &AdminCommands::printPdf, Needs::CipherKey, Output::Pages},
+         &AdminCommands::printPdf, Uses{}, Output::Pages},
         {QStringLiteral("--send-xml"),
          QStringLiteral("--send-xml\n    versendet alle wartenden XML-Rechnungsdateien, eine Mail je Kunde"),
          &AdminCommands::sendXml},
+        {QStringLiteral("--trace-batch"),
+         QStringLiteral("--trace-batch CHARGE [--material NR] [--pdf DATEI]\n"
+                        "    die Rückverfolgung einer Materialcharge: Belege, Patienten, Zahnärzte (CSV oder PDF)"),
+         &AdminCommands::traceByBatch, Uses{}, Output::PagesWithPdfOption},
+        {QStringLiteral("--trace-patient"),
+         QStringLiteral("--trace-patient PATIENT [--pdf DATEI]\n    die Chargen der Arbeiten eines Patienten (CSV oder PDF)"),
+         &AdminCommands::traceByPatient, Uses{}, Output::PagesWithPdfOption},
         {QStringLiteral("--backup"),
          QStringLiteral("--backup [DATEI]\n    sichert die Datenbank und gibt den Pfad der Sicherung aus"),
          &AdminCommands::backup},
@@ -183,7 +205,7 @@ const std::vector<AdminCommands::Command> &AdminCommands::commands()
          &AdminCommands::writeEInvoice},
         {QStringLiteral("--send-invoices"),
          QStringLiteral("--send-invoices --documents NR[,NR...]\n    versendet Rechnungen als PDF mit ihrer E-Rechnung, eine Mail je Kunde"),
-         &AdminCommands::sendInvoices, Needs::CipherKey, Output::Pages},
+         &AdminCommands::sendInvoices, Uses{}, Output::Pages},
     };
     return table;
 }
@@ -206,7 +228,7 @@ bool AdminCommands::isAdminCommand(const QStringList &arguments)
 bool AdminCommands::needsCipherKey(const QStringList &arguments)
 {
     const Command *command = commandOf(arguments);
-    return command && command->needs == Command::Needs::CipherKey;
+    return command && command->uses.cipherKey;
 }
 
 void AdminCommands::printError(const QString &message)
@@ -219,6 +241,8 @@ void AdminCommands::printError(const QString &message)
 bool AdminCommands::needsGraphics(const QStringList &arguments)
 {
     const Command *command = commandOf(arguments);
+    if (command && command->output == Command::Output::PagesWithPdfOption)
+        return arguments.contains(QStringLiteral("--pdf"));
     return command && command->output == Command::Output::Pages;
 }
 
@@ -275,6 +299,60 @@ int AdminCommands::printOptions(const QStringList &arguments, QTextStream &out, 
     return help ? 0 : 2;
 }
 
+bool AdminCommands::worksOnDatabase(const QStringList &arguments)
+{
+    const Command *command = commandOf(arguments);
+    return command && command->uses.database;
+}
+
+bool AdminCommands::needsInstallation(const QStringList &arguments)
+{
+    const Command *command = commandOf(arguments);
+    return command && command->uses.installation;
+}
+
+QString AdminCommands::missingInstallationFile(const AppPaths &paths)
+{
+    if (!QFile::exists(paths.dbConfFile()))
+        return missingDbConfText(paths.dbConfFile());
+    if (!QFile::exists(paths.settingsFile())) {
+        try {
+            LocalSettings(paths.settingsFile()).cipherKey(false);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    return QString();
+}
+
+void AdminCommands::stopIfAsked() const
+{
+    if (stopSignal() != 0)
+        throw WorkStopped();
+}
+
+int AdminCommands::stopped(const QString &what)
+{
+    const int signalNumber = stopSignal();
+    m_err << what << " (Signal " << signalNumber << ")." << Qt::endl;
+    return 128 + signalNumber;
+}
+
+namespace {
+
+// The progress of a command: nothing shown, but a signal asks the work to stop.
+class CommandProgress : public NoProgress
+{
+public:
+    explicit CommandProgress(std::function<int()> stop) : m_stop(std::move(stop)) {}
+    bool stopRequested() const override { return m_stop && m_stop() != 0; }
+
+private:
+    std::function<int()> m_stop;
+};
+
+}
+
 std::unique_ptr<QCoreApplication> AdminCommands::createApplication(int &argc, char **argv)
 {
     QStringList arguments;
@@ -294,6 +372,9 @@ int AdminCommands::run(const QStringList &arguments)
     const Command *command = commandOf(arguments);
     if (!command)
         return printOptions(arguments, m_out, m_err);
+    // Only the command's name: its arguments may hold a password.
+    trace(QStringLiteral("Command: ") + command->name);
+    traceFlush();
     return (this->*command->handler)(arguments.mid(2));
 }
 
@@ -479,8 +560,13 @@ int AdminCommands::sendXml(const QStringList &rest)
             if (!line.isEmpty())
                 m_out << QString(line).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
                       << Qt::endl;
+            // A signal ends the run after the customer whose mail went out (or not) as a whole.
+            if (stopSignal() != 0)
+                run.cancel();
         });
         run.execute();
+        if (stopSignal() != 0)
+            return stopped(QStringLiteral("Das Senden wurde abgebrochen"));
         return run.allSent() ? 0 : 1;
     } catch (const std::exception &e) {
         printError(messageOf(e));
@@ -502,14 +588,21 @@ int AdminCommands::writeEInvoice(const QStringList &arguments)
         data.connect();
         const QByteArray xml = ciiXml(EInvoiceReader(data).read(numbers.first()));
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.commit()) {
-            printError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
+        if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size() || !out.flush()) {
+            printError(writeFailureText(out));
+            return 1;
+        }
+        stopIfAsked();
+        if (!out.commit()) {
+            printError(writeFailureText(out));
             return 1;
         }
         // The invoice is issued now: it keeps its date, and a credit note of it gets a number of its own.
         DocumentOperations(data, 0, false).MarkMultipleBelegAsPrinted(TBelegType::btRechnung, numbers);
         m_out << "E-Rechnung geschrieben: " << file << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die E-Rechnung wurde nicht geschrieben: das Programm wird beendet"));
     } catch (const EInvoiceIncomplete &e) {
         printError(e.message());
     } catch (const std::exception &e) {
@@ -591,7 +684,8 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
             goldBook->assemble(list.from, list.to);
         }
         try {
-            reports.writePdf(false, kind, arguments, file);
+            stopIfAsked();
+            reports.writePdf(false, kind, arguments, file, [this] { stopIfAsked(); });
         } catch (...) {
             if (goldBook)
                 goldBook->clear();
@@ -601,6 +695,8 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
             goldBook->clear();
         m_out << "PDF geschrieben: " << file << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die PDF-Datei wurde nicht geschrieben: das Programm wird beendet"));
     } catch (const ReportError &e) {
         printError(e.message());
     } catch (const std::exception &e) {
@@ -766,11 +862,14 @@ int AdminCommands::printPdf(const QStringList &arguments)
         const ReportArguments documents = ReportArguments::documentList(type, numbers);
         reports.checkArguments(isComposite, kind, documents);
         const ReportDocument document = isComposite ? reports.makeComposite(kind, documents) : reports.makeReport(kind, documents);
-        writePdfFile(document, file);
+        stopIfAsked();
+        writePdfFile(document, file, [this] { stopIfAsked(); });
         m_out << "PDF geschrieben: " << file << Qt::endl;
         if (!document.eInvoiceProblem.isEmpty())
             printError(QStringLiteral("Hinweis: ") + document.eInvoiceProblem);
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die PDF-Datei wurde nicht geschrieben: das Programm wird beendet"));
     } catch (const ReportError &e) {
         printError(e.message());
     } catch (const std::exception &e) {
@@ -787,11 +886,13 @@ int AdminCommands::backup(const QStringList &rest)
     }
     const QString file = rest.value(0);
     try {
-        NoProgress progress;
+        CommandProgress progress(m_stop);
         const QString target = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
         const QString written = DatabaseBackup(DatabaseLocation::configured(m_paths, m_cipherKey)).run(progress, target);
         m_out << QDir::toNativeSeparators(written) << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die Sicherung wurde abgebrochen, es wurde keine Datei angelegt"));
     } catch (const std::exception &e) {
         printError(messageOf(e));
         return 1;
@@ -806,7 +907,7 @@ int AdminCommands::restore(const QStringList &rest)
     }
     const QString &file = rest.at(0);
     try {
-        NoProgress progress;
+        CommandProgress progress(m_stop);
         // Asks nothing: other workstations on the database refuse the restore.
         DatabaseRestore restore(DatabaseLocation::configured(m_paths, m_cipherKey));
         const DatabaseRestore::Result result = restore.run(QFileInfo(file).absoluteFilePath(), progress);
@@ -816,6 +917,8 @@ int AdminCommands::restore(const QStringList &rest)
         if (!result.safetyBackup.isEmpty())
             m_out << "Die bisherige Datenbank ist in \"" << QDir::toNativeSeparators(result.safetyBackup) << "\" gesichert." << Qt::endl;
         return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die Wiederherstellung wurde abgebrochen, die Datenbank wurde nicht verändert"));
     } catch (const std::exception &e) {
         printError(messageOf(e));
         return 1;

@@ -19,6 +19,8 @@ class Progress;
 // The owner's command-line administration; no window opens for these. Each mode is one entry of the
 // table in admincommands.cpp (its name, its lines in the options list, what it needs, its handler);
 // `velmodental --help` prints them.
+// A command that works on the database and is asked to end by a signal stops at its next safe point
+// (nothing half-made is left) and ends with exit code 128 + the signal's number.
 class AdminCommands
 {
 public:
@@ -34,6 +36,14 @@ public:
     static bool needsCipherKey(const QStringList &arguments);
     // Whether the command paints (fonts need a QGuiApplication).
     static bool needsGraphics(const QStringList &arguments);
+    // Whether the command opens the database (it can be asked to stop by a signal then).
+    static bool worksOnDatabase(const QStringList &arguments);
+    // Whether the command needs an installation that is there: "dbconf.ini" and the key file. Only
+    // --write-dbconf and --check-db (as a first start) make them; the others refuse before they write
+    // anything when one is missing (missingInstallationFile()).
+    static bool needsInstallation(const QStringList &arguments);
+    // The message naming the first of the two files that is missing; empty when both are there.
+    static QString missingInstallationFile(const AppPaths &paths);
     // The application object the command needs: a QGuiApplication for painting commands, on the
     // "offscreen" platform when there is no display (nobody has to set anything on a server without X);
     // a QCoreApplication otherwise.
@@ -45,6 +55,11 @@ public:
     // Reads the password for "dbpassword=-"; none at the end of the input. Default: one line of `in`.
     using PasswordReader = std::function<std::optional<QString>()>;
     void setPasswordReader(PasswordReader reader) { m_readPassword = std::move(reader); }
+    // The signal that asks the program to end (SIGTERM, SIGINT, SIGHUP), 0 while none came. A command
+    // stops at its next safe point then, leaving nothing half-made (no half backup, no half PDF), and
+    // ends with exit code 128 + the signal's number.
+    using StopRequest = std::function<int()>;
+    void setStopRequest(StopRequest stop) { m_stop = std::move(stop); }
 
     // The exit code: 0 done, 1 failed, 2 wrong use.
     int run(const QStringList &arguments);
@@ -69,10 +84,19 @@ private:
     int sendInvoices(const QStringList &arguments);
     int backup(const QStringList &rest);
     int restore(const QStringList &rest);
+    // The recall search (batchtracecommand.cpp): by batch, or by patient.
+    int traceBatch(bool byPatient, const QStringList &arguments);
+    int traceByBatch(const QStringList &rest) { return traceBatch(false, rest); }
+    int traceByPatient(const QStringList &rest) { return traceBatch(true, rest); }
     void printError(const QString &message);
     bool noFurtherArguments(const QString &command, const QStringList &rest);
     // The options of the user named by --user for this run; false (told) when there is no such user.
     bool takeUserOptions(TdmAllData &data, const QString &user);
+    int stopSignal() const { return m_stop ? m_stop() : 0; }
+    // Throws WorkStopped when a signal asked to stop.
+    void stopIfAsked() const;
+    // The exit code of a command that stopped, with its line on standard error.
+    int stopped(const QString &what);
 
     AppPaths m_paths;
     QString m_cipherKey;
@@ -80,6 +104,7 @@ private:
     QTextStream &m_err;
     bool m_firstStart = false;
     PasswordReader m_readPassword;
+    StopRequest m_stop;
 };
 
 }

@@ -78,7 +78,8 @@ CommandRight commandRight(int command)
     case RevenueStatistics:
     case ViewAllInvoices:
     case ViewInvoicesOutsideCollective:
-    case SendXmlFiles: return reads("RECHNUNGEN");
+    case SendXmlFiles:
+    case TraceBatches: return reads("RECHNUNGEN");
 
     case CashBookPeriodButton:
     case CashBookPeriod: return reads("KASSENBUCH");

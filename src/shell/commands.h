@@ -55,6 +55,7 @@ constexpr int ViewAllInvoices = 5011;
 constexpr int ViewInvoicesOutsideCollective = 5012;
 constexpr int UndoLastCollectiveInvoice = 5013;
 constexpr int SendXmlFiles = 5014;
+constexpr int TraceBatches = 5015;
 constexpr int CashBookPeriodButton = 8001;
 constexpr int CashBookPeriod = 9001;
 constexpr int Departments = 10001;

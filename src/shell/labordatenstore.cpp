@@ -25,7 +25,8 @@ const QStringList &editedColumns()
                       QStringLiteral("SMTPTLS"), QStringLiteral("SMTPAUTH"), QStringLiteral("USTIDNR"),
                       QStringLiteral("STEUERNR"), QStringLiteral("IBAN"), QStringLiteral("BIC"),
                       QStringLiteral("BANK"), QStringLiteral("ERECHNUNGEINBETTEN"),
-                      QStringLiteral("GIROCODEAUFRECHNUNG")};
+                      QStringLiteral("GIROCODEAUFRECHNUNG"), QStringLiteral("REGISTRIERNR"),
+                      QStringLiteral("VERANTWORTLICHER"), QStringLiteral("VERANTWORTLICHFUNKTION")};
     return columns;
 }
 
@@ -125,6 +126,9 @@ LaborDaten LaborDatenStore::load()
     data.bank = text("BANK");
     data.eRechnungEinbetten = onUnlessF(row[QStringLiteral("ERECHNUNGEINBETTEN")]);
     data.giroCodeAufRechnung = onUnlessF(row[QStringLiteral("GIROCODEAUFRECHNUNG")]);
+    data.registrierNr = text("REGISTRIERNR");
+    data.verantwortlicher = text("VERANTWORTLICHER");
+    data.verantwortlichFunktion = text("VERANTWORTLICHFUNKTION");
     return data;
 }
 
@@ -147,7 +151,8 @@ void LaborDatenStore::save(const LaborDaten &edited)
            << password << data.smtpPort << data.smtpTimeout << data.email << data.smtpSsl << data.smtpTls
            << data.smtpAuth << data.ustIdNr.trimmed() << data.steuerNr.trimmed() << normalizedIban(data.iban)
            << data.bic.trimmed().toUpper() << data.bank.trimmed() << flag(data.eRechnungEinbetten)
-           << flag(data.giroCodeAufRechnung);
+           << flag(data.giroCodeAufRechnung) << data.registrierNr.trimmed() << data.verantwortlicher.trimmed()
+           << data.verantwortlichFunktion.trimmed();
 
     fb::Database &db = m_data.db();
     if (db.execute(updateStatement(), values) == 0)

@@ -54,6 +54,12 @@ struct LaborDaten {
     bool eRechnungEinbetten = true;
     bool giroCodeAufRechnung = true;
 
+    // The declaration of conformity of custom-made devices: the manufacturer's registration number and the
+    // person responsible (name, function).
+    QString registrierNr;
+    QString verantwortlicher;
+    QString verantwortlichFunktion;
+
     static QStringList footerColumns();
 };
 

@@ -56,6 +56,13 @@ ShutdownSignals &ShutdownSignals::install()
     return *instance;
 }
 
+int ShutdownSignals::poll()
+{
+    if (m_signal == 0 && m_fd >= 0)
+        readSignal();
+    return m_signal;
+}
+
 void ShutdownSignals::readSignal()
 {
     signalfd_siginfo info{};

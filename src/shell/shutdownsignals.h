@@ -28,6 +28,9 @@ public:
     // A signal has come (also before the event loop ran).
     bool requested() const { return m_signal != 0; }
     int signalNumber() const { return m_signal; }
+    // For work without an event loop (the command-line modes): reads a signal that came meanwhile and
+    // returns the number of the first one, 0 while none came.
+    int poll();
 
 signals:
     // Emitted once, for the first signal.

@@ -1,4 +1,5 @@
 #include "shell/singleinstance.h"
+#include "common/fileutils.h"
 #include "common/trace.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,8 @@ namespace velmo {
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &installationFolder, QObject *parent) : QObject(parent)
 {
-    const QByteArray key = QDir(installationFolder).canonicalPath().toUtf8();
+    // The same name for every way of writing the folder (links resolved), also before a first start made it.
+    const QByteArray key = resolvedPath(installationFolder).toUtf8();
     m_name = QStringLiteral("velmodental-%1-%2")
                  .arg(::getuid())
                  .arg(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12)));

@@ -2,14 +2,17 @@
 // work on the command line.
 #include "common/messages.h"
 #include "common/paths.h"
+#include "common/trace.h"
 #include "common/ui/dialogprompter.h"
 #include "data/fb/embeddedengine.h"
 #include "shell/programload.h"
+#include "shell/shutdownsignals.h"
 #include "updater/commandline.h"
 #include "updater/updaterstart.h"
 #include "updater/ui/updatewizard.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -57,7 +60,11 @@ void installGermanQtTranslations()
 int main(int argc, char *argv[])
 {
     const QStringList arguments = argumentsOf(argc, argv);
-    if (!arguments.isEmpty()) {
+    if (arguments.isEmpty()) {
+        // The window: before any thread starts (the database engine's too) the ending signals are blocked
+        // in every thread and read in the event loop, where the window can end the run cleanly.
+        ShutdownSignals::blockInThisProcess();
+    } else {
         QCoreApplication app(argc, argv);
         setProgramLocale();
         QTextStream out(stdout);
@@ -76,12 +83,25 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo WEB-Update"));
+    ShutdownSignals &shutdown = ShutdownSignals::install();
     setProgramLocale();
     installGermanQtTranslations();
     installDialogPrompter();
     const UpdaterStart start = startUp();
+    if (QFileInfo(start.paths.logFolder).isDir())
+        TraceLog::instance().setFile(start.paths.logFolder + QStringLiteral("velmowu.log"));
+    trace(QStringLiteral("----- Velmo WEB-Update -----"));
     const std::unique_ptr<TWebUpdate> update = start.makeUpdate();
     TfrmMain window(*update);
+    // SIGTERM, SIGINT, SIGHUP: the window ends the run (after the item being installed), and whatever
+    // dialog is open returns.
+    QObject::connect(&shutdown, &ShutdownSignals::shutdownRequested, &window, [&window] {
+        window.endRun();
+        QCoreApplication::exit(0);
+    });
     window.show();
-    return app.exec();
+    const int result = shutdown.requested() ? 0 : app.exec();
+    trace(QStringLiteral("----- Velmo WEB-Update ends -----"));
+    traceFlush();
+    return result;
 }

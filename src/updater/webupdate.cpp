@@ -1,4 +1,5 @@
 #include "updater/webupdate.h"
+#include "common/fileutils.h"
 #include "data/dbconf.h"
 #include "data/fb/database.h"
 #include "updater/isqlerrors.h"
@@ -286,6 +287,15 @@ void TWebUpdate::processAll(UpdateObserver *observer)
         TUpdateItem &item = m_items[i];
         if (!item.Relevant)
             continue;
+        if (watch.stopRequested()) {
+            addError({QStringLiteral("Abgebrochen: das Programm wird beendet. %1 und die folgenden Updates wurden nicht "
+                                     "installiert.")
+                          .arg(item.FileName)});
+            for (qsizetype rest = i; rest < m_items.size(); ++rest)
+                if (m_items[rest].Relevant)
+                    m_items[rest].ProcessOk = false;
+            break;
+        }
         try {
             if (item.UpdateType == QLatin1String("FILE")) {
                 watch.itemStarted(item.FileName);
@@ -419,9 +429,8 @@ void TWebUpdate::processFile(TUpdateItem &item)
     QString backup;
     if (targetInfo.exists()) {
         permissions = QFile(*target).permissions();
-        backup = *target + QLatin1Char('.') + shortDate(targetInfo.lastModified());
-        QFile::remove(backup);
-        if (!QFile::rename(*target, backup)) {
+        backup = firstFreeName(*target + QLatin1Char('.') + shortDate(targetInfo.lastModified()));
+        if (backup.isEmpty() || !renameWithoutReplacing(*target, backup)) {
             QFile::remove(fresh);
             addError({item.FileName + QStringLiteral(" konnte nicht umbennant werden.")});
             item.ProcessOk = false;

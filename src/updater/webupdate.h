@@ -39,6 +39,9 @@ public:
     virtual void installing(bool active) {}
     // The download of the current item has come this far: bytes received of `total` (0: not known yet).
     virtual void downloadProgress(qint64 received, qint64 total) {}
+    // Asked before each item: true ends the processing there (the program is to end); the items not
+    // processed count as failed.
+    virtual bool stopRequested() const { return false; }
 };
 
 // The download cap: no file of an update is downloaded, nor inflated, beyond this many bytes, whatever

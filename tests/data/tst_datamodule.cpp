@@ -1,6 +1,7 @@
 #include "common/messages.h"
 #include "common/textcipher.h"
 #include "common/trace.h"
+#include "data/conformitytext.h"
 #include "data/datamodule.h"
 #include "data/fb/scriptrunner.h"
 #include "data/structurecheck.h"
@@ -37,6 +38,8 @@ private slots:
     void unreadableDbConfIsAnError();
     void connectDrawsANewSessionGuid();
     void structureRepairIsIdempotentOnAnOldDatabase();
+    void anOlderDatabaseGetsBatchesAndTheNewStandardSentence_data();
+    void anOlderDatabaseGetsBatchesAndTheNewStandardSentence();
     void textRoundTripsAndAnUnstorableCharacterIsRefused();
     void documentNumbersFollowTheDay();
     void genScheinNrLooksAtNumbersAndScheinNumbers_data();
@@ -463,6 +466,65 @@ void TestDataModule::structureRepairIsIdempotentOnAnOldDatabase()
         else
             QCOMPARE(formats(data.db()), formatsAfterFirstRepair);
     }
+}
+
+// A database of an earlier version: no batches, no implant mark, no registration number, no recall command, and
+// the declaration's sentence of Directive 93/42/EEC in KONFSATZ where the laboratory never wrote its own.
+void TestDataModule::anOlderDatabaseGetsBatchesAndTheNewStandardSentence_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("repaired");
+    const QString former = formerStandardConformitySentence();
+    const QString own = QStringLiteral("Unsere Arbeiten entsprechen den Anforderungen des Anhangs I der Richtlinie 93/42/EWG.");
+    QTest::newRow("the former standard sentence") << QVariant(former) << QVariant();
+    QTest::newRow("the same with Windows line breaks")
+        << QVariant(QString(former).replace(QLatin1Char('\n'), QLatin1String("\r\n")) + QLatin1String("\r\n")) << QVariant();
+    QTest::newRow("an own sentence stays") << QVariant(own) << QVariant(own);
+    QTest::newRow("the former sentence with an own addition stays")
+        << QVariant(former + QStringLiteral(" Gefertigt in Musterstadt.")) << QVariant(former + QStringLiteral(" Gefertigt in Musterstadt."));
+    QTest::newRow("none") << QVariant() << QVariant();
+}
+
+void TestDataModule::anOlderDatabaseGetsBatchesAndTheNewStandardSentence()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, repaired);
+    const struct {
+        const char *table;
+        const char *column;
+    } added[] = {{"POSITIONEN", "CHARGE"},       {"WARENEINAUSGANG", "CHARGE"},     {"WARENEINAUSGANG", "VERFALLSDATUM"},
+                 {"BEB", "IMPLANTIERBAR"},       {"LABORDATEN", "REGISTRIERNR"},    {"LABORDATEN", "VERANTWORTLICHER"},
+                 {"LABORDATEN", "VERANTWORTLICHFUNKTION"}};
+    test::TestInstallation inst = test::freshInstallation("batches-repair");
+    {
+        auto data = inst.connect();
+        fb::Database &db = data->db();
+        db.execute("DROP INDEX IDX_POSITIONEN_CHARGE");
+        for (const auto &c : added)
+            db.execute(QStringLiteral("ALTER TABLE %1 DROP %2").arg(QLatin1String(c.table), QLatin1String(c.column)));
+        db.execute("DELETE FROM ACTIONS WHERE ACTION_ID = 5015");
+        db.execute("UPDATE LABORDATEN SET KONFSATZ = ?", {stored});
+        db.execute("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE) VALUES ('R20200101001', 1, 1, 2)");
+        db.commit();
+    }
+    TdmAllData data(inst.paths, inst.cipherKey);
+    data.UpdateDBStructure();
+    data.connect();
+    fb::Database &db = data.db();
+    for (const auto &c : added)
+        QVERIFY2(db.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?",
+                           {QString(c.table), QString(c.column)})
+                         .toInt() == 1,
+                 c.column);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_POSITIONEN_CHARGE'").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACTIONS WHERE ACTION_ID = 5015").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM LABORDATEN").toInt(), 1);
+    const QVariant konfSatz = db.scalar("SELECT KONFSATZ FROM LABORDATEN");
+    QCOMPARE(konfSatz.isNull(), repaired.isNull());
+    if (!repaired.isNull())
+        QCOMPARE(konfSatz.toString(), repaired.toString());
+    // The positions of before keep working: they name no batch.
+    QVERIFY(db.scalar("SELECT CHARGE FROM POSITIONEN WHERE BELEGNR = 'R20200101001'").isNull());
 }
 
 void TestDataModule::textRoundTripsAndAnUnstorableCharacterIsRefused()

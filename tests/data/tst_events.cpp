@@ -11,6 +11,15 @@ using namespace velmo;
 
 namespace {
 
+// How many changes the deliveries announced in all.
+int announced(const QSignalSpy &spy)
+{
+    int count = 0;
+    for (const QList<QVariant> &signal : spy)
+        count += signal.at(1).toInt();
+    return count;
+}
+
 QStringList namesIn(const QSignalSpy &spy)
 {
     QStringList names;
@@ -31,6 +40,7 @@ private slots:
     void aCommittedChangeArrivesOnTheOtherConnection_data();
     void aCommittedChangeArrivesOnTheOtherConnection();
     void aRolledBackChangeIsNotAnnounced();
+    void listeningGoesOnAfterAReconnect_data();
     void listeningGoesOnAfterAReconnect();
     void theStructureRepairAddsTheEventsToAnOlderDatabase();
     void namesAreChecked();
@@ -94,21 +104,52 @@ void TestEvents::aRolledBackChangeIsNotAnnounced()
     QCOMPARE(namesIn(posted), QStringList{"VELMO_TECHNIKER"});
 }
 
+void TestEvents::listeningGoesOnAfterAReconnect_data()
+{
+    QTest::addColumn<bool>("replaced");  // the database file was replaced meanwhile (a restore)
+    QTest::newRow("Aktualisieren: commit and attach again") << false;
+    QTest::newRow("a restore: the database replaced, both attach again") << true;
+}
+
 void TestEvents::listeningGoesOnAfterAReconnect()
 {
+    QFETCH(bool, replaced);
     test::TestInstallation inst = test::freshInstallation("events-reconnect");
+    const QString copy = inst.databaseFile() + ".kopie";
+    QVERIFY(QFile::copy(inst.databaseFile(), copy));
     auto listening = inst.connect();
     auto saving = inst.connect();
     fb::EventListener listener(listening->db(), {"VELMO_KUNDEN"});
-    listening->Commit_Open();
-    QVERIFY(listener.isListening());
     QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
     QSignalSpy posted(&listener, &fb::EventListener::eventPosted);
-
-    for (int nr = 1; nr <= 2; ++nr) {
+    int nr = 0;
+    auto storeCustomer = [&] {
+        ++nr;
         saving->db().execute("INSERT INTO KUNDEN (NR, KRZ) VALUES (?, ?)", {nr, QStringLiteral("K%1").arg(nr)});
         saving->CommitChanges();
-        QTRY_COMPARE_WITH_TIMEOUT(posted.size(), nr, 10000);
+    };
+    // Some changes were announced before: the counts of this attachment are not those of the next.
+    for (int i = 0; i < 3; ++i)
+        storeCustomer();
+    QTRY_COMPARE_WITH_TIMEOUT(announced(posted), 3, 10000);
+
+    if (replaced) {
+        listening->disconnect();
+        saving->disconnect();
+        QVERIFY(QFile::remove(inst.databaseFile()));
+        QVERIFY(QFile::rename(copy, inst.databaseFile()));
+        nr = 0;
+        saving->connect();
+        listening->connect();
+    } else {
+        listening->Commit_Open();
+    }
+    QVERIFY(listener.isListening());
+    QTRY_VERIFY_WITH_TIMEOUT(listener.isReady(), 10000);
+    posted.clear();
+    for (int i = 1; i <= 2; ++i) {
+        storeCustomer();
+        QTRY_COMPARE_WITH_TIMEOUT(announced(posted), i, 10000);
     }
     listening->disconnect();
     QVERIFY(!listener.isListening());

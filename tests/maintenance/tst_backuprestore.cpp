@@ -124,10 +124,15 @@ void TestBackupRestore::aRestoredBackupHasEveryRowOfTheBackedUpDatabase()
     QVERIFY(before.value("POSITIONEN") == 120);
 
     const DatabaseLocation location = DatabaseLocation::configured(inst.paths, inst.cipherKey);
+    // A database for the owner and the group: its backup is readable by no one else either.
+    const QFileDevice::Permissions ownerAndGroup = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                   | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    QVERIFY(QFile::setPermissions(inst.databaseFile(), ownerAndGroup));
     RecordedProgress progress;
     const QString file = DatabaseBackup(location).run(progress, QString(), QDateTime(QDate(2011, 3, 5), QTime(14, 7)));
     QCOMPARE(file, inst.paths.backupFolder + "2011_03_05_14_07_velmodental6.fdb.zip");
     QCOMPARE(progress.position, progress.maximum);
+    QCOMPARE(QFile::permissions(file), ownerAndGroup);
 
     // Work after the backup is undone by the restore.
     {
@@ -162,6 +167,18 @@ void TestBackupRestore::aRestoredBackupHasEveryRowOfTheBackedUpDatabase()
     QVERIFY(!QFile::exists(restore.restoringPath()));
     QCOMPARE(QDir(inst.paths.databaseFolder).entryList(QDir::Files),
              (QStringList{"velmodental6.fdb", "velmodental6.fdb.vorher"}));
+    // The restored database has the mode of the one it replaced.
+    QCOMPARE(QFile::permissions(inst.databaseFile()), ownerAndGroup);
+    data->disconnect();
+
+    // The kept database is put back by a rename: it opens for work, with the rows of before the restore.
+    QVERIFY(QFile::remove(inst.databaseFile()));
+    QVERIFY(QFile::rename(result.previousDatabase, inst.databaseFile()));
+    fb::Database previous;
+    previous.attach(fb::ConnectionSettings::embeddedFile(inst.databaseFile()));
+    QCOMPARE(previous.scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE").toInt(), 0);
+    QCOMPARE(previous.scalar("SELECT COUNT(*) FROM KUNDEN WHERE NR = 99").toInt(), 1);
+    previous.detach();
 }
 
 void TestBackupRestore::aBackupIsOneCompressedStreamUnderTheNameOfItsMinute()

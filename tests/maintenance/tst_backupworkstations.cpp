@@ -8,9 +8,14 @@
 #include "data/fb/database.h"
 #include "maintenance/databasebackup.h"
 #include "maintenance/databaserestore.h"
+#include "support/fixtures.h"
+#include "support/programundertest.h"
 #include "support/testserver.h"
+#include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -62,6 +67,8 @@ class TestBackupWorkstations : public QObject
 private slots:
     void initTestCase();
     void aBackupTakenWhileInvoicesAreStoredHoldsWholeInvoices();
+    void aKilledRestoreNeverLeavesAHalfDatabase_data();
+    void aKilledRestoreNeverLeavesAHalfDatabase();
 
 private:
     test::TestServer m_server;
@@ -118,6 +125,102 @@ void TestBackupWorkstations::aBackupTakenWhileInvoicesAreStoredHoldsWholeInvoice
                  .toInt(),
              0);
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM RECHNUNG WHERE NETTOSUMME = 31.5").toInt(), invoices);
+}
+
+void TestBackupWorkstations::aKilledRestoreNeverLeavesAHalfDatabase_data()
+{
+    QTest::addColumn<QString>("moment");  // the restore's line in the log when it is killed (kill -9)
+    QTest::addColumn<int>("occurrence");  // of that line
+    QTest::addColumn<bool>("refused");    // the next start refuses the database (it was being replaced)
+    QTest::newRow("while the backup is restored beside the database") << "Restore: DB wird wiederhergestellt..." << 1 << false;
+    QTest::newRow("while the database is backed up before it is replaced")
+        << "Restore: Die bisherige Datenbank wird gesichert..." << 1 << false;
+    QTest::newRow("while the database is replaced") << "Restore: DB wird wiederhergestellt..." << 2 << true;
+}
+
+// "velmodental --restore" of the real program onto a server database, killed at a bad moment: the next
+// start of this workstation and of another one finds the database whole as it was, or refuses it, naming
+// the backup that holds it as it was; restoring that backup brings every invoice back.
+void TestBackupWorkstations::aKilledRestoreNeverLeavesAHalfDatabase()
+{
+    QFETCH(QString, moment);
+    QFETCH(int, occurrence);
+    QFETCH(bool, refused);
+    test::TestInstallation inst = test::serverInstallation(m_server, "killed-restore");
+    const std::optional<test::ProgramUnderTest> program = test::ProgramUnderTest::prepare(inst.folder);
+    if (!program)
+        QSKIP("the program is not built");
+    const DatabaseLocation location = DatabaseLocation::configured(inst.paths, inst.cipherKey);
+    // The invoices, when each has its three positions.
+    auto invoices = [&] {
+        fb::Database db;
+        db.attach(location.settings);
+        const int count = db.scalar("SELECT COUNT(*) FROM RECHNUNG").toInt();
+        const bool whole = db.scalar("SELECT COUNT(*) FROM POSITIONEN").toInt() == 3 * count;
+        db.detach();
+        return whole ? count : -1;
+    };
+    // The backup holds 1,000 invoices; the database has 503 more when the backup is restored.
+    {
+        fb::Database db;
+        db.attach(location.settings);
+        test::insertManyInvoices(db, 1503, 3);
+        db.execute("DELETE FROM POSITIONEN WHERE BELEGNR > 'R2011030501000'");
+        db.execute("DELETE FROM RECHNUNG WHERE NR > 'R2011030501000'");
+        db.commit();
+        db.detach();
+    }
+    NoProgress progress;
+    const QString backup = DatabaseBackup(location).run(progress, inst.folder + "/tausend.zip");
+    {
+        fb::Database db;
+        db.attach(location.settings);
+        db.execute("DELETE FROM POSITIONEN");
+        db.execute("DELETE FROM RECHNUNG");
+        db.execute("DELETE FROM BEB");
+        db.execute("DELETE FROM KUNDEN");
+        test::insertManyInvoices(db, 1503, 3);
+        db.detach();
+    }
+    QCOMPARE(invoices(), 1503);
+
+    QProcess restore;
+    program->start(restore, {"--restore", backup});
+    QVERIFY2(program->waitForLogLine(moment, restore, occurrence), qPrintable(program->log()));
+    restore.kill();
+    QVERIFY(restore.waitForFinished(-1));
+
+    // Another workstation: the same database and key, nothing of the restore.
+    const QString otherFolder = test::freshWorkFolder("killed-restore-other");
+    for (const QString &file : {inst.paths.dbConfFile(), inst.paths.settingsFile()})
+        QVERIFY(QFile::copy(file, otherFolder + "/" + QFileInfo(file).fileName()));
+    const std::optional<test::ProgramUnderTest> other = test::ProgramUnderTest::prepare(otherFolder);
+
+    const test::ProgramUnderTest::Result check = program->run({"--check-db"});
+    QCOMPARE(check.status, QProcess::NormalExit);
+    if (!refused) {
+        QCOMPARE(check.exitCode, 0);
+        QVERIFY2(check.out.contains("OK "), qPrintable(check.out + check.err));
+        QCOMPARE(invoices(), 1503);
+        // No copy of the restore is left on the server.
+        QVERIFY(!QFile::exists(location.settings.path + ".restoring"));
+        QCOMPARE(other->run({"--check-db"}).exitCode, 0);
+        return;
+    }
+    QCOMPARE(check.exitCode, 1);
+    const QStringList safety = QDir(inst.paths.backupFolder).entryList({"*_vor_Wiederherstellung_velmodental6.fdb.zip"});
+    QCOMPARE(safety.size(), 1);
+    QVERIFY2(check.err.contains(safety.first()) && check.err.contains("tausend.zip"), qPrintable(check.err));
+    const test::ProgramUnderTest::Result otherCheck = other->run({"--check-db"});
+    QCOMPARE(otherCheck.exitCode, 1);
+    QVERIFY2(otherCheck.err.contains("geschlossen"), qPrintable(otherCheck.err));
+
+    // The safety backup named puts the database back as it was.
+    const test::ProgramUnderTest::Result back = program->run({"--restore", inst.paths.backupFolder + safety.first()});
+    QVERIFY2(back.exitCode == 0, qPrintable(back.err));
+    QCOMPARE(program->run({"--check-db"}).exitCode, 0);
+    QCOMPARE(other->run({"--check-db"}).exitCode, 0);
+    QCOMPARE(invoices(), 1503);
 }
 
 int main(int argc, char *argv[])

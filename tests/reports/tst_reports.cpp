@@ -449,7 +449,7 @@ void TestReports::compositeWithoutPreviewPrintsEachPaperAsItsOwnJob()
     QCOMPARE(gotPrinters, printers);
     QCOMPARE(gotTitles, titles);
     // The declaration on the invoice: its sentence is on the invoice itself.
-    QCOMPARE(m_printers->jobs.first().texts.join('\n').contains("Sonderanfertigung"), konformitaetAufRechnung);
+    QCOMPARE(m_printers->jobs.first().texts.join('\n').contains("Medizinprodukt"), konformitaetAufRechnung);
 }
 
 void TestReports::compositeFromThePreviewIsOneJob_data()
@@ -671,12 +671,14 @@ void TestReports::papersListTheMaterialOfTheInvoice()
     QVERIFY(!conformity.contains(withoutMaterial));
     QVERIFY(conformity.contains("Goldlegierung Bio 75 Legierwerk AG CH-4711 CE 0123"));
     QVERIFY(conformity.contains("Frontzahn-Garnitur Zahnfabrik Berg Z-99 CE 0197"));
-    QVERIFY(!conformity.contains("Vollverblendete Krone"));
+    // The services describe the device in the head; only materials are listed.
+    QVERIFY(conformity.contains("Leistungen: Vollverblendete Krone"));
+    QCOMPARE(conformity.count("Vollverblendete Krone"), 1);
     QVERIFY(conformity.contains("Verordnet durch: Dr. med. dent. Hans Beispiel"));
     QVERIFY(conformity.contains("Tel.: 0987 65432"));
     QVERIFY(conformity.contains("Musterstadt, den 09.03.2026"));
     QVERIFY(conformity.contains("Unterschrift"));
-    QVERIFY(conformity.contains("Wir sichern zu, daß diese Sonderanfertigung"));
+    QVERIFY(conformity.contains("Wir sichern zu, dass dieses Medizinprodukt"));
 
     const QString certificate = pdfPages(pdfOf(false, 17, both, "certificate")).join('\n');
     QVERIFY(certificate.contains("Materialnachweis für Rechnung-Nr.: " + nr));
@@ -694,7 +696,7 @@ void TestReports::papersListTheMaterialOfTheInvoice()
     m_data->db().execute("UPDATE LABORDATEN SET KONFSATZ = NULL");
     m_data->CommitChanges();
     QVERIFY(own.contains("Gefertigt nach MDR Anhang XIII."));
-    QVERIFY(!own.contains("Sonderanfertigung"));
+    QVERIFY(!own.contains("Medizinprodukt"));
 }
 
 void TestReports::conformitySentenceOnTheInvoice_data()
@@ -738,7 +740,7 @@ void TestReports::conformitySentenceOnTheInvoice()
     QVERIFY(sums);
     // The discount sentence is always there; the conformity sentence only with the option.
     QVERIFY(text->text.contains("2 % Skonto"));
-    QCOMPARE(text->text.contains("Sonderanfertigung"), sentence);
+    QCOMPARE(text->text.contains("Verordnung (EU) 2017/745"), sentence);
     QCOMPARE(frame, framed);
     QCOMPARE(text->rect.top() > sums->rect.top(), afterSums);
 }

@@ -1,6 +1,7 @@
 // "velmodental --backup [FILE]" and "--restore FILE": the nightly backup and its restore, without a window.
 #include "data/fb/database.h"
 #include "shell/admincommands.h"
+#include "support/admincommandrun.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
@@ -24,13 +25,8 @@ private slots:
     void unusableRestoresFailAndChangeNothing();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QStringList out;
-        QString err;
-    };
-    Result runCommand(const QStringList &arguments);
+    using Result = test::CommandResult;
+    Result runCommand(const QStringList &arguments) { return test::runAdminCommand(m_inst, arguments); }
     int customers();
 
     test::TestInstallation m_inst;
@@ -41,27 +37,14 @@ void TestBackupCommand::init()
     m_inst = test::freshInstallation(QStringLiteral("backupcommand"));
     auto data = m_inst.connect();
     data->db().execute("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'K1', 'Dr. Müller')");
+    data->db().execute("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR, DATUM, MENGE, CHARGE, VERFALLSDATUM) "
+                       "VALUES (1, '2026-01-05 08:00:00', 5, 'L-1', '2028-06-30')");
+    data->db().execute("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, CHARGE) VALUES ('R1', 1, 1, 2, 'L-1')");
     data->CommitChanges();
 }
 
 void TestBackupCommand::cleanup()
 {
-}
-
-TestBackupCommand::Result TestBackupCommand::runCommand(const QStringList &arguments)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    Result result;
-    result.exitCode = AdminCommands(m_inst.paths, m_inst.cipherKey, outStream, errStream)
-                          .run(QStringList{QStringLiteral("velmodental")} + arguments);
-    outStream.flush();
-    errStream.flush();
-    result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err = err.trimmed();
-    return result;
 }
 
 int TestBackupCommand::customers()
@@ -103,6 +86,10 @@ void TestBackupCommand::aBackupWithoutFileGoesToTheBackupFolderAndIsRestored()
     QVERIFY(restore.err.isEmpty());
     QVERIFY(!restore.out.isEmpty());
     QCOMPARE(customers(), 1);
+    // The batches come back with the rest: the receipt's and the position's.
+    auto data = m_inst.connect();
+    QCOMPARE(data->db().scalar("SELECT VERFALLSDATUM FROM WARENEINAUSGANG WHERE CHARGE = 'L-1'").toDate(), QDate(2028, 6, 30));
+    QCOMPARE(data->db().scalar("SELECT CHARGE FROM POSITIONEN WHERE BELEGNR = 'R1'").toString(), QStringLiteral("L-1"));
 }
 
 void TestBackupCommand::aBackupGoesToTheFileGiven()

@@ -1,5 +1,6 @@
 #include "exchange/xmlmailfixture.h"
 #include "shell/admincommands.h"
+#include "support/admincommandrun.h"
 #include "support/testdatabase.h"
 
 #include <QProcess>
@@ -24,13 +25,8 @@ private slots:
     void theProgramRunsItWithoutADisplay();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QStringList out;
-        QString err;
-    };
-    Result runCommand();
+    using Result = test::CommandResult;
+    Result runCommand() { return test::runAdminCommand(m_inst, {QStringLiteral("--send-xml")}); }
 
     test::TestInstallation m_inst;
     std::unique_ptr<TdmAllData> m_data;
@@ -53,22 +49,6 @@ void TestSendXmlCommand::cleanup()
 {
     m_server.stop();
     m_data.reset();
-}
-
-TestSendXmlCommand::Result TestSendXmlCommand::runCommand()
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    Result result;
-    result.exitCode = AdminCommands(m_inst.paths, m_inst.cipherKey, outStream, errStream)
-                          .run({QStringLiteral("velmodental"), QStringLiteral("--send-xml")});
-    outStream.flush();
-    errStream.flush();
-    result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err = err.trimmed();
-    return result;
 }
 
 void TestSendXmlCommand::isACommandThatNeedsTheKey()

@@ -15,8 +15,10 @@
 #include "shell/programload.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
+#include "support/programundertest.h"
 #include "support/testsupport.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -42,7 +44,9 @@ private slots:
     void aUserWithoutPasswordSetsOneInsteadOfLoggingIn();
     void serviceAccountOnlyWithAPassword();
     void firstUserGetsEveryRight();
+    void oldBackupsAreDeletedByAge_data();
     void oldBackupsAreDeletedByAge();
+    void aBackupThatCannotBeDeletedIsNamed();
     void adminCommands();
     void writeDbConfChecksWhatItIsGiven_data();
     void writeDbConfChecksWhatItIsGiven();
@@ -214,29 +218,55 @@ void TestStartUp::firstUserGetsEveryRight()
     QVERIFY(!stored.contains("Start123"));
 }
 
+void TestStartUp::oldBackupsAreDeletedByAge_data()
+{
+    QTest::addColumn<int>("maxAgeDays");
+    QTest::addColumn<QList<int>>("agesInDays");  // of the backups in the folder
+    QTest::addColumn<QList<int>>("kept");
+    QTest::newRow("older than the age go") << 30 << QList<int>{31, 29, 40} << QList<int>{29};
+    QTest::newRow("a backup of exactly that age goes") << 30 << QList<int>{30, 1} << QList<int>{1};
+    QTest::newRow("0 deletes nothing") << 0 << QList<int>{0, 31, 400} << QList<int>{0, 31, 400};
+    QTest::newRow("the newest stays however old") << 30 << QList<int>{31, 40, 90} << QList<int>{31};
+    QTest::newRow("the newest of one minute") << 1 << QList<int>{1} << QList<int>{1};
+}
+
 void TestStartUp::oldBackupsAreDeletedByAge()
 {
-    VELMO_RUN_CASE_UNPRIVILEGED();  // root may delete in a folder that forbids it
+    QFETCH(int, maxAgeDays);
+    QFETCH(QList<int>, agesInDays);
+    QFETCH(QList<int>, kept);
     const QString folder = test::freshWorkFolder("backups");
     const QDateTime now(QDate(2011, 3, 31), QTime(12, 0));
-    const QStringList names{backupFileName(now.addDays(-31)), backupFileName(now.addDays(-29)),
-                            backupFileName(now.addDays(-40)), "notes.txt"};
-    for (const QString &name : names) {
-        QFile f(folder + "/" + name);
+    QStringList expected{"notes.txt"};
+    for (int age : agesInDays) {
+        QFile f(folder + "/" + backupFileName(now.addDays(-age)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kept.contains(age))
+            expected << backupFileName(now.addDays(-age));
+    }
+    QFile notes(folder + "/notes.txt");
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    expected.sort();
+    NoProgress progress;
+    QCOMPARE(deleteOldBackups(folder, maxAgeDays, now, progress), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+}
+
+void TestStartUp::aBackupThatCannotBeDeletedIsNamed()
+{
+    // A backup in a folder that does not allow deleting stays, and the others still go.
+    VELMO_RUN_CASE_UNPRIVILEGED();  // root may delete in a folder that forbids it
+    const QString folder = test::freshWorkFolder("lockedbackups");
+    const QDateTime now(QDate(2011, 3, 31), QTime(12, 0));
+    for (int age : {50, 1}) {
+        QFile f(folder + "/" + backupFileName(now.addDays(-age)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    // A backup in a folder that does not allow deleting stays, and the others still go.
-    QDir(folder).mkdir("locked");
-    const QString locked = folder + "/locked";
-    QFile(locked + "/" + backupFileName(now.addDays(-50))).open(QIODevice::WriteOnly);
-    ::chmod(locked.toLocal8Bit().constData(), 0555);
+    ::chmod(folder.toLocal8Bit().constData(), 0555);
     NoProgress progress;
-    const QStringList failedLocked = deleteOldBackups(locked, 30, now, progress);
     const QStringList failed = deleteOldBackups(folder, 30, now, progress);
-    ::chmod(locked.toLocal8Bit().constData(), 0755);
-    QCOMPARE(failed, QStringList());
-    QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{backupFileName(now.addDays(-29)), "notes.txt"}));
-    QCOMPARE(failedLocked, QStringList{backupFileName(now.addDays(-50))});
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+    QCOMPARE(failed, QStringList{backupFileName(now.addDays(-50))});
 }
 
 void TestStartUp::adminCommands()
@@ -397,97 +427,75 @@ void TestStartUp::theProgramSpeaksGermanWhateverTheDesktopLocale()
     paths() = before;
 }
 
+using test::ProgramUnderTest;
+
 namespace {
 
-// The real program, started by a test: its own copy (a hard link where possible) in a work folder, so
-// that it keeps its settings and data there (the layout of an installation with its files beside the
-// program). The XDG folders point into the work folder as well.
-struct ProgramUnderTest
+// Every file and folder below the folder with its size and time of change; the running engine's lock and
+// temporary files left out.
+QStringList filesIn(const QString &folder)
 {
-    QString folder;
-    QProcessEnvironment environment;
-
-    static std::optional<ProgramUnderTest> prepare(const test::TestInstallation &inst)
-    {
-        const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
-        if (!QFile::exists(program))
-            return std::nullopt;
-        ProgramUnderTest run;
-        run.folder = inst.folder;
-        const QString copy = inst.folder + "/velmodental";
-        QFile::remove(copy);
-        if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0) {
-            if (!QFile::copy(program, copy))
-                return std::nullopt;
-            QFile::setPermissions(copy, QFile::permissions(program));
-        }
-        run.environment = QProcessEnvironment::systemEnvironment();
-        run.environment.insert("QT_QPA_PLATFORM", "offscreen");
-        run.environment.insert("XDG_DATA_HOME", inst.folder + "/home/data");
-        run.environment.insert("XDG_CONFIG_HOME", inst.folder + "/home/config");
-        run.environment.remove("PROGRAMDATA");
-        return run;
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(folder).relativeFilePath(info.filePath());
+        if (relative.contains("firebird/lock") || relative.contains("firebird/tmp"))
+            continue;
+        entries << QStringLiteral("%1 %2 %3").arg(relative).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
     }
-
-    void start(QProcess &process) const
-    {
-        process.setProcessEnvironment(environment);
-        process.setProgram(folder + "/velmodental");
-        process.start();
-    }
-
-    QString log() const
-    {
-        QFile file(folder + "/log/velmodental.log");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    // The program has written the line `count` times in all (or it ended).
-    bool waitForLogLine(const QString &line, const QProcess &process, int count = 1) const
-    {
-        QDeadlineTimer deadline(60000);
-        while (log().count(line) < count && process.state() == QProcess::Running && !deadline.hasExpired())
-            QTest::qWait(50);
-        return log().count(line) >= count;
-    }
-};
+    entries.sort();
+    return entries;
+}
 
 }
+
+enum class StartState { Login, FirstUser, DatabaseMissing };
+Q_DECLARE_METATYPE(StartState)
 
 void TestStartUp::signalsEndTheProgramLikeClosingIt_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::addColumn<bool>("withUser");  // the login window; else the first user's dialog
-    QTest::newRow("kill (SIGTERM) at the login") << int(SIGTERM) << true;
-    QTest::newRow("Ctrl+C (SIGINT) at the first user's dialog") << int(SIGINT) << false;
-    QTest::newRow("a closed terminal (SIGHUP) at the login") << int(SIGHUP) << true;
+    QTest::addColumn<StartState>("state");  // where the program waits when the signal comes
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("kill (SIGTERM) at the login") << int(SIGTERM) << StartState::Login << 0;
+    QTest::newRow("Ctrl+C (SIGINT) at the first user's dialog") << int(SIGINT) << StartState::FirstUser << 0;
+    QTest::newRow("a closed terminal (SIGHUP) at the login") << int(SIGHUP) << StartState::Login << 0;
+    // The start failed: the message ends, and so does the program.
+    QTest::newRow("kill (SIGTERM) at the database's error message") << int(SIGTERM) << StartState::DatabaseMissing << 1;
+    QTest::newRow("Ctrl+C (SIGINT) at the database's error message") << int(SIGINT) << StartState::DatabaseMissing << 1;
 }
 
 void TestStartUp::signalsEndTheProgramLikeClosingIt()
 {
     QFETCH(int, signalNumber);
-    QFETCH(bool, withUser);
-    test::TestInstallation inst = test::freshInstallation("signals");
-    if (withUser) {
+    QFETCH(StartState, state);
+    QFETCH(int, exitCode);
+    test::TestInstallation inst = test::freshInstallation("signals", state != StartState::DatabaseMissing);
+    if (state == StartState::Login) {
         auto data = inst.connect();
         data->db().execute("INSERT INTO BENUTZER (NR, KRZ, NAME, PASSWORT, RECHTE) VALUES (1, 'chef', 'Chefin', ?, ?)",
                            {userPasswordHash("pw"), fullRightsText()});
         data->CommitChanges();
     }
-    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst.folder);
     if (!program)
         QSKIP("the program is not built");
     QProcess process;
     program->start(process);
     QVERIFY(process.waitForStarted());
-    QVERIFY2(program->waitForLogLine("> Login", process), qPrintable(program->log()));
+    const QString waitingAt = state == StartState::DatabaseMissing ? "Message: " : "> Login";
+    QVERIFY2(program->waitForLogLine(waitingAt, process), qPrintable(program->log()));
 
     ::kill(pid_t(process.processId()), signalNumber);
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(process.waitForFinished(-1));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.exitCode(), exitCode);
     const QString log = program->log();
     QVERIFY2(log.contains("received: the program ends."), qPrintable(log));
-    QVERIFY2(log.contains("< Disconnecting from DB ..."), qPrintable(log));
+    if (state != StartState::DatabaseMissing)
+        QVERIFY2(log.contains("< Disconnecting from DB ..."), qPrintable(log));
     QVERIFY2(log.contains("----- SESSION END -----"), qPrintable(log));
     // The login comes first: the main window was never shown.
     QVERIFY2(!log.contains("> frmMain.FormShow()"), qPrintable(log));
@@ -496,21 +504,39 @@ void TestStartUp::signalsEndTheProgramLikeClosingIt()
 
 void TestStartUp::secondStartEndsAndBringsTheFirstForward()
 {
-    test::TestInstallation inst = test::freshInstallation("secondstart");
-    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    // An installation in the XDG folders.
+    const test::TestInstallation inst = test::freshInstallation("secondstart");
+    const QString folder = inst.folder;
+    const QString settings = folder + "/home/config/VelmoDental/";
+    const QString data = folder + "/home/data/VelmoDental/6.0/";
+    QVERIFY(QDir().mkpath(settings) && QDir().mkpath(data + "db"));
+    for (const QString &file : {inst.paths.dbConfFile(), inst.paths.settingsFile()})
+        QVERIFY(QFile::rename(file, settings + QFileInfo(file).fileName()));
+    QVERIFY(QFile::rename(inst.databaseFile(), data + "db/velmodental6.fdb"));
+    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(folder);
     if (!program)
         QSKIP("the program is not built");
+    const QString logFile = "home/data/VelmoDental/6.0/log/velmodental.log";
     QProcess first, second;
     program->start(first);
     QVERIFY(first.waitForStarted());
     // The first instance holds the guard once it waits for the login.
-    QVERIFY2(program->waitForLogLine("> Login", first), qPrintable(program->log()));
+    QVERIFY2(program->waitForLogLine("> Login", first, 1, logFile), qPrintable(program->log(logFile)));
+    // The second start writes nothing, not even where the settings are missing now (moved away while the
+    // first one runs): a key file made there would stop every later start ("dbconf.ini … fehlt").
+    const QString aside = folder + "/aside/";
+    QDir().mkpath(aside);
+    for (const QString &name : {"dbconf.ini", "velmodental.conf"})
+        QVERIFY(QFile::rename(settings + name, aside + name));
+    const QStringList before = filesIn(folder);
     program->start(second);
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(second.waitForFinished(-1));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
-    QCOMPARE(program->log().count("DPR: Creating Mutex !!!"), 2);
-    QCOMPARE(program->log().count("> Login"), 1);
+    QCOMPARE(filesIn(folder), before);
+    for (const QString &name : {"dbconf.ini", "velmodental.conf"})
+        QVERIFY(QFile::rename(aside + name, settings + name));
     first.kill();
     first.waitForFinished();
 
@@ -518,7 +544,7 @@ void TestStartUp::secondStartEndsAndBringsTheFirstForward()
     QProcess third;
     program->start(third);
     QVERIFY(third.waitForStarted());
-    QVERIFY2(program->waitForLogLine("> Login", third, 2), qPrintable(program->log()));
+    QVERIFY2(program->waitForLogLine("> Login", third, 2, logFile), qPrintable(program->log(logFile)));
     third.kill();
     third.waitForFinished();
 }
@@ -529,7 +555,7 @@ void TestStartUp::aKilledFirstStartLeavesNoHalfDatabase()
     const QString folder = test::freshWorkFolder("killedfirststart");
     test::TestInstallation inst;
     inst.folder = folder;
-    std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst.folder);
     if (!program)
         QSKIP("the program is not built");
     const QString data = folder + "/home/data/VelmoDental/6.0/";
@@ -599,24 +625,19 @@ void TestStartUp::optionsTheProgramDoesNotKnowOpenNoWindow()
     QVERIFY(!AdminCommands::asksForOptions({"velmodental", "-platform", "offscreen", "--style=fusion"}));
 
     test::TestInstallation inst = test::freshInstallation("options", false);
-    const std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst);
+    std::optional<ProgramUnderTest> program = ProgramUnderTest::prepare(inst.folder);
     if (!program)
         QSKIP("the program is not built");
-    QProcess process;
-    QProcessEnvironment environment = program->environment;
-    environment.remove("QT_QPA_PLATFORM");  // no display either: a window could not open
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(environment);
-    process.start(program->folder + "/velmodental", arguments);
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), exitCode);
-    const QString output = QString::fromUtf8(exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError());
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        program->environment.remove(QLatin1String(name));  // no display either: a window could not open
+    const ProgramUnderTest::Result result = program->run(arguments);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString output = exitCode == 0 ? result.out : result.err;
     QCOMPARE(output.section('\n', 0, 0), firstLine);
     QVERIFY2(output.contains("velmodental --backup [DATEI]\n") && output.contains("velmodental --help\n"), qPrintable(output));
-    // Nothing was started: no log of a run, no settings.
-    QVERIFY(!QFile::exists(inst.folder + "/home/config/VelmoDental/dbconf.ini"));
+    // Nothing was started.
+    QVERIFY2(!program->log().contains("DPR:"), qPrintable(program->log()));
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

@@ -166,6 +166,33 @@ void insertPosition(fb::Database &db, const QString &belegNr, int posNr, int sat
                {belegNr, posNr, satzNr, preis});
 }
 
+void insertManyInvoices(fb::Database &db, int invoices, int positions)
+{
+    db.execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME) VALUES (1, 'K1', 'Dr. Müller')"));
+    db.execute(QStringLiteral("INSERT INTO BEB (SATZNR, NR, GRPNR, BEZEICHNUNG, MWSTSATZ) VALUES (1, '0010', 2, 'Krone', 7)"));
+    db.execute(QStringLiteral(
+                   "EXECUTE BLOCK (INVOICES INTEGER = ?, POSITIONS INTEGER = ?) AS "
+                   "DECLARE I INTEGER = 1; DECLARE P INTEGER; DECLARE NR VARCHAR(20); DECLARE NOTE VARCHAR(255); "
+                   "BEGIN "
+                   "  WHILE (I <= INVOICES) DO BEGIN "
+                   "    NR = 'R20110305' || LPAD(I, 5, '0'); "
+                   "    INSERT INTO RECHNUNG (NR, KUNDENNR, PREISLISTENNR, PATIENTENNAME) VALUES (:NR, 1, 1, 'Erika Mustermann'); "
+                   "    P = 1; "
+                   "    WHILE (P <= POSITIONS) DO BEGIN "
+                   "      NOTE = LEFT(UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || "
+                   "             UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || "
+                   "             UUID_TO_CHAR(GEN_UUID()), 250); "
+                   "      INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, EINZELPREIS, PREIS, MWSTSATZ, STATUS, HINWEIS) "
+                   "      VALUES (:NR, :P, 1, 1, 10.5, 10.5, 7, 0, :NOTE); "
+                   "      P = P + 1; "
+                   "    END "
+                   "    I = I + 1; "
+                   "  END "
+                   "END"),
+               {invoices, positions});
+    db.commit();
+}
+
 namespace bundles {
 
 void insertItems(fb::Database &db)

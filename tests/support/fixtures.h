@@ -92,6 +92,12 @@ void insertCrownWithUncountedRules(fb::Database &db);
 // A position of a document (quantity 1, 19 %, an ordinary line).
 void insertPosition(fb::Database &db, const QString &belegNr, int posNr, int satzNr, double preis);
 
+// A laboratory that has worked for a while: customer 1, catalogue item 1 and `invoices` invoices
+// (R2011030500001 …) of customer 1 with `positions` positions each, every position with a note of
+// 250 characters that hardly compress. Committed. A database of some size, for work that must take a
+// while (a backup or restore that is interrupted, a print of many pages).
+void insertManyInvoices(fb::Database &db, int invoices, int positions);
+
 // The catalogue the bundles are made of: a model (1, "0010"), a private crown (2, "0101") and a gold alloy
 // (11, "M10"), each at 10.
 namespace bundles {

@@ -149,6 +149,8 @@ private slots:
         const QString templateFile = program + QStringLiteral("vorlagen/rechnung.rtf");
         QVERIFY(test::writeBytes(templateFile, "{\\rtf alt}"));
         test::UpdaterFixture::setDate(templateFile, QDate(2020, 1, 1));
+        // A backup of that day from an earlier update stays as it is: the new one gets a counter.
+        QVERIFY(test::writeBytes(program + QStringLiteral("velmodental.01.03.2024"), "frühere Sicherung"));
 
         const QByteArray newProgram = test::programFile("6.0.13", "neu");
         const QByteArray newTemplate = "{\\rtf neue Vorlage}";
@@ -256,10 +258,11 @@ private slots:
 
         // The files: new contents, the old ones kept with their date, the program still executable.
         QCOMPARE(test::readBytes(program + QStringLiteral("velmodental")), newProgram);
-        QCOMPARE(test::readBytes(program + QStringLiteral("velmodental.01.03.2024")), test::programFile("6.0.12.3", "alt"));
+        QCOMPARE(test::readBytes(program + QStringLiteral("velmodental.01.03.2024.1")), test::programFile("6.0.12.3", "alt"));
+        QCOMPARE(test::readBytes(program + QStringLiteral("velmodental.01.03.2024")), QByteArray("frühere Sicherung"));
         QVERIFY(QFileInfo(program + QStringLiteral("velmodental")).isExecutable());
         QCOMPARE(QFile::permissions(program + QStringLiteral("velmodental")),
-                 QFile::permissions(program + QStringLiteral("velmodental.01.03.2024")));
+                 QFile::permissions(program + QStringLiteral("velmodental.01.03.2024.1")));
         QCOMPARE(test::readBytes(templateFile), newTemplate);
         QCOMPARE(test::readBytes(templateFile + QStringLiteral(".01.01.2020")), QByteArray("{\\rtf alt}"));
         for (const char *name : {"leer.txt", "kaputt.txt", "abgebrochen.txt", "summe.txt", "klein.txt", "boese.txt", "boese2.txt"})

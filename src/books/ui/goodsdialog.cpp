@@ -5,6 +5,8 @@
 #include "common/ui/fieldlimits.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -22,7 +24,8 @@ namespace velmo {
 TfrmWarenEinAus::TfrmWarenEinAus(TdmAllData &data, TEntryStatus mode, const QString &bebNr,
                                  const GoodsMovement &shown, QWidget *parent)
     : QDialog(parent), m_movements(data), m_material(new QComboBox(this)), m_menge(new QDoubleSpinBox(this)),
-      m_datum(new QDateTimeEdit(this)), m_text(new QLineEdit(this))
+      m_datum(new QDateTimeEdit(this)), m_text(new QLineEdit(this)), m_charge(new QLineEdit(this)),
+      m_hasExpiry(new QCheckBox(this)), m_expiry(new QDateEdit(this))
 {
     setObjectName(QStringLiteral("frmWarenEinAus"));
     setWindowTitle(QStringLiteral("Material-Ein-/Ausgang"));
@@ -53,18 +56,36 @@ TfrmWarenEinAus::TfrmWarenEinAus(TdmAllData &data, TEntryStatus mode, const QStr
     m_datum->setCalendarPopup(true);
     m_text->setObjectName(QStringLiteral("Text"));
     limitToColumn(m_text, data, {QStringLiteral("WARENEINAUSGANG"), QStringLiteral("TEXT")});
+    m_charge->setObjectName(QStringLiteral("Charge"));
+    limitToColumn(m_charge, data, {QStringLiteral("WARENEINAUSGANG"), QStringLiteral("CHARGE")});
+    m_hasExpiry->setObjectName(QStringLiteral("cbVerfall"));
+    m_hasExpiry->setAccessibleName(QStringLiteral("Verfallsdatum bekannt"));
+    m_expiry->setObjectName(QStringLiteral("Verfallsdatum"));
+    m_expiry->setDisplayFormat(run().shortDateFormat);
+    m_expiry->setCalendarPopup(true);
+    connect(m_hasExpiry, &QCheckBox::toggled, m_expiry, &QWidget::setEnabled);
 
     const bool open = mode == TEntryStatus::estOpen;
     m_material->setCurrentIndex(bebNr.isEmpty() ? -1 : m_material->findText(bebNr, Qt::MatchExactly));
     m_menge->setValue(open ? shown.menge : 0.0);
     m_datum->setDateTime(open && shown.datum.isValid() ? shown.datum : QDateTime::currentDateTime());
     m_text->setText(open ? shown.text : QString());
+    m_charge->setText(open ? shown.charge : QString());
+    const bool expiry = open && shown.verfallsDatum.isValid();
+    m_hasExpiry->setChecked(expiry);
+    m_expiry->setEnabled(expiry);
+    m_expiry->setDate(expiry ? shown.verfallsDatum : QDate::currentDate().addYears(1));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Material:"), m_material);
     form->addRow(QStringLiteral("M&enge:"), m_menge);
     form->addRow(QStringLiteral("&Datum:"), m_datum);
     form->addRow(QStringLiteral("&Text:"), m_text);
+    form->addRow(QStringLiteral("C&harge:"), m_charge);
+    auto *expiryRow = new QHBoxLayout;
+    expiryRow->addWidget(m_hasExpiry);
+    expiryRow->addWidget(m_expiry, 1);
+    form->addRow(QStringLiteral("&Verfallsdatum:"), expiryRow);
     QDialogButtonBox *buttons = newOkCancelButtons(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmWarenEinAus::accept);
     auto *layout = new QVBoxLayout(this);
@@ -98,6 +119,8 @@ void TfrmWarenEinAus::accept()
     m_movement.menge = m_menge->value();
     m_movement.datum = m_datum->dateTime();
     m_movement.text = m_text->text();
+    m_movement.charge = m_charge->text().trimmed();
+    m_movement.verfallsDatum = m_hasExpiry->isChecked() ? m_expiry->date() : QDate();
     QDialog::accept();
 }
 

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -15,7 +17,8 @@ class TdmAllData;
 
 // The goods dialog "Material-Ein-/Ausgang": "&Material:" (`cbMaterial`, number and name of every
 // material), "M&enge:" (`Menge`), "&Datum:" (`Datum`, date and time), "&Text:" (`Text`), OK and
-// Abbrechen. The material `bebNr` is preselected (none when empty or unknown); estNew starts with
+// Abbrechen; "C&harge:" (`Charge`, the supplier's batch number) and "&Verfallsdatum:" (`cbVerfall` switches
+// the date `Verfallsdatum` on) record the batch. The material `bebNr` is preselected (none when empty or unknown); estNew starts with
 // quantity 0, now and no text, estOpen shows the quantity, date and text of the given movement. OK with quantity 0 says "Die Menge darf nicht 0.0
 // sein." and the dialog stays; otherwise the dialog closes and movement() holds the entries, with the
 // SATZNR of the chosen number (0 without a material).
@@ -43,6 +46,9 @@ private:
     QDoubleSpinBox *m_menge;
     QDateTimeEdit *m_datum;
     QLineEdit *m_text;
+    QLineEdit *m_charge;
+    QCheckBox *m_hasExpiry;
+    QDateEdit *m_expiry;
 };
 
 }

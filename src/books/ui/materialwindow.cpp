@@ -5,7 +5,9 @@
 #include "books/ui/goodsdialog.h"
 #include "books/ui/numberfield.h"
 #include "catalogue/bebcatalogue.h"
+#include "catalogue/materialbatches.h"
 #include "catalogue/materialstock.h"
+#include "data/datamodule.h"
 #include "catalogue/searches.h"
 #include "catalogue/ui/bebitemdeletion.h"
 #include "catalogue/ui/kombiwindows.h"
@@ -18,6 +20,8 @@
 #include "common/ui/windowutils.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QLocale>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,7 +91,9 @@ TfrmMaterial::TfrmMaterial(TdmAllData &data, QWidget *parent)
     pageControl->setObjectName(QStringLiteral("pcMaterial"));
     pageControl->addTab(makeHeadPage(), QStringLiteral("Kopfdaten"));
     pageControl->addTab(makeExtraPage(), QStringLiteral("Zusatzdaten"));
+    pageControl->addTab(makeBatchPage(), QStringLiteral("Chargen"));
     m_unit->setChoices(m_store.units());
+    connect(m_implantierbar, &QCheckBox::toggled, this, [this] { markModified(); });
     for (QButtonGroup *group : {m_typ, m_art})
         connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
             if (checked)
@@ -207,6 +213,9 @@ QWidget *TfrmMaterial::makeHeadPage()
     right->addRow(QStringLiteral("CE-Kennzeichen:"), m_ceKennzeichen);
     right->addRow(QStringLiteral("Kassenzuschuss:"), m_kassenzuschuss);
     right->addRow(QStringLiteral("MwSt-Satz (%):"), m_mwstSatz);
+    m_implantierbar = new QCheckBox(QStringLiteral("Implantierbar (Aufbewahrung 15 Jahre)"), page);
+    m_implantierbar->setObjectName(QStringLiteral("IMPLANTIERBAR"));
+    right->addRow(QString(), m_implantierbar);
 
     QStringList types;
     for (const char *type : kTypes)
@@ -261,6 +270,52 @@ QWidget *TfrmMaterial::makeExtraPage()
     return page;
 }
 
+QWidget *TfrmMaterial::makeBatchPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tsChargen"));
+    m_batches = new QTableWidget(0, 5, page);
+    m_batches->setObjectName(QStringLiteral("gridChargen"));
+    m_batches->setHorizontalHeaderLabels({QStringLiteral("Charge"), QStringLiteral("Eingang"),
+                                          QStringLiteral("Verfallsdatum"), QStringLiteral("Eingegangen"),
+                                          QStringLiteral("Restmenge")});
+    m_batches->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_batches->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_batches->verticalHeader()->hide();
+    m_batches->horizontalHeader()->setStretchLastSection(true);
+    m_allBatches = new QCheckBox(QStringLiteral("Auch verbrauchte Chargen zeigen"), page);
+    m_allBatches->setObjectName(QStringLiteral("cbAlleChargen"));
+    connect(m_allBatches, &QCheckBox::toggled, this, [this] { showBatches(); });
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_batches, 1);
+    layout->addWidget(m_allBatches);
+    return page;
+}
+
+void TfrmMaterial::showBatches()
+{
+    MaterialBatches batches(data().db());
+    const QList<MaterialBatch> shown =
+        m_record.satzNr <= 0 ? QList<MaterialBatch>()
+                             : (m_allBatches->isChecked() ? batches.of(m_record.satzNr) : batches.open(m_record.satzNr));
+    const QString unit = unitKrz();
+    m_batches->setRowCount(int(shown.size()));
+    for (int row = 0; row < shown.size(); ++row) {
+        const MaterialBatch &b = shown.at(row);
+        const QStringList cells{b.charge, QLocale().toString(b.eingang.date(), run().shortDateFormat),
+                                b.verfallsDatum.isValid() ? QLocale().toString(b.verfallsDatum, run().shortDateFormat)
+                                                          : QString(),
+                                materialStockText(b.eingegangen, unit), materialStockText(b.rest(), unit)};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells.at(column));
+            if (column >= 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_batches->setItem(row, column, item);
+        }
+    }
+    m_batches->resizeColumnsToContents();
+}
+
 QString TfrmMaterial::helpTopic() const
 {
     return pages()->currentIndex() == ExtraPage ? QStringLiteral("velmodental.chm::/html/stamm_materialzusatzdaten.html")
@@ -291,8 +346,10 @@ void TfrmMaterial::showRecord(const BebRecord &r)
         check(m_typ, r.matTyp.value_or(-1));
         check(m_art, r.istPrivat == QLatin1String("T") ? 1 : r.istPrivat == QLatin1String("F") ? 0 : -1);
         m_zusatztext->setPlainText(r.zusatztext);
+        m_implantierbar->setChecked(r.implantierbar);
     });
     showStock();
+    showBatches();
     showPartners();
 }
 
@@ -357,6 +414,7 @@ BebRecord TfrmMaterial::editedRecord() const
     if (m_art->checkedId() >= 0)
         r.istPrivat = m_art->checkedId() == 1 ? QStringLiteral("T") : QStringLiteral("F");
     r.zusatztext = m_zusatztext->toPlainText();
+    r.implantierbar = m_implantierbar->isChecked();
     return r;
 }
 
@@ -426,6 +484,7 @@ void TfrmMaterial::bookGoods()
         showError(QString::fromUtf8(e.what()));
     }
     showStock();
+    showBatches();
 }
 
 void TfrmMaterial::editCostStatementPartners()

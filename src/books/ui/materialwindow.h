@@ -3,6 +3,7 @@
 #include "masterdata/ui/recordeditorwindow.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,7 +21,8 @@ class NumberField;
 // the radio groups "Typ" and "Art") and "Zusatzdaten" (the additional text and the cost-statement
 // partners "Kostennachweis-Kombis" with the button that edits them). Fields are named by their columns
 // (`NR`, `BEZEICHNUNG`, `PREIS`, `MENR`, …); the stock is `Bestand`, its warning `imgBestandWarnung`,
-// the radio groups `rgTyp` and `rgArt`, the partners `lbKNKombis` and their button `btnKNKombis`.
+// the radio groups `rgTyp` and `rgArt`, the partners `lbKNKombis` and their button `btnKNKombis`, the
+// implant mark `IMPLANTIERBAR`; the page "Chargen" lists the material's batches (`gridChargen`).
 //
 // Opens on a new material. "Bestand" books a goods receipt in the dialog "Material-Ein-/Ausgang".
 // Saving stores the material and prices it into every price list; deleting is refused while documents
@@ -64,6 +66,10 @@ protected:
 private:
     QWidget *makeHeadPage();
     QWidget *makeExtraPage();
+    QWidget *makeBatchPage();
+    // The page "Chargen": the material's open batches (all with `cbAlleChargen`) with receipt date, expiry
+    // date, received and remaining quantity.
+    void showBatches();
     void makeToolBar();
     void showRecord(const BebRecord &record);
     void showStock();
@@ -99,6 +105,9 @@ private:
     QToolButton *m_goodsButton = nullptr;
     QToolButton *m_journalButton = nullptr;
     QToolButton *m_vatButton = nullptr;
+    QCheckBox *m_implantierbar = nullptr;
+    QTableWidget *m_batches = nullptr;
+    QCheckBox *m_allBatches = nullptr;
 };
 
 }

@@ -1,4 +1,5 @@
 #include "common/ui/dialogprompter.h"
+#include "common/trace.h"
 #include "common/ui/updateaction.h"
 
 #include <QApplication>
@@ -63,6 +64,9 @@ Answer DialogPrompter::showMessage(MessageKind kind, const QString &text, Messag
     for (const ButtonMap &b : kButtons)
         if (defaultButton == b.ours && (buttons & b.ours))
             box.setDefaultButton(b.qt);
+    // The log tells which message a run waits at.
+    trace(QStringLiteral("Message: ") + QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    traceFlush();
     const int clicked = box.exec();
     for (const ButtonMap &b : kButtons)
         if (clicked == b.qt)

@@ -1,4 +1,5 @@
 #include "data/fb/database.h"
+#include "data/fb/embeddedengine.h"
 
 #include "data/fb/fbapi.h"
 #include "data/fb/eventlistener.h"
@@ -97,6 +98,9 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
     }
 
     const QByteArray target = settings.connectionString().toUtf8();
+    const bool embedded = settings.server.isEmpty();
+    if (embedded)
+        checkRoomForEngine();
     Ref<Firebird::IProvider> provider(master()->getDispatcher());
     const unsigned dpbLength = dpb->getBufferLength(&status);
     const unsigned char *dpbBuffer = dpb->getBuffer(&status);
@@ -108,6 +112,9 @@ void Database::connect(const ConnectionSettings &settings, bool create, int page
     session->startTransaction(m_lockTimeoutSeconds);  // on failure the session releases the attachment
     m_session = std::move(session);
     m_characterSet = QString::fromLatin1(set->name);
+    m_embedded = embedded;
+    if (embedded)
+        reserveEngineFiles();
     for (EventListener *listener : m_listeners) {
         try {
             listener->start();

@@ -109,6 +109,7 @@ private:
     QString m_characterSet;
     SqlMonitor m_monitor;
     int m_openGuards = 0;
+    bool m_embedded = false;  // attached through the embedded engine of this process
 };
 
 }

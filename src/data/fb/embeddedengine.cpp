@@ -1,6 +1,8 @@
 #include "data/fb/embeddedengine.h"
 
+#include "common/fileutils.h"
 #include "data/fb/error.h"
+#include "data/fb/fbapi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +11,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <QStorageInfo>
+
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 
 namespace velmo::fb {
@@ -92,7 +99,9 @@ void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFol
     if (!QFileInfo(firebirdFolder + QStringLiteral("/plugins")).isDir())
         throw setupError(QStringLiteral("Firebird ist nicht in %1 installiert.").arg(firebirdFolder));
 
-    const QString root = QDir(rootFolder).absolutePath();
+    // The engine compares the paths it builds from its root with the real ones: the root is named as the
+    // real folder, with every symbolic link on the way resolved.
+    const QString root = resolvedPath(rootFolder);
     const QString intl = root + QStringLiteral("/intl");
     if (QFileInfo(intl).isSymLink())
         QFile::remove(intl);
@@ -117,6 +126,67 @@ void prepareEmbeddedEngine(const QString &rootFolder, const QString &firebirdFol
     qputenv("FIREBIRD", QFile::encodeName(root));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     qputenv("FIREBIRD_TMP", QFile::encodeName(tmp));
+}
+
+namespace {
+
+// The engine's shared files for one database: lock table and monitoring data of 1 MiB each, the event
+// table and the trace configuration; twice that leaves room for the engine's own growth.
+constexpr qint64 kRoomForEngine = 4 * 1024 * 1024;
+
+QString lockFolder()
+{
+    return QFile::decodeName(qgetenv("FIREBIRD_LOCK"));
+}
+
+}
+
+void reserveEngineFiles()
+{
+    const QString folder = lockFolder();
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("fb*")}, QDir::Files | QDir::NoDotAndDotDot)) {
+        if (info.size() <= 0)
+            continue;
+        const int fd = ::open(QFile::encodeName(info.filePath()).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // The pages the file has, and as many again beyond its end for when the engine enlarges it.
+        if (::fallocate(fd, 0, 0, off_t(info.size())) == 0)
+            ::fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(info.size()), off_t(info.size()));
+        ::close(fd);
+    }
+}
+
+void checkRoomForEngine()
+{
+    const QString folder = lockFolder();
+    if (folder.isEmpty())
+        return;
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || storage.bytesAvailable() >= kRoomForEngine)
+        return;
+    Error error(QStringLiteral("Kein Speicherplatz mehr frei auf dem Datenträger des Ordners \"%1\": die eingebettete "
+                                   "Datenbank braucht dort mindestens %2 MB für die Dateien, mit denen sie geöffnet wird. "
+                                   "Bitte schaffen Sie dort Platz und versuchen Sie es dann noch einmal.")
+                        .arg(QDir::toNativeSeparators(folder))
+                        .arg(kRoomForEngine / (1024 * 1024)),
+                    {}, 0);
+    error.setSystemError(ENOSPC);
+    throw error;
+}
+
+void shutDownEngine()
+{
+    try {
+        detail::Status status;
+        detail::Ref<Firebird::IProvider> provider(detail::master()->getDispatcher());
+        provider->shutdown(&status, 0, fb_shutrsn_app_stopped);
+    } catch (const Error &e) {
+        qWarning("Firebird: ending the engine failed: %s", e.what());
+    }
 }
 
 }

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace velmo::fb {
 
@@ -38,9 +39,16 @@ bool Error::isConnectionLost() const
                                isc_shutdown, isc_conn_lost, isc_lost_db_connection, isc_bad_db_handle});
 }
 
+bool Error::isDiskFull() const
+{
+    return m_systemError == ENOSPC;
+}
+
 Error Error::withContext(const QString &context) const
 {
-    return Error(context + QLatin1Char('\n') + m_message, m_gdsCodes, m_sqlCode);
+    Error error(context + QLatin1Char('\n') + m_message, m_gdsCodes, m_sqlCode);
+    error.setSystemError(m_systemError);
+    return error;
 }
 
 }

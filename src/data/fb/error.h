@@ -28,6 +28,10 @@ public:
     bool isLockConflict() const;          // also a lock wait that ran into the lock timeout
     bool isTransliterationError() const;  // a character the character set cannot hold
     bool isConnectionLost() const;        // the attachment is gone (network, shutdown, killed)
+    // The operating system's error number the engine reported (errno), 0 when none.
+    int systemError() const { return m_systemError; }
+    void setSystemError(int number) { m_systemError = number; }
+    bool isDiskFull() const;
 
     // The same error, its message preceded by where it happened.
     Error withContext(const QString &context) const;
@@ -37,6 +41,7 @@ private:
     QByteArray m_utf8;
     QList<int> m_gdsCodes;
     int m_sqlCode = 0;
+    int m_systemError = 0;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "data/fb/database.h"
 #include "data/fb/databasetext.h"
+#include "data/fb/embeddedengine.h"
 #include "data/fb/fbapi.h"
 #include "data/fb/session.h"
 
@@ -125,6 +126,9 @@ void EventListener::start()
         detail::Status status;
         m_events = m_database->session()->attachment()->queEvents(
             &status, m_callback, unsigned(m_request.size()), reinterpret_cast<const unsigned char *>(m_request.constData()));
+        // The first request made the engine's event table: its disk space is reserved now.
+        if (m_database->m_embedded)
+            reserveEngineFiles();
     } catch (...) {
         m_callback->detachTarget();
         m_callback->release();
@@ -153,6 +157,11 @@ void EventListener::stop(bool cancel)
         m_events = nullptr;
     }
     m_primed = false;
+    // A request that is given up (not answered) ends this attachment's counting: the counts of a new
+    // attachment begin anew, and a request with the old, higher counts would wait until the new ones passed
+    // them. The next request starts from nothing and is answered at once with the counts so far.
+    if (cancel)
+        m_request = requestFor(m_names);
 }
 
 void EventListener::deliver(const QByteArray &counts, quint64 generation)

@@ -1,9 +1,12 @@
 #include "data/fb/fbapi.h"
 
+#include "common/fileutils.h"
 #include "data/fb/databasetext.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <cerrno>
 #include <vector>
 
 namespace velmo::fb::detail {
@@ -52,13 +55,27 @@ Error errorFromStatus(Firebird::IStatus *status)
 
     const intptr_t *vector = status->getErrors();
     QList<int> codes;
+    int systemError = 0;
+    QStringList ioArguments;  // of an I/O error: the operation and the file
+    bool afterIoError = false;
     for (const intptr_t *item = vector; *item != isc_arg_end;) {
         const intptr_t kind = *item++;
-        if (kind == isc_arg_gds)
+        if (kind == isc_arg_gds) {
             codes.append(int(*item));
+            afterIoError = *item == isc_io_error;
+        } else if (kind == isc_arg_unix && systemError == 0) {
+            systemError = int(*item);
+        } else if (kind == isc_arg_string && afterIoError) {
+            ioArguments << statusText(reinterpret_cast<const char *>(*item));
+        }
         item += (kind == isc_arg_cstring) ? 2 : 1;
     }
-    return Error(statusText(buffer.data()).trimmed(), codes, int(isc_sqlcode(vector)));
+    QString message = statusText(buffer.data()).trimmed();
+    if (systemError == ENOSPC)
+        message = diskFullText(ioArguments.value(1)) + QStringLiteral("\n\nMeldung von Firebird: ") + message;
+    Error error(message, codes, int(isc_sqlcode(vector)));
+    error.setSystemError(systemError);
+    return error;
 }
 
 Xpb newXpb(unsigned kind)

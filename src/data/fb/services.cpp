@@ -1,5 +1,6 @@
 #include "data/fb/services.h"
 
+#include "data/fb/embeddedengine.h"
 #include "data/fb/fbapi.h"
 
 #include <QByteArray>
@@ -61,6 +62,8 @@ class ServiceAttachment
 public:
     explicit ServiceAttachment(const ConnectionSettings &settings)
     {
+        if (settings.server.isEmpty())
+            checkRoomForEngine();
         Status status;
         Xpb spb = newXpb(Firebird::IXpbBuilder::SPB_ATTACH);
         spb->insertTag(&status, isc_spb_utf8_filename);  // names and paths below are UTF-8

@@ -241,7 +241,8 @@ CREATE TABLE POSITIONEN (
   HINWEIS                 VARCHAR(255),
   STATUS                  INTEGER,          /* 0 position, 1..16 separators, 90/91 combination rows */
   ISTREKLAMIERT           CHAR(1),
-  KOMBISATZNR             INTEGER
+  KOMBISATZNR             INTEGER,
+  CHARGE                  VARCHAR(40)       /* material: the batch (CHARGE of WARENEINAUSGANG) it used */
 );
 
 /* ------------------------------------------------------------------------ */
@@ -385,7 +386,12 @@ CREATE TABLE LABORDATEN (
   BIC                     VARCHAR(11),
   BANK                    VARCHAR(50),
   ERECHNUNGEINBETTEN      CHAR(1) DEFAULT 'T',
-  GIROCODEAUFRECHNUNG     CHAR(1) DEFAULT 'T'
+  GIROCODEAUFRECHNUNG     CHAR(1) DEFAULT 'T',
+  /* the declaration of conformity of a custom-made device: the manufacturer's registration number and the
+     person responsible for it (name and function) */
+  REGISTRIERNR            VARCHAR(40),
+  VERANTWORTLICHER        VARCHAR(100),
+  VERANTWORTLICHFUNKTION  VARCHAR(100)
 );
 
 /* ------------------------------------------------------------------------ */
@@ -421,6 +427,7 @@ CREATE TABLE BEB (
   ZUSATZTEXT              VARCHAR(8192),
   KOMBI                   INTEGER,          /* number of BEBKOMBI rows of this entry */
   KNKOMBI                 INTEGER,          /* number of BEBKNKOMBI rows of this entry */
+  IMPLANTIERBAR           CHAR(1),          /* "T": an implantable material, its records are kept 15 years */
   CONSTRAINT PK_BEB PRIMARY KEY (SATZNR),
   CONSTRAINT UQ_BEB_NR UNIQUE (NR)
 );
@@ -622,7 +629,9 @@ CREATE TABLE WARENEINAUSGANG (
   ARTIKELSATZNR           INTEGER,
   DATUM                   TIMESTAMP,
   MENGE                   DOUBLE PRECISION,
-  TEXT                    VARCHAR(255)
+  TEXT                    VARCHAR(255),
+  CHARGE                  VARCHAR(40),      /* the supplier's batch number (Charge/LOT) */
+  VERFALLSDATUM           DATE              /* the batch's expiry date, when known */
 );
 
 /* ------------------------------------------------------------------------ */

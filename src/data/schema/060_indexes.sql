@@ -7,6 +7,8 @@
 CREATE INDEX IDX_POSITIONEN_BELEGNR ON POSITIONEN (BELEGNR);
 CREATE INDEX IDX_POSITIONEN_BEBSATZNR ON POSITIONEN (BEBSATZNR);
 CREATE INDEX IDX_POSITIONEN_TECHNIKERNR ON POSITIONEN (TECHNIKERNR);
+CREATE INDEX IDX_POSITIONEN_CHARGE ON POSITIONEN (CHARGE);
+
 /* The extended invoice search: invoices with positions of the patient's share (STATUS 1) or under
    complaint. Both kinds are rare among the positions, so the index finds them without reading the others. */
 CREATE INDEX IDX_POSITIONEN_STATUS ON POSITIONEN (STATUS);

@@ -258,7 +258,9 @@ INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMOD
 VALUES (77, 11006, 'Proxy-Einstellungen', 'Proxy', 'Den Proxy-Server für den Internetzugang einstellen', 0, 45, 8421616, 8421504, 0);
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
 VALUES (78, 11007, 'Datenimport', 'Datenimport', 'Daten aus früheren Programmversionen importieren', 0, 46, 8421616, 8421504, 0);
-SET GENERATOR GEN_ACTIONS_ID TO 78;
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (79, 5015, 'Chargenrückverfolgung', 'Chargen', 'Die Belege, Patienten und Zahnärzte einer Materialcharge suchen', 0, 0, NULL, NULL, NULL);
+SET GENERATOR GEN_ACTIONS_ID TO 79;
 
 /* Start page layout, five buttons a row:
      row 1: Kunden     Techniker  Angebote  Auftraege  Rechnungen

@@ -437,12 +437,13 @@ QWidget *TfrmBelege::makePositionsPage()
     m_gridPos->setObjectName(QStringLiteral("gridPos"));
     m_gridPos->setModel(m_positionModel);
     m_gridPos->verticalHeader()->hide();
-    for (int column = PositionTableModel::BEBSatzNr; column < PositionTableModel::ColumnCount; ++column)
+    for (int column = PositionTableModel::BEBSatzNr; column < PositionTableModel::Charge; ++column)
         m_gridPos->setColumnHidden(column, true);
     // Narrow columns for numbers, the rest for the item's text.
     const QList<std::pair<int, int>> widths{{PositionTableModel::Pos, 40},    {PositionTableModel::Nr, 90},
                                             {PositionTableModel::Techniker, 80}, {PositionTableModel::Menge, 70},
-                                            {PositionTableModel::Einzelpreis, 95}, {PositionTableModel::Preis, 95}};
+                                            {PositionTableModel::Einzelpreis, 95}, {PositionTableModel::Preis, 95},
+                                            {PositionTableModel::Charge, 100}};
     for (const auto &[column, width] : widths)
         m_gridPos->setColumnWidth(column, width);
     m_gridPos->horizontalHeader()->setSectionResizeMode(PositionTableModel::Bezeichnung, QHeaderView::Stretch);

@@ -7,6 +7,7 @@
 #include "documents/ui/positiontablemodel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleValidator>
 #include <QPainter>
 #include <QKeyEvent>
@@ -55,6 +56,16 @@ PositionGridDelegate::PositionGridDelegate(ColumnLengths lengths, QObject *paren
 
 QWidget *PositionGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    if (index.column() == PositionTableModel::Charge) {
+        // The batch: one of the material's open batches, or one typed (a batch received before batches were kept).
+        auto *batches = new QComboBox(parent);
+        batches->setObjectName(QStringLiteral("cbCharge"));
+        batches->setEditable(true);
+        batches->setFrame(false);
+        batches->addItems(index.data(PositionTableModel::kBatchChoicesRole).toStringList());
+        limitToColumn(batches->lineEdit(), m_lengths, {QStringLiteral("POSITIONEN"), QStringLiteral("CHARGE")});
+        return batches;
+    }
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
     const auto addSearch = [this, editor, index] {
@@ -88,6 +99,10 @@ QWidget *PositionGridDelegate::createEditor(QWidget *parent, const QStyleOptionV
 
 void PositionGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (auto *batches = qobject_cast<QComboBox *>(editor)) {
+        batches->setCurrentText(index.data(Qt::EditRole).toString());
+        return;
+    }
     auto *line = static_cast<QLineEdit *>(editor);
     // Typing into a closed cell starts the editor with that key: keep what was typed.
     if (line->isModified())
@@ -98,6 +113,13 @@ void PositionGridDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
 
 void PositionGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (auto *batches = qobject_cast<QComboBox *>(editor)) {
+        const QString chosen = batches->currentText().trimmed();
+        m_committing = true;
+        m_lastEditAccepted = chosen == index.data(Qt::EditRole).toString() || model->setData(index, chosen, Qt::EditRole);
+        m_committing = false;
+        return;
+    }
     auto *line = static_cast<QLineEdit *>(editor);
     if (!line->isModified()) {
         // Nothing typed: the field stays as it is and counts as taken; only an empty number (the entry row)

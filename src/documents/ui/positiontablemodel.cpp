@@ -19,7 +19,7 @@ const QStringList kPositionHeaders = {
     QStringLiteral("Menge"), QStringLiteral("Einzelpreis"), QStringLiteral("Preis"), QStringLiteral("BEBSatzNr"),
     QStringLiteral("TechnikerNr"), QStringLiteral("Status"), QStringLiteral("IstPrivat"), QStringLiteral("BEBKombi"),
     QStringLiteral("KombiSatzNr"), QStringLiteral("IstReklamiert"), QStringLiteral("BEBGrpNr"),
-    QStringLiteral("MwStSatz")};
+    QStringLiteral("MwStSatz"), QStringLiteral("Charge")};
 
 const QStringList kKombiHeaders = {QStringLiteral("Kombi"), QStringLiteral("Nr"), QStringLiteral("Bezeichung"),
                                    QStringLiteral("BEBSatzNr"), QStringLiteral("Typ"), QStringLiteral("Menge"),
@@ -62,6 +62,7 @@ QVariant cell(const TPosition &p, int column, int row)
     case C::IstReklamiert: return p.istReklamiert;
     case C::BEBGrpNr: return p.bebGrpNr;
     case C::MwStSatz: return p.mwstSatz;
+    case C::Charge: return p.charge;
     default: return {};
     }
 }
@@ -143,6 +144,8 @@ QVariant PositionTableModel::data(const QModelIndex &index, int role) const
     const TPosition &p = m_rows.at(index.row());
     if (role == Qt::DisplayRole)
         return cell(p, index.column(), index.row());
+    if (role == kBatchChoicesRole && index.column() == Charge)
+        return m_session.batchChoices(index.row());
     if (role == Qt::BackgroundRole) {
         const std::optional<QColor> colour = positionColour(p);
         return colour ? QVariant(*colour) : QVariant();
@@ -179,6 +182,8 @@ Qt::ItemFlags PositionTableModel::flags(const QModelIndex &index) const
     const int column = index.column();
     if (column == Nr || (!entryRow && (column == Techniker || column == Menge || column == Einzelpreis || column == Preis)))
         flags |= Qt::ItemIsEditable;
+    if (column == Charge && !entryRow && m_rows.at(index.row()).isMaterial())
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 
@@ -194,6 +199,7 @@ bool PositionTableModel::setData(const QModelIndex &index, const QVariant &value
     case Menge: accepted = m_session.enterQuantity(row, value.toDouble()); break;
     case Einzelpreis: accepted = m_session.enterUnitPrice(row, value.toDouble()); break;
     case Preis: accepted = m_session.enterLinePrice(row, value.toDouble()); break;
+    case Charge: accepted = m_session.enterBatch(row, value.toString()); break;
     default: break;
     }
     if (!accepted)

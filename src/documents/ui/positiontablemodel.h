@@ -49,14 +49,16 @@ protected:
 
 // The rows of the position grid `gridPos`: one row per position and a last empty row to type the next
 // catalogue number into (not while read-only). Columns as the stored rows: 0 "Pos" … 15 "MwStSatz";
-// 7 to 15 hidden. Edits go to the editing session; afterwards sync() tells the view exactly which rows
+// 7 to 15 hidden; 16 "Charge", the batch of a material position (its choices: kBatchChoicesRole). Edits go to the editing session; afterwards sync() tells the view exactly which rows
 // changed, so an open editor, the cursor and the selection survive every edit.
 class PositionTableModel : public RowSyncedModel
 {
     Q_OBJECT
 public:
     enum Column { Pos, Nr, Bezeichnung, Techniker, Menge, Einzelpreis, Preis, BEBSatzNr, TechnikerNr, Status,
-                  IstPrivat, BEBKombi, KombiSatzNr, IstReklamiert, BEBGrpNr, MwStSatz, ColumnCount };
+                  IstPrivat, BEBKombi, KombiSatzNr, IstReklamiert, BEBGrpNr, MwStSatz, Charge, ColumnCount };
+    // The open batches a material position may take (QStringList), on the column Charge.
+    static constexpr int kBatchChoicesRole = Qt::UserRole + 1;
 
     explicit PositionTableModel(DocumentSession &session, QObject *parent = nullptr);
 

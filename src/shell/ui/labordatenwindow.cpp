@@ -6,6 +6,7 @@
 #include "common/ui/help.h"
 #include "exchange/xmlinvoicedocument.h"
 #include "common/paymentterms.h"
+#include "data/conformitytext.h"
 #include "shell/ui/optionsradiogroup.h"
 
 #include <QCheckBox>
@@ -215,6 +216,11 @@ QWidget *TfrmLabordaten::makeTextsPage()
     m_skontoSatz = makeEdit(QStringLiteral("SKONTOSATZ"), 255, page);
     m_zahlungsbedingungen = new QPlainTextEdit(page);
     m_zahlungsbedingungen->setObjectName(QStringLiteral("ZAHLUNGSBEDINGUNGEN"));
+    m_registrierNr = makeEdit(QStringLiteral("REGISTRIERNR"), 40, page);
+    m_registrierNr->setToolTip(QStringLiteral("Die Registriernummer des Herstellers (SRN); sie steht auf der "
+                                              "Konformitätserklärung, wenn sie eingetragen ist"));
+    m_verantwortlicher = makeEdit(QStringLiteral("VERANTWORTLICHER"), 100, page);
+    m_verantwortlichFunktion = makeEdit(QStringLiteral("VERANTWORTLICHFUNKTION"), 100, page);
 
     auto *byDays = new QPushButton(QStringLiteral("Zahlungsziel in Tagen"), page);
     byDays->setObjectName(QStringLiteral("btnZahlungszielTage"));
@@ -237,6 +243,15 @@ QWidget *TfrmLabordaten::makeTextsPage()
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Konformitätssatz"), page));
     layout->addWidget(m_konfSatz);
+    m_konfSatz->setPlaceholderText(standardConformitySentence());
+    auto *declaration = new QGridLayout;
+    declaration->addWidget(new QLabel(QStringLiteral("Registriernummer (Hersteller)"), page), 0, 0);
+    declaration->addWidget(m_registrierNr, 0, 1);
+    declaration->addWidget(new QLabel(QStringLiteral("Verantwortliche Person"), page), 1, 0);
+    declaration->addWidget(m_verantwortlicher, 1, 1);
+    declaration->addWidget(new QLabel(QStringLiteral("Funktion"), page), 2, 0);
+    declaration->addWidget(m_verantwortlichFunktion, 2, 1);
+    layout->addLayout(declaration);
     layout->addWidget(new QLabel(QStringLiteral("Skontosatz"), page));
     layout->addWidget(m_skontoSatz);
     layout->addWidget(new QLabel(QStringLiteral("Zahlungsbedingungen"), page));
@@ -349,6 +364,9 @@ void TfrmLabordaten::showData(const LaborDaten &data)
     for (std::size_t i = 0; i < m_footers.size(); ++i)
         m_footers[i]->setText(data.footers[i]);
     m_konfSatz->setPlainText(data.konfSatz);
+    m_registrierNr->setText(data.registrierNr);
+    m_verantwortlicher->setText(data.verantwortlicher);
+    m_verantwortlichFunktion->setText(data.verantwortlichFunktion);
     m_skontoSatz->setText(data.skontoSatz);
     m_zahlungsbedingungen->setPlainText(data.zahlungsbedingungen);
     m_smtpServer->setText(data.smtpServer);
@@ -385,6 +403,9 @@ LaborDaten TfrmLabordaten::editedData() const
     for (std::size_t i = 0; i < m_footers.size(); ++i)
         data.footers[i] = m_footers[i]->text();
     data.konfSatz = m_konfSatz->toPlainText();
+    data.registrierNr = m_registrierNr->text();
+    data.verantwortlicher = m_verantwortlicher->text();
+    data.verantwortlichFunktion = m_verantwortlichFunktion->text();
     data.skontoSatz = m_skontoSatz->text();
     data.zahlungsbedingungen = m_zahlungsbedingungen->toPlainText();
     data.smtpServer = m_smtpServer->text();

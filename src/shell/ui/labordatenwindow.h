@@ -65,6 +65,9 @@ private:
     QCheckBox *m_logoStretch = nullptr;
     std::array<QLineEdit *, 12> m_footers{};
     QPlainTextEdit *m_konfSatz = nullptr;
+    QLineEdit *m_registrierNr = nullptr;
+    QLineEdit *m_verantwortlicher = nullptr;
+    QLineEdit *m_verantwortlichFunktion = nullptr;
     QLineEdit *m_skontoSatz = nullptr;
     QPlainTextEdit *m_zahlungsbedingungen = nullptr;
     QLineEdit *m_smtpServer = nullptr;

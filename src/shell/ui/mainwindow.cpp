@@ -36,6 +36,7 @@
 #include "reports/listreportform.h"
 #include "data/listreports.h"
 #include "reports/tfrmqreps.h"
+#include "reports/ui/batchtracewindow.h"
 #include "reports/ui/reportwindows.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/camerawindow.h"
@@ -125,7 +126,8 @@ const QList<ListPageDefinition> &listPageDefinitions()
          {{"tbtnRechnungenSammelrechnung", CollectiveInvoice}, {"tbtnRechnungenHeutige", TodaysInvoices},
           {"tbtnRechnungenMonat", InvoicesOfTheMonth}, {"tbtnRechnungenKurzRechnung", ShortInvoice},
           {"tbtnRechnungenSRRueckgaengig", UndoLastCollectiveInvoice},
-          {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles}},
+          {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
+          {"tbtnRechnungenChargen", TraceBatches}},
          "rechnungen"},
         {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
@@ -371,6 +373,7 @@ void TfrmMain::buildCommands()
     });
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
+    add(TraceBatches, [this] { openBatchTrace(this, m_data); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
     add(CollectiveInvoice, [this] {
         openCollectiveInvoice(this, m_data, [](const CollectiveRun &collective, bool preview) {

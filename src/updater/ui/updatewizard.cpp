@@ -1,5 +1,6 @@
 #include "updater/ui/updatewizard.h"
 #include "common/messages.h"
+#include "common/trace.h"
 #include "updater/ui/konfiguration.h"
 #include "updater/updaterstart.h"
 
@@ -52,11 +53,12 @@ class WizardObserver : public UpdateObserver
 {
 public:
     WizardObserver(QLabel *current, QProgressBar *items, QProgressBar *download, QLabel *bytes, QLabel *installLabel,
-                   QProgressBar *installBar)
+                   QProgressBar *installBar, const bool &endRequested)
         : m_current(current), m_items(items), m_download(download), m_bytes(bytes), m_installLabel(installLabel),
-          m_installBar(installBar)
+          m_installBar(installBar), m_endRequested(endRequested)
     {
     }
+    bool stopRequested() const override { return m_endRequested; }
     void itemStarted(const QString &label) override
     {
         m_current->setText(label);
@@ -96,6 +98,7 @@ private:
     QElapsedTimer m_drawn;
     QLabel *m_installLabel;
     QProgressBar *m_installBar;
+    const bool &m_endRequested;
 };
 
 }
@@ -250,6 +253,8 @@ void TfrmMain::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    trace(QStringLiteral("> frmMain.FormShow()"));
+    traceFlush();
     setButtons(currentPage());
     if (!m_update.isqlTool().toolExists())
         showInformation(m_update.isqlTool().toolPath() + kMissingIsqlMessage);
@@ -258,7 +263,8 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::setButtons(int page)
 {
     m_btnKonfiguration->setVisible(page == pgWillkommen);
-    m_btnZurueck->setVisible(page >= pgListe && page <= pgZusammenfassung);
+    // Once the items are processed there is no way back to the list: it was worked off.
+    m_btnZurueck->setVisible(page >= pgListe && page <= pgZusammenfassung && !(page == pgDownload && m_processed));
     m_btnWeiter->setVisible(page <= pgDownload);
     m_btnBericht->setVisible(page == pgZusammenfassung);
     m_btnBeenden->setVisible(true);
@@ -281,7 +287,9 @@ void TfrmMain::changePage(int page)
         enterList();
         break;
     case pgDownload:
-        enterProcessing();
+        // Coming back from the summary shows how the processing ended; the items are processed once.
+        if (!m_processed)
+            enterProcessing();
         break;
     case pgZusammenfassung:
         fillGroupedList(m_summary, true);
@@ -321,6 +329,8 @@ void TfrmMain::enterList()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const TWebUpdate::ListResult result = m_update.fetchList();
     setWorking(false);
+    if (result != TWebUpdate::ListResult::DownloadFailed)
+        m_processed = false;
     switch (result) {
     case TWebUpdate::ListResult::DownloadFailed:
         // The list and the items of an earlier pass stay; without a list nothing can be processed.
@@ -362,10 +372,14 @@ void TfrmMain::enterProcessing()
     m_itemBar->setValue(0);
     m_downloadBar->setValue(0);
     m_bytes->clear();
-    WizardObserver observer(m_currentItem, m_itemBar, m_downloadBar, m_bytes, m_installLabel, m_installBar);
+    WizardObserver observer(m_currentItem, m_itemBar, m_downloadBar, m_bytes, m_installLabel, m_installBar, m_endRequested);
     m_update.processAll(&observer);
+    m_processed = true;
     m_closingHint->show();
     setWorking(false);
+    setButtons(pgDownload);
+    if (m_endRequested)
+        close();
 }
 
 void TfrmMain::btnKonfigurationClick()
@@ -413,8 +427,16 @@ void TfrmMain::btnBeendenClick()
                        BtnYes | BtnNo) != Answer::Yes)
         return;
     m_working = false;
-    hide();
+    // Closed while shown, the last window ends the program.
     close();
+}
+
+void TfrmMain::endRun()
+{
+    m_endRequested = true;
+    // While items are processed, the run ends after the current one; otherwise at once.
+    if (!m_working)
+        close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

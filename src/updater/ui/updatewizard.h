@@ -18,7 +18,9 @@ QString downloadedBytesText(qint64 received, qint64 total);
 
 // The updater's main window "Velmo WEB-Update": a wizard of five pages (welcome, update list,
 // processing, summary, report) over a TWebUpdate. Only its buttons change pages; entering a page runs
-// its action (list: fetch and build the list; processing: install; summary and report: show). A list
+// its action (list: fetch and build the list; processing: install, once per list read; summary and
+// report: show). "Zurück" from the summary shows the processing as it ended; from there no way leads back
+// to the list that was worked off. A list
 // refused for its signature is shown as an error and leaves nothing to process; a list taken unsigned
 // (AllowUnsigned over https) says so on the list page. While a file downloads, the byte label and the
 // bar follow it.
@@ -37,6 +39,9 @@ public:
     void btnWeiterClick();
     void btnBerichtClick();
     void btnBeendenClick();
+    // The program is to end (a signal): at once, or after the item being processed (the others are not
+    // processed then); no question.
+    void endRun();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,6 +62,8 @@ private:
     bool m_shownOnce = false;
     bool m_working = false;
     bool m_listRead = false;
+    bool m_processed = false;  // the items of the list read last were processed
+    bool m_endRequested = false;
 
     QStackedWidget *m_pages = nullptr;
     QLabel *m_listText = nullptr;

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -72,6 +73,7 @@ private slots:
     void aChosenMaterialShowsItsStockAndWarning();
     void theGoodsDialogBooksReceiptsOnly_data();
     void theGoodsDialogBooksReceiptsOnly();
+    void theGoodsDialogRecordsTheBatchAndThePageListsIt();
     void deletionIsRefusedWhileDocumentsUseTheMaterial_data();
     void deletionIsRefusedWhileDocumentsUseTheMaterial();
     void costStatementPartnersOnlyForPrivateMaterial();
@@ -254,6 +256,65 @@ void TestMaterialWindow::theGoodsDialogBooksReceiptsOnly()
     QCOMPARE(child<QLabel>(&window, QStringLiteral("Bestand"))->text(), stock);
     QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WARENEINAUSGANG WHERE TEXT = 'Lieferung 4711'")).toInt(),
              menge > 0 ? 1 : 0);
+}
+
+void TestMaterialWindow::theGoodsDialogRecordsTheBatchAndThePageListsIt()
+{
+    // An older batch, half used on an invoice, and one used up.
+    db().execute(QStringLiteral("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR, DATUM, MENGE, CHARGE) VALUES (?, ?, 4, 'ALT-1')"),
+                 {kGold, QDateTime(QDate(2025, 5, 2), QTime(8, 0))});
+    db().execute(QStringLiteral("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR, DATUM, MENGE, CHARGE) VALUES (?, ?, 1, 'LEER')"),
+                 {kGold, QDateTime(QDate(2025, 5, 3), QTime(8, 0))});
+    db().execute(QStringLiteral("INSERT INTO RECHNUNG (NR, KUNDENNR) VALUES ('R1', 1)"));
+    int posNr = 0;
+    for (const auto &[charge, menge] : {std::pair{"ALT-1", 1.5}, std::pair{"LEER", 1.0}})
+        db().execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, MENGE, CHARGE) VALUES ('R1', ?, ?, ?, ?)"),
+                     {++posNr, kGold, menge, QString::fromLatin1(charge)});
+    m_data->CommitChanges();
+    TfrmMaterial window(*m_data);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    openMaterial(window, QStringLiteral("M10"));
+
+    test::AnswerWhenShown answer(QStringLiteral("frmWarenEinAus"), [](QDialog *dialog) {
+        dialog->findChild<QDoubleSpinBox *>(QStringLiteral("Menge"))->setValue(10);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Charge"))->setText(QStringLiteral(" LOT-2026-1 "));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("cbVerfall"))->setChecked(true);
+        dialog->findChild<QDateEdit *>(QStringLiteral("Verfallsdatum"))->setDate(QDate(2029, 12, 31));
+        dialog->accept();
+    });
+    child<QToolButton>(&window, QStringLiteral("tbtnBestand"))->click();
+    QCOMPARE(answer.shown(), 1);
+    const QList<fb::Row> rows = db().query(QStringLiteral("SELECT CHARGE, VERFALLSDATUM FROM WARENEINAUSGANG WHERE MENGE = 10"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("LOT-2026-1"));
+    QCOMPARE(rows[0][1].toDate(), QDate(2029, 12, 31));
+
+    // The page lists the open batches, oldest first, with what is left; on request the used-up ones too.
+    auto *grid = child<QTableWidget>(&window, QStringLiteral("gridChargen"));
+    const auto shown = [grid] {
+        QStringList lines;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < grid->columnCount(); ++column)
+                cells << grid->item(row, column)->text();
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines;
+    };
+    const QString today = QDate::currentDate().toString(run().shortDateFormat);
+    QCOMPARE(shown(), (QStringList{QStringLiteral("ALT-1|02.05.2025||4,00 g|2,50 g"),
+                                   QStringLiteral("LOT-2026-1|%1|31.12.2029|10,00 g|10,00 g").arg(today)}));
+    child<QAbstractButton>(&window, QStringLiteral("cbAlleChargen"))->setChecked(true);
+    QCOMPARE(shown().size(), 3);
+    QCOMPARE(shown().at(1), QStringLiteral("LEER|03.05.2025||1,00 g|0,00 g"));
+
+    // The implant mark is stored with the material.
+    child<QAbstractButton>(&window, QStringLiteral("IMPLANTIERBAR"))->setChecked(true);
+    QVERIFY(window.isModified());
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(db().scalar(QStringLiteral("SELECT IMPLANTIERBAR FROM BEB WHERE SATZNR = ?"), {kGold}).toString(),
+             QStringLiteral("T"));
 }
 
 void TestMaterialWindow::deletionIsRefusedWhileDocumentsUseTheMaterial_data()

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QPushButton>
 #include <QDateEdit>
 #include <QDialog>
@@ -78,6 +79,7 @@ private slots:
 
     void aNewInvoiceIsEnteredPricedAndStored();
     void anUnknownNumberIsRefusedWithItsMessage();
+    void theBatchColumnOffersTheOpenBatchesOfAMaterial();
     void aDocumentIsTypedFromTheKeyboard();
     void enterOnAnEmptyTechnicianMovesToTheQuantity();
     void aBundleIsInsertedFromThePanel();
@@ -191,6 +193,51 @@ void TestBelegWindow::anUnknownNumberIsRefusedWithItsMessage()
     QTRY_VERIFY(isEditing(grid));
     QCOMPARE(grid->currentIndex().column(), int(PositionTableModel::Nr));
     QVERIFY(QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == &window);
+}
+
+void TestBelegWindow::theBatchColumnOffersTheOpenBatchesOfAMaterial()
+{
+    fb::Database &db = m_data->db();
+    db.execute("DELETE FROM WARENEINAUSGANG");
+    db.execute("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR, DATUM, MENGE, CHARGE) VALUES (?, ?, 5, 'ALT')",
+               {test::documents::kLegierung, QDateTime(QDate(2025, 1, 2), QTime(8, 0))});
+    db.execute("INSERT INTO WARENEINAUSGANG (ARTIKELSATZNR, DATUM, MENGE, CHARGE) VALUES (?, ?, 5, 'NEU')",
+               {test::documents::kLegierung, QDateTime(QDate(2025, 6, 2), QTime(8, 0))});
+    m_data->CommitChanges();
+    ScopedScriptedPrompter prompter;
+    TfrmBelege window(*m_data, TBelegType::btRechnung);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<ChoiceBox *>(QStringLiteral("KundenKrz"))->setValue(kKunde);
+    window.findChild<QTabWidget *>(QStringLiteral("pcBeleg"))->setCurrentIndex(TfrmBelege::PagePositionen);
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("gridPos"));
+    QAbstractItemModel *model = grid->model();
+    QVERIFY(!grid->isColumnHidden(PositionTableModel::Charge));
+    QCOMPARE(model->headerData(PositionTableModel::Charge, Qt::Horizontal).toString(), QStringLiteral("Charge"));
+    QVERIFY(model->setData(model->index(0, PositionTableModel::Nr), QStringLiteral("0010")));
+    QVERIFY(model->setData(model->index(1, PositionTableModel::Nr), QStringLiteral("M1")));
+    QVERIFY(!(model->flags(model->index(0, PositionTableModel::Charge)) & Qt::ItemIsEditable));  // a service has none
+    const QModelIndex batch = model->index(1, PositionTableModel::Charge);
+    QCOMPARE(batch.data().toString(), QStringLiteral("ALT"));  // first in, first out
+
+    // Its editor offers the open batches.
+    grid->setCurrentIndex(batch);
+    grid->edit(batch);
+    auto *choice = grid->findChild<QComboBox *>(QStringLiteral("cbCharge"));
+    QVERIFY(choice);
+    QCOMPARE(choice->count(), 2);
+    QCOMPARE(choice->itemText(0), QStringLiteral("ALT"));
+    QCOMPARE(choice->itemText(1), QStringLiteral("NEU"));
+    QCOMPARE(choice->currentText(), QStringLiteral("ALT"));
+    choice->setCurrentIndex(1);
+    grid->itemDelegate()->setModelData(choice, model, batch);
+    QCOMPARE(batch.data().toString(), QStringLiteral("NEU"));
+    QVERIFY(window.isModified());
+
+    window.runCommand(EditorWindow::Save);
+    QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('\n'))));
+    QCOMPARE(db.scalar("SELECT CHARGE FROM POSITIONEN WHERE BEBSATZNR = ?", {test::documents::kLegierung}).toString(),
+             QStringLiteral("NEU"));
 }
 
 void TestBelegWindow::aDocumentIsTypedFromTheKeyboard()

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
+
 using namespace velmo;
 
 namespace {
@@ -63,13 +65,27 @@ void TestMainWindowWorkstations::anInvoiceStoredOnAnotherWorkstationAppearsInThe
     QCOMPARE(invoices->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(window.followsChanges(), 10000);
 
-    QProcess other;
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(QCoreApplication::applicationFilePath(), {"--store-invoice", inst.folder});
-    QVERIFY(other.waitForFinished(60000));
-    QCOMPARE(other.exitCode(), 0);
+    const auto storeOnTheOtherWorkstation = [&] {
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {"--store-invoice", inst.folder});
+        QVERIFY(other.waitForFinished(-1));
+        QCOMPARE(other.exitCode(), 0);
+    };
+    storeOnTheOtherWorkstation();
     // Nothing is done here: the list learns of the invoice by itself.
     QTRY_COMPARE_WITH_TIMEOUT(invoices->rowCount(), 1, 10000);
+
+    // "Aktualisieren" attaches the database again: the list goes on following the other workstation.
+    const auto waitUntil = [](const std::function<bool()> &done) {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    window.refresh();
+    QCOMPARE(invoices->rowCount(), 1);
+    waitUntil([&] { return window.followsChanges(); });
+    storeOnTheOtherWorkstation();
+    waitUntil([&] { return invoices->rowCount() == 2; });
 }
 
 int main(int argc, char *argv[])

@@ -95,6 +95,9 @@ private slots:
                      + QByteArray(64, 'f') + "\n");
         fx.serve(QStringLiteral("rechnung.z"), test::zlibStream("{\\rtf neu}"));
         QVERIFY2(fx.startServer(), qPrintable(fx.server.error()));
+        const QString templateFile = fx.inst.paths.programFolder + QStringLiteral("vorlagen/rechnung.rtf");
+        QVERIFY(test::writeBytes(templateFile, "{\\rtf alt}"));
+        test::UpdaterFixture::setDate(templateFile, QDate(2020, 1, 1));
         auto update = fx.makeUpdate();
         update->setIsqlTool(QStringLiteral("/bin/true"));
         ScopedScriptedPrompter prompter;
@@ -113,7 +116,7 @@ private slots:
         QVERIFY(!pageText(window).contains(QStringLiteral("nicht signiert")));
         auto *list = test::control<QTreeWidget>(window, "olUpdates");
         QCOMPARE(treeLines(list), QStringList({"rechnung.rtf", "  Neue Version=", "  Neues Datum=15.05.2024",
-                                               "  Akt. Version=", "  Akt. Datum=30.12.1899",
+                                               "  Akt. Version=", "  Akt. Datum=01.01.2020",
                                                "  Beschreibung=Neue Rechnungsvorlage", "fehlt.txt", "  Neue Version=",
                                                "  Neues Datum=15.05.2024", "  Akt. Version=", "  Akt. Datum=30.12.1899",
                                                "  Beschreibung=Gibt es nicht"}));
@@ -121,7 +124,8 @@ private slots:
 
         window.btnWeiterClick();
         QCOMPARE(window.currentPage(), int(TfrmMain::pgDownload));
-        QCOMPARE(shownButtons(window), QStringLiteral("-ZW-B"));
+        // The list is worked off: no way back to it.
+        QCOMPARE(shownButtons(window), QStringLiteral("--W-B"));
         QVERIFY(test::control<QWidget>(window, "lblClosingHint")->isVisibleTo(&window));
 
         window.btnWeiterClick();
@@ -130,6 +134,18 @@ private slots:
         const QStringList summary = treeLines(test::control<QTreeWidget>(window, "olSummary"));
         QCOMPARE(summary.at(6), QStringLiteral("  Status=OK"));
         QCOMPARE(summary.at(13), QStringLiteral("  Status=Fehler"));
+
+        // "Zurück" from the summary shows how the processing ended and processes nothing again: the
+        // backup of the old file stays the only one.
+        window.btnZurueckClick();
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgDownload));
+        QCOMPARE(shownButtons(window), QStringLiteral("--W-B"));
+        window.btnWeiterClick();
+        QCOMPARE(window.currentPage(), int(TfrmMain::pgZusammenfassung));
+        QCOMPARE(treeLines(test::control<QTreeWidget>(window, "olSummary")), summary);
+        QCOMPARE(test::readBytes(templateFile + QStringLiteral(".01.01.2020")), QByteArray("{\\rtf alt}"));
+        QVERIFY(!QFile::exists(templateFile + QStringLiteral(".01.01.2020.1")));
+        QVERIFY(!QFile::exists(templateFile + QStringLiteral(".") + shortDate(QDateTime::currentDateTime())));
 
         window.btnBerichtClick();
         QCOMPARE(window.currentPage(), int(TfrmMain::pgBericht));
@@ -278,11 +294,20 @@ private slots:
                                         "/nicht/da/isql-fb konnte nicht gefundne werden. DB-Updates werden nicht installiert.")});
         prompter->clear();
         prompter->answerNext(answer);
-        window.btnBeendenClick();
+        // "Ja" ends the program: its last window is closed (not only hidden), and the program's event loop
+        // returns.
+        QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+        if (closed) {
+            QMetaObject::invokeMethod(&window, [&window] { window.btnBeendenClick(); }, Qt::QueuedConnection);
+            QCOMPARE(QCoreApplication::exec(), 0);
+        } else {
+            window.btnBeendenClick();
+        }
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral(
                                         "Der Vorgang ist noch nicht abgeschlossen. Möchten Sie trotzdem abbrechen?")});
         QCOMPARE(prompter->shown().first().kind, MessageKind::Warning);
         QCOMPARE(window.isVisible(), !closed);
+        QCOMPARE(lastWindowClosed.size(), closed ? 1 : 0);
     }
 
     void settingsWindow()
