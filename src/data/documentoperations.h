@@ -59,6 +59,8 @@ public:
     // Deletes the documents with their positions. A printed invoice leaves its number, the user and the
     // time in the table GELOESCHTERECHNUNGEN; its number is never given again.
     void DeleteBelege(TBelegType type, const QStringList &numbers);
+    // Throws StoreRefusal naming the invoices among `numbers` that have payments: they are never deleted.
+    void refuseInvoicesWithPayments(const QStringList &numbers);
     // Deletes the documents of a kind that have no positions left, naming the user for the log of deleted printed
     // invoices: the one routine for it (inside a caller's all-or-nothing step it is a part of that step).
     void deleteWithoutPositions(TBelegType type);

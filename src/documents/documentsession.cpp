@@ -1,4 +1,5 @@
 #include "documents/documentsession.h"
+#include "common/storerefusal.h"
 
 #include "catalogue/materialstock.h"
 #include "catalogue/pricelookup.h"
@@ -665,6 +666,10 @@ DocumentSession::Deletion DocumentSession::deleteDocument()
     if (isStored()) {
         try {
             m_store.remove(m_header.nr);
+        } catch (const StoreRefusal &refused) {
+            // Refused before anything was deleted (an invoice with payments): the document stays on screen.
+            showError(QString::fromUtf8(refused.what()));
+            return Deletion::Failed;
         } catch (const std::exception &e) {
             showError(databaseErrorText(e));
             result = Deletion::Failed;
