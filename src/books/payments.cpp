@@ -138,7 +138,7 @@ void PaymentBook::checkWrite() const
         throw StoreRefusal(noWriteAccessMessage().toStdString());
 }
 
-QList<InvoiceBalance> PaymentBook::read(const QString &filter, const QStringList &numbers)
+QList<InvoiceBalance> PaymentBook::read(const QStringList &numbers, const QDate &asOf)
 {
     fb::Database &db = m_data.db();
     QList<InvoiceBalance> result;
@@ -176,11 +176,14 @@ QList<InvoiceBalance> PaymentBook::read(const QString &filter, const QStringList
     const QString credits = QStringLiteral("SELECT GUTSCHRIFTZU, SUM(BRUTTOSUMME) FROM RECHNUNG WHERE CONVERTIERTAM IS NOT NULL "
                                            "AND GUTSCHRIFTZU IS NOT NULL%1 GROUP BY GUTSCHRIFTZU");
     const QString paid = QStringLiteral("SELECT RECHNUNGNR, SUM(BETRAG) FROM ZAHLUNG%1 GROUP BY RECHNUNGNR");
-    if (numbers.isEmpty() && filter.isEmpty()) {
+    if (numbers.isEmpty()) {
         add(db.query(kInvoiceSelect));
         addCredits(db.query(credits.arg(QString())));
-        addPayments(db.query(paid.arg(QString())));
-    } else if (!numbers.isEmpty()) {
+        if (asOf.isValid())
+            addPayments(db.query(paid.arg(QStringLiteral(" WHERE DATUM <= ?")), {asOf}));
+        else
+            addPayments(db.query(paid.arg(QString())));
+    } else {
         forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
             add(db.query(kInvoiceSelect + QStringLiteral(" AND R.NR IN (%1)").arg(marks), params));
             addCredits(db.query(credits.arg(QStringLiteral(" AND GUTSCHRIFTZU IN (%1)").arg(marks)), params));
@@ -197,7 +200,7 @@ QList<InvoiceBalance> PaymentBook::balances(const QStringList &numbers)
     unique.removeAll(QString());
     if (unique.isEmpty())
         return {};
-    return read(QStringLiteral("numbers"), unique);
+    return read(unique);
 }
 
 std::optional<InvoiceBalance> PaymentBook::balance(const QString &nr)
@@ -208,10 +211,10 @@ std::optional<InvoiceBalance> PaymentBook::balance(const QString &nr)
     return found.first();
 }
 
-QList<InvoiceBalance> PaymentBook::openInvoices()
+QList<InvoiceBalance> PaymentBook::openInvoices(const QDate &asOf)
 {
-    QList<InvoiceBalance> all = read(QString(), {});
-    all.removeIf([](const InvoiceBalance &b) { return b.open() <= 0; });
+    QList<InvoiceBalance> all = read({}, asOf);
+    all.removeIf([&](const InvoiceBalance &b) { return b.open() <= 0 || (asOf.isValid() && b.datum > asOf); });
     std::sort(all.begin(), all.end(), olderFirst);
     return all;
 }

@@ -135,8 +135,9 @@ public:
     // The balances of the given invoices (credit notes and unknown numbers are left out).
     QList<InvoiceBalance> balances(const QStringList &numbers);
     std::optional<InvoiceBalance> balance(const QString &nr);
-    // Every invoice that still owes something (credit notes never do), oldest first.
-    QList<InvoiceBalance> openInvoices();
+    // Every invoice that still owes something (credit notes never do), oldest first. With `asOf`: the invoices
+    // dated up to that day, with the payments booked for a day up to it.
+    QList<InvoiceBalance> openInvoices(const QDate &asOf = {});
     // The invoices of a collective invoice: the customer's invoices marked by one run.
     QStringList collectiveInvoiceMembers(int kundenNr, const QDateTime &mark);
     QList<Payment> payments(const QString &rechnungNr);
@@ -154,7 +155,7 @@ public:
 private:
     void checkWrite() const;
     void bookEntryRows(const BankEntryRecord &entry, const QList<Allocation> &allocations);
-    QList<InvoiceBalance> read(const QString &filter, const QStringList &numbers);
+    QList<InvoiceBalance> read(const QStringList &numbers, const QDate &asOf = {});
     Payment insertPayment(const QString &rechnungNr, const QDate &datum, Cents amount, PaymentKind kind,
                           const QString &notiz, const QString &bankReferenz, int kassenbuchSatzNr);
 

@@ -33,6 +33,9 @@ struct EntryProposal
     bool book = false;
 
     Cents allocated() const;
+    // The amount settles exactly what the named invoices owe (with the discount where it is due): the
+    // command line books only these.
+    bool isExact() const { return kind == MatchKind::Exact || kind == MatchKind::Combined || kind == MatchKind::Discount; }
     // "R20240301001 120,00 €, R20240302001 30,00 € + 0,60 € Skonto"
     QString allocationText() const;
 };

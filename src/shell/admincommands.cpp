@@ -14,6 +14,8 @@
 #include "maintenance/databaserestore.h"
 #include "reports/tfrmqreps.h"
 #include "books/goldbook.h"
+#include "books/openitems.h"
+#include "books/statementmatching.h"
 #include "data/listreports.h"
 
 #include <optional>
@@ -86,7 +88,10 @@ const QString kBackup = QStringLiteral("--backup");
 const QString kRestore = QStringLiteral("--restore");
 const QString kEInvoice = QStringLiteral("--einvoice");
 const QString kSendInvoices = QStringLiteral("--send-invoices");
-const QStringList kCommands{kWrite, kShow, kCheck, kPaths, kPrintPdf, kSendXml, kBackup, kRestore, kEInvoice, kSendInvoices};
+const QString kImportStatement = QStringLiteral("--import-statement");
+const QString kOpenItems = QStringLiteral("--open-items");
+const QStringList kCommands{kWrite,   kShow,    kCheck,    kPaths,        kPrintPdf,        kSendXml,
+                            kBackup,  kRestore, kEInvoice, kSendInvoices, kImportStatement, kOpenItems};
 
 // The invoice numbers of "--documents NR[,NR…]" (blanks removed) and the other arguments, in order.
 QStringList documentNumbers(const QStringList &arguments, QStringList *others)
@@ -167,6 +172,10 @@ int AdminCommands::run(const QStringList &arguments)
         return writeEInvoice(arguments.mid(2));
     if (command == kSendInvoices)
         return sendInvoices(arguments.mid(2));
+    if (command == kImportStatement)
+        return importStatement(arguments.mid(2));
+    if (command == kOpenItems)
+        return openItems(arguments.mid(2));
     if (command == kBackup && arguments.size() <= 3)
         return backup(arguments.value(2));
     if (command == kRestore) {
@@ -582,6 +591,121 @@ int AdminCommands::printPdf(const QStringList &arguments)
         return 0;
     } catch (const ReportError &e) {
         printError(e.message());
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+namespace {
+
+// The payments of the command line: booked under the name of the system's user, with the write right (whoever
+// runs the command may write the database anyway) and the default options' discount.
+PaymentContext commandLinePayments()
+{
+    PaymentContext context;
+    context.login = QStringLiteral("(%1)").arg(qEnvironmentVariable("USER", QStringLiteral("velmodental"))).left(30);
+    context.rights = Rights::full();
+    context.discountOnService = run().readSwitch(QStringLiteral("DiscountOnService"));
+    context.discountOnMaterial = run().readSwitch(QStringLiteral("DiscountOnMaterial"));
+    return context;
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+}
+
+}
+
+int AdminCommands::importStatement(const QStringList &arguments)
+{
+    QStringList files;
+    bool bookExact = false;
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--book-exact"))
+            bookExact = true;
+        else
+            files << argument;
+    }
+    if (files.size() != 1 || files.first().startsWith(QLatin1String("--"))) {
+        m_err << "Aufruf: velmodental --import-statement DATEI [--book-exact]" << Qt::endl;
+        return 2;
+    }
+    const StatementRead read = readStatementFile(files.first());
+    for (const QString &error : read.errors)
+        printError(error);
+    if (read.files == 0)
+        return 1;
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        const PaymentContext context = commandLinePayments();
+        PaymentBook book(data, context);
+        StatementImport import = prepareStatementImport(book, read, context.discountOnService, context.discountOnMaterial);
+        int booked = 0;
+        int failed = 0;
+        for (EntryProposal &p : import.proposals) {
+            QString line = QStringLiteral("%1  %2%3  %4: ")
+                               .arg(p.entry.bookingDate.toString(QStringLiteral("dd.MM.yyyy")),
+                                    p.entry.credit ? QString() : QStringLiteral("-"), centsText(p.entry.amountCents),
+                                    matchKindText(p.kind));
+            line += p.allocations.isEmpty() ? oneLine(p.entry.debtorName + QLatin1Char(' ') + p.entry.remittance)
+                                            : p.allocationText();
+            if (bookExact && p.isExact()) {
+                try {
+                    p.book = true;
+                    if (bookImport(book, {p}) == 1) {
+                        ++booked;
+                        line += QStringLiteral(" – gebucht");
+                    } else {
+                        line += QStringLiteral(" – schon gebucht");
+                    }
+                } catch (const std::exception &e) {
+                    ++failed;
+                    line += QStringLiteral(" – nicht gebucht: ") + oneLine(messageOf(e));
+                }
+            }
+            m_out << line << Qt::endl;
+        }
+        m_out << QStringLiteral("%1 Umsätze gelesen, %2 gebucht.").arg(import.proposals.size()).arg(booked) << Qt::endl;
+        return read.errors.isEmpty() && failed == 0 ? 0 : 1;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+int AdminCommands::openItems(const QStringList &arguments)
+{
+    QDate asOf = QDate::currentDate();
+    QString csv;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const bool hasValue = i + 1 < arguments.size();
+        if (arguments.at(i) == QLatin1String("--as-of") && hasValue && dateOf(arguments.at(i + 1)).isValid()) {
+            asOf = dateOf(arguments.at(++i));
+        } else if (arguments.at(i) == QLatin1String("--csv") && hasValue) {
+            csv = arguments.at(++i);
+        } else {
+            m_err << "Aufruf: velmodental --open-items [--as-of DATUM] [--csv DATEI]" << Qt::endl;
+            return 2;
+        }
+    }
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        PaymentBook book(data, commandLinePayments());
+        const OpenItemsReport report = openItemsReport(book.openInvoices(asOf), asOf);
+        for (const QString &line : openItemsLines(report))
+            m_out << line << Qt::endl;
+        if (!csv.isEmpty()) {
+            QSaveFile file(csv);
+            if (!file.open(QIODevice::WriteOnly) || file.write(openItemsCsv(report)) < 0 || !file.commit()) {
+                printError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(csv, file.errorString()));
+                return 1;
+            }
+        }
+        return 0;
     } catch (const std::exception &e) {
         printError(messageOf(e));
     }

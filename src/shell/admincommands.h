@@ -37,6 +37,13 @@ class TdmAllData;
 //                                  minute when FILE is omitted) and prints the backup's path
 //   --restore FILE                 restores a backup as the restore window does, but asks nothing: it is
 //                                  refused while other workstations work on the database
+//   --import-statement FILE [--book-exact]
+//                                  reads a bank statement (camt.052/053/054, or a zip of them) and prints per
+//                                  entry what it matched; with --book-exact books the entries that settle
+//                                  their invoices exactly; exit code 0 when the file was read and every
+//                                  booking asked for was done, 1 otherwise
+//   --open-items [--as-of DATE] [--csv FILE]
+//                                  prints the open items per customer with their age; writes them as CSV
 class AdminCommands
 {
 public:
@@ -74,6 +81,8 @@ private:
     int sendInvoices(const QStringList &arguments);
     int backup(const QString &file);
     int restore(const QString &file);
+    int importStatement(const QStringList &arguments);
+    int openItems(const QStringList &arguments);
     void printError(const QString &message);
     // The options of the user named by --user for this run; false (told) when there is no such user.
     bool takeUserOptions(TdmAllData &data, const QString &user);
