@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 #include "reports/ui/invoicemailaction.h"
+#include "books/ui/paymentwindows.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -37,6 +38,7 @@
 #include "data/listreports.h"
 #include "reports/tfrmqreps.h"
 #include "reports/ui/reportwindows.h"
+#include "documents/ui/belegwindow.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
@@ -125,7 +127,9 @@ const QList<ListPageDefinition> &listPageDefinitions()
          {{"tbtnRechnungenSammelrechnung", CollectiveInvoice}, {"tbtnRechnungenHeutige", TodaysInvoices},
           {"tbtnRechnungenMonat", InvoicesOfTheMonth}, {"tbtnRechnungenKurzRechnung", ShortInvoice},
           {"tbtnRechnungenSRRueckgaengig", UndoLastCollectiveInvoice},
-          {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles}},
+          {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
+          {"tbtnRechnungenZahlung", PaymentEntry}, {"tbtnRechnungenKontoauszug", ImportStatement},
+          {"tbtnRechnungenOffenePosten", OpenItems}},
          "rechnungen"},
         {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
@@ -368,6 +372,16 @@ void TfrmMain::buildCommands()
     });
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
+    add(PaymentEntry, [this] {
+        QStringList numbers;
+        if (currentList() && currentList()->page() == ListPage::Rechnungen)
+            for (const QVariant &key : currentList()->selectedKeys())
+                numbers << key.toString();
+        openPaymentEntry(this, m_data, numbers);
+    });
+    add(ImportStatement, [this] { openStatementImport(this, m_data); });
+    add(OpenItems, [this] { openOpenItems(this, m_data); });
+    setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
     add(CollectiveInvoice, [this] {
         openCollectiveInvoice(this, m_data, [](const CollectiveRun &collective, bool preview) {
