@@ -219,6 +219,18 @@ QList<InvoiceBalance> PaymentBook::openInvoices(const QDate &asOf)
     return all;
 }
 
+QList<InvoiceBalance> PaymentBook::openInvoicesOf(int kundenNr)
+{
+    QStringList numbers;
+    for (const fb::Row &row : m_data.db().query(
+             QStringLiteral("SELECT NR FROM RECHNUNG WHERE KUNDENNR = ? AND CONVERTIERTAM IS NULL"), {kundenNr}))
+        numbers << row[0].toString();
+    QList<InvoiceBalance> open = balances(numbers);
+    open.removeIf([](const InvoiceBalance &b) { return b.open() <= 0; });
+    std::sort(open.begin(), open.end(), olderFirst);
+    return open;
+}
+
 QStringList PaymentBook::collectiveInvoiceMembers(int kundenNr, const QDateTime &mark)
 {
     QStringList numbers;

@@ -138,6 +138,8 @@ public:
     // Every invoice that still owes something (credit notes never do), oldest first. With `asOf`: the invoices
     // dated up to that day, with the payments booked for a day up to it.
     QList<InvoiceBalance> openInvoices(const QDate &asOf = {});
+    // The open invoices of one customer, oldest first.
+    QList<InvoiceBalance> openInvoicesOf(int kundenNr);
     // The invoices of a collective invoice: the customer's invoices marked by one run.
     QStringList collectiveInvoiceMembers(int kundenNr, const QDateTime &mark);
     QList<Payment> payments(const QString &rechnungNr);

@@ -452,4 +452,17 @@ QString invoicePaymentStatus(TdmAllData &data, const QString &nr)
     return text;
 }
 
+QString customerOpenAmount(TdmAllData &data, int kundenNr)
+{
+    if (!run().rightsOf(QLatin1String(kPaymentsModule)).canRead())
+        return {};
+    Cents open = 0;
+    int invoices = 0;
+    for (const InvoiceBalance &b : PaymentBook(data, paymentContextOfUser()).openInvoicesOf(kundenNr)) {
+        open += b.open();
+        ++invoices;
+    }
+    return invoices == 0 ? QStringLiteral("keine") : QStringLiteral("%1 in %2 Rechnungen").arg(centsText(open)).arg(invoices);
+}
+
 }

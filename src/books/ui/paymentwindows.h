@@ -92,5 +92,7 @@ void openOpenItems(QWidget *owner, TdmAllData &data);
 // The payments of an invoice as the editor shows them: "Offen: 20,00 € (teilweise bezahlt) – 12.03.2024 50,00 €
 // Überweisung"; empty for a credit note or an unknown number.
 QString invoicePaymentStatus(TdmAllData &data, const QString &nr);
+// A customer's open items as the customer window shows them: "120,00 € in 2 Rechnungen", "keine".
+QString customerOpenAmount(TdmAllData &data, int kundenNr);
 
 }

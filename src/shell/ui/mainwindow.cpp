@@ -39,6 +39,7 @@
 #include "reports/tfrmqreps.h"
 #include "reports/ui/reportwindows.h"
 #include "documents/ui/belegwindow.h"
+#include "masterdata/ui/customerwindow.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
@@ -382,6 +383,7 @@ void TfrmMain::buildCommands()
     add(ImportStatement, [this] { openStatementImport(this, m_data); });
     add(OpenItems, [this] { openOpenItems(this, m_data); });
     setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
+    setCustomerOpenAmountProvider([this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
     add(CollectiveInvoice, [this] {
         openCollectiveInvoice(this, m_data, [](const CollectiveRun &collective, bool preview) {
