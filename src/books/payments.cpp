@@ -231,17 +231,6 @@ QList<InvoiceBalance> PaymentBook::openInvoicesOf(int kundenNr)
     return open;
 }
 
-QStringList PaymentBook::collectiveInvoiceMembers(int kundenNr, const QDateTime &mark)
-{
-    QStringList numbers;
-    for (const fb::Row &row : m_data.db().query(
-             QStringLiteral("SELECT NR FROM RECHNUNG WHERE KUNDENNR = ? AND SRGEDRUCKTAMUM = ? AND CONVERTIERTAM IS NULL "
-                            "ORDER BY NR"),
-             {kundenNr, mark}))
-        numbers << row[0].toString();
-    return numbers;
-}
-
 QList<Payment> PaymentBook::payments(const QString &rechnungNr)
 {
     QList<Payment> result;

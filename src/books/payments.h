@@ -140,8 +140,6 @@ public:
     QList<InvoiceBalance> openInvoices(const QDate &asOf = {});
     // The open invoices of one customer, oldest first.
     QList<InvoiceBalance> openInvoicesOf(int kundenNr);
-    // The invoices of a collective invoice: the customer's invoices marked by one run.
-    QStringList collectiveInvoiceMembers(int kundenNr, const QDateTime &mark);
     QList<Payment> payments(const QString &rechnungNr);
 
     // Books a payment over the request's invoices; returns the rows written. Throws StoreRefusal without write

@@ -30,6 +30,7 @@ private slots:
     void aCashPaymentGoesIntoTheCashBookOrNothingIsBooked();
     void anInvoiceWithPaymentsIsNeverDeleted();
     void aStatementEntryIsBookedOnce();
+    void anOlderDatabaseGetsThePaymentTables();
 };
 
 void TestPayments::initTestCase() { installPayments(QStringLiteral("payments")); }
@@ -245,6 +246,27 @@ void TestPayments::aStatementEntryIsBookedOnce()
     entry.amount = toCents(60.0);
     QVERIFY_THROWS_EXCEPTION(StoreRefusal, book().bookBankEntry(entry, {{nr, toCents(60.0), 0}}));
     QCOMPARE(count("SELECT COUNT(*) FROM BANKUMSATZ"), 1);
+}
+
+void TestPayments::anOlderDatabaseGetsThePaymentTables()
+{
+    // A database of the version before payments: neither the tables nor their generator.
+    for (const char *statement : {"DROP TABLE ZAHLUNG", "DROP TABLE BANKUMSATZ", "DROP SEQUENCE GEN_ZAHLUNGNR"}) {
+        db().execute(QString::fromLatin1(statement));
+        m_data->CommitChanges();
+    }
+    m_data->Commit_Open();
+    const QStringList made = m_data->ensureCompleteStructure();
+    QVERIFY2(made.join(' ').contains("ZAHLUNG") && made.join(' ').contains("BANKUMSATZ"), qPrintable(made.join(", ")));
+    const QString nr = addInvoice(kDrB, QDate(2024, 3, 1), 40.0);
+    PaymentRequest request;
+    request.invoices = {nr};
+    request.datum = today();
+    request.amount = toCents(40.0);
+    QCOMPARE(book().book(request).size(), 1);
+    QCOMPARE(open(nr), 0);
+    // The kind is checked by the database too: no bare numbers.
+    QVERIFY_THROWS_EXCEPTION(std::exception, db().execute("UPDATE ZAHLUNG SET ART = '1'"));
 }
 
 QTEST_GUILESS_MAIN(TestPayments)
