@@ -1,6 +1,7 @@
 // Times the import of a bank statement of 5,000 credit entries against the open invoices of the big laboratory
-// of the list benchmark (100,000 invoices): reading the open invoices and the booked references, and matching
-// every entry through the index of invoice numbers (what the user waits for before the proposals show). The
+// of the list benchmark (100,000 invoices): reading the invoices named and the booked references, and matching
+// every entry through the index of invoice numbers (what the user waits for before the proposals show): only
+// the invoices the entries name are read, through the database's indexes of the numbers. The
 // reference, measured in the same run, is one plain query that reads every invoice's number and total; the
 // ratio says how much the import costs beyond reading the invoices once.
 //
@@ -42,6 +43,11 @@ int main(int argc, char *argv[])
     }
     auto data = openBenchLaboratory(folder);
     run().reset(QDate::currentDate());
+    // The list benchmark's invoices carry only their net totals: what they owe is set once from them.
+    data->db().execute(QStringLiteral("UPDATE RECHNUNG SET BRUTTOSUMME = ROUND(NETTOSUMME * 1.19, 2), "
+                                      "LEIBRUTTOSUMME = ROUND(NETTOSUMME * 1.19, 2), MATBRUTTOSUMME = 0 "
+                                      "WHERE BRUTTOSUMME IS NULL"));
+    data->CommitChanges();
     PaymentContext context;
     context.rights = Rights::readOnly();
     PaymentBook book(*data, context);
@@ -73,7 +79,7 @@ int main(int argc, char *argv[])
     read.files = 1;
 
     constexpr int kRuns = 5;
-    QList<double> imports, references, matching;
+    QList<double> imports, references;
     int proposed = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
@@ -81,11 +87,6 @@ int main(int argc, char *argv[])
         const StatementImport import = prepareStatementImport(book, read, true, false);
         imports << t.nsecsElapsed() / 1e6;
         proposed = import.proposedToBook();
-
-        const QList<InvoiceBalance> invoices = book.openInvoices();
-        t.restart();
-        StatementMatcher(invoices, true, false).match(read.entries, {});
-        matching << t.nsecsElapsed() / 1e6;
 
         t.restart();
         int rows = 0;
@@ -97,7 +98,6 @@ int main(int argc, char *argv[])
     }
     const double i = median(imports), r = std::max(0.001, median(references));
     std::printf("%-44s %10.1f ms  (%d of %d entries proposed to book)\n", "import: read, index, match", i, proposed, entryCount);
-    std::printf("%-44s %10.1f ms\n", "  of it the matching alone", median(matching));
     std::printf("%-44s %10.1f ms\n", "reference: every invoice's number and total", r);
     std::printf("%-44s %10.2f  (goal: the import under 2000 ms)\n", "ratio", i / r);
     std::printf("\n(median of %d runs)\n", kRuns);

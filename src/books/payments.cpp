@@ -219,6 +219,23 @@ QList<InvoiceBalance> PaymentBook::openInvoices(const QDate &asOf)
     return all;
 }
 
+QList<InvoiceBalance> PaymentBook::balancesNamed(const QStringList &numbers)
+{
+    // Numbers are at most 20 characters long (RECHNUNG.NR, SCHEINNR): a longer word names none.
+    QStringList fitting = numbers;
+    fitting.removeIf([](const QString &number) { return number.isEmpty() || number.size() > 20; });
+    QStringList found;
+    forEachChunk(fitting, [&](const QString &marks, const QVariantList &params) {
+        for (const fb::Row &row : m_data.db().query(
+                 QStringLiteral("SELECT NR FROM RECHNUNG WHERE CONVERTIERTAM IS NULL AND (NR IN (%1) "
+                                "OR COALESCE(SCHEINNR, NR) IN (%1))")
+                     .arg(marks),
+                 params + params))
+            found << row[0].toString();
+    });
+    return balances(found);
+}
+
 QList<InvoiceBalance> PaymentBook::openInvoicesOf(int kundenNr)
 {
     QStringList numbers;

@@ -138,6 +138,9 @@ public:
     // Every invoice that still owes something (credit notes never do), oldest first. With `asOf`: the invoices
     // dated up to that day, with the payments booked for a day up to it.
     QList<InvoiceBalance> openInvoices(const QDate &asOf = {});
+    // The balances of the invoices (not credit notes) whose stored or printed number is among `numbers`; the
+    // numbers are looked up through the indexes, so a long list of candidates costs no scan of the invoices.
+    QList<InvoiceBalance> balancesNamed(const QStringList &numbers);
     // The open invoices of one customer, oldest first.
     QList<InvoiceBalance> openInvoicesOf(int kundenNr);
     QList<Payment> payments(const QString &rechnungNr);

@@ -52,24 +52,36 @@ StatementMatcher::StatementMatcher(const QList<InvoiceBalance> &openInvoices, bo
     }
 }
 
-QList<int> StatementMatcher::namedInvoices(const QString &text) const
+QStringList StatementMatcher::candidateNumbers(const QString &text)
 {
     static const QRegularExpression separators(QStringLiteral("[^0-9A-Za-z]+"));
     const QStringList tokens = text.toUpper().split(separators, Qt::SkipEmptyParts);
-    QList<int> found;
-    const auto lookUp = [&](const QString &token) {
-        auto it = m_byNumber.constFind(token);
-        if (it == m_byNumber.constEnd() && !token.isEmpty() && token.at(0).isDigit())
-            it = m_byNumber.constFind(QLatin1Char('R') + token);  // the number without its letter
-        if (it != m_byNumber.constEnd() && !found.contains(*it))
-            found << *it;
+    QStringList candidates;
+    const auto add = [&](const QString &token) {
+        candidates << token;
+        if (token.at(0).isDigit())
+            candidates << QLatin1Char('R') + token;  // the number without its letter
     };
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        lookUp(tokens.at(i));
+        add(tokens.at(i));
         // A number the bank broke in two ("R2024 0301001", a line end of the remittance text).
         if (i + 1 < tokens.size())
-            lookUp(tokens.at(i) + tokens.at(i + 1));
+            add(tokens.at(i) + tokens.at(i + 1));
     }
+    return candidates;
+}
+
+QString StatementMatcher::namingText(const StatementEntry &entry)
+{
+    return entry.remittance + QLatin1Char(' ') + entry.endToEndId;
+}
+
+QList<int> StatementMatcher::namedInvoices(const QString &text) const
+{
+    QList<int> found;
+    for (const QString &candidate : candidateNumbers(text))
+        if (const auto it = m_byNumber.constFind(candidate); it != m_byNumber.constEnd() && !found.contains(*it))
+            found << *it;
     return found;
 }
 
@@ -81,7 +93,7 @@ EntryProposal StatementMatcher::proposal(const StatementEntry &entry) const
         p.kind = MatchKind::Skipped;
         return p;
     }
-    QList<int> named = namedInvoices(entry.remittance + QLatin1Char(' ') + entry.endToEndId);
+    QList<int> named = namedInvoices(namingText(entry));
     named.removeIf([&](int i) { return m_invoices.at(i).open() <= 0; });
     for (int i : named)
         p.named << m_invoices.at(i).printedNr;
@@ -201,7 +213,14 @@ StatementImport prepareStatementImport(PaymentBook &book, const StatementRead &r
     references.reserve(read.entries.size());
     for (const StatementEntry &entry : read.entries)
         references << entry.reference();
-    StatementMatcher matcher(book.openInvoices(), discountOnService, discountOnMaterial);
+    QSet<QString> candidates;
+    for (const StatementEntry &entry : read.entries)
+        if (entry.credit)
+            for (const QString &candidate : StatementMatcher::candidateNumbers(StatementMatcher::namingText(entry)))
+                candidates.insert(candidate);
+    QList<InvoiceBalance> named = book.balancesNamed(QStringList(candidates.begin(), candidates.end()));
+    named.removeIf([](const InvoiceBalance &b) { return b.open() <= 0; });
+    StatementMatcher matcher(named, discountOnService, discountOnMaterial);
     import.proposals = matcher.match(read.entries, book.bookedReferences(references));
     return import;
 }

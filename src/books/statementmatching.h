@@ -57,6 +57,11 @@ public:
 
     // The open invoices named in a text: tokens that are an invoice number, with or without its letter.
     QList<int> namedInvoices(const QString &text) const;
+    // What in a text may be an invoice number (upper case): its tokens, each with the next one (a number the
+    // bank broke in two), and tokens of digits with the letter "R" before them.
+    static QStringList candidateNumbers(const QString &text);
+    // The text of an entry that names its invoices.
+    static QString namingText(const StatementEntry &entry);
 
 private:
     EntryProposal proposal(const StatementEntry &entry) const;
@@ -76,6 +81,7 @@ struct StatementImport
     int proposedToBook() const;
 };
 
+// Reads only the invoices the entries may name (by their numbers, through the database's indexes), never all.
 StatementImport prepareStatementImport(PaymentBook &book, const StatementRead &read, bool discountOnService,
                                        bool discountOnMaterial);
 // Books every proposal marked `book`, one entry at a time (each all or nothing). Returns the entries booked;

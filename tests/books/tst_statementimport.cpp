@@ -94,6 +94,9 @@ void TestStatementImport::entriesAreMatchedAndBooked_data()
                                           << QList<qint64>{10000, 5000, 0, 20000};
         *row("number in two lines of the bank") << "Zahlung fuer die Rechnungsnummer {B3}" << "200.00" << day << true
                                                 << int(MatchKind::Exact) << true << QList<qint64>{10000, 5000, 7000, 0};
+        *row("a word longer than any number") << "Sammelueberweisungsauftragsnummer 123456789012345678901 {B1}"
+                                              << "50.00" << day << true << int(MatchKind::Exact) << true
+                                              << QList<qint64>{10000, 0, 7000, 20000};
         *row("unknown") << "Spende Sommerfest" << "30.00" << day << true << int(MatchKind::Unknown) << false
                         << QList<qint64>{10000, 5000, 7000, 20000};
         *row("more than owed") << "{B1}" << "60.00" << day << true << int(MatchKind::Ambiguous) << false

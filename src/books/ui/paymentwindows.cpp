@@ -186,7 +186,6 @@ StatementImportDialog::StatementImportDialog(TdmAllData &data, const StatementRe
     const PaymentContext context = paymentContextOfUser();
     PaymentBook book(m_data, context);
     m_import = prepareStatementImport(book, read, context.discountOnService, context.discountOnMaterial);
-    m_matcher = std::make_unique<StatementMatcher>(book.openInvoices(), context.discountOnService, context.discountOnMaterial);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Buchen"), QStringLiteral("Datum"), QStringLiteral("Betrag"),
                                         QStringLiteral("Auftraggeber"), QStringLiteral("Verwendungszweck"),
                                         QStringLiteral("Ergebnis"), QStringLiteral("Zuordnung")});
@@ -266,8 +265,12 @@ void StatementImportDialog::assignCurrent()
     if (!ok)
         return;
     try {
+        const QStringList typed = numbers.toUpper().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+        const PaymentContext context = paymentContextOfUser();
+        QList<InvoiceBalance> invoices = PaymentBook(m_data, context).balancesNamed(typed);
+        invoices.removeIf([](const InvoiceBalance &b) { return b.open() <= 0; });
         const MatchKind kind = p.kind;
-        p = m_matcher->assign(p.entry, numbers.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts));
+        p = StatementMatcher(invoices, context.discountOnService, context.discountOnMaterial).assign(p.entry, typed);
         if (p.allocations.isEmpty())
             p.kind = kind;
     } catch (const StoreRefusal &refused) {

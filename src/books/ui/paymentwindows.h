@@ -60,7 +60,6 @@ private:
 
     TdmAllData &m_data;
     StatementImport m_import;
-    std::unique_ptr<StatementMatcher> m_matcher;
     QStandardItemModel *m_model;
     QTableView *m_grid;
     QLabel *m_summary;
