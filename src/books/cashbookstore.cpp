@@ -50,7 +50,8 @@ void CashBookStore::save(CashBookEntry &entry)
         if (changed == 0)
             throw std::runtime_error(cashBookEntryGoneMessage().toStdString());
     }
-    m_data.CommitChanges();
+    if (!db.insideAllOrNothing())  // else the step's owner commits
+        m_data.CommitChanges();
     entry.satzNr = satzNr;
     entry.betrag = betrag;
     entry.ustSatz = ustSatz;

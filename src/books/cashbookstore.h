@@ -34,7 +34,8 @@ public:
     // None when there is no entry with that number (any more).
     std::optional<CashBookEntry> load(int satzNr);
 
-    // Stores the entry, amount and VAT rate rounded to cents; a new entry first gets its number.
+    // Stores the entry, amount and VAT rate rounded to cents; a new entry first gets its number. Commits,
+    // unless it is a part of a caller's all-or-nothing step.
     // Throws when the database refuses the entry (e.g. a character outside Latin-1) or when the entry
     // was deleted at another workstation meanwhile; the entry is then left as it was (a new one stays new).
     void save(CashBookEntry &entry);

@@ -60,9 +60,9 @@ constexpr std::array<std::array<const char *, 3>, 7> kPanelDefaults{{
     {"15587527", "15587527", "15587527"}, {"16773863", "16773863", "16773863"},
     {"12632256", "9498256", "8421616"}, {"8421504", "8421504", "8421504"}, {"0", "0", "0"}}};
 
-constexpr std::array<const char *, 13> kModules{"ANGEBOTE", "AUFTRAEGE", "BENUTZER", "JUMBOS", "KASSENBUCH",
+constexpr std::array<const char *, 14> kModules{"ANGEBOTE", "AUFTRAEGE", "BENUTZER", "JUMBOS", "KASSENBUCH",
                                                 "KULANZEN", "KUNDEN", "LEISTUNGEN", "MATERIAL", "PREISLISTEN",
-                                                "RECHNUNGEN", "STAMMDATEN", "TECHNIKER"};
+                                                "RECHNUNGEN", "STAMMDATEN", "TECHNIKER", "ZAHLUNGEN"};
 
 QString rightsText(const char *value)
 {

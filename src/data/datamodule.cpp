@@ -504,19 +504,30 @@ void TdmAllData::UpdateDBStructure()
         }
     });
 
-    attempt(QStringLiteral("ACTION 5014"), [this] {
-        m_db.execute(QStringLiteral(
-            "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
-            "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5014, 'XML-Dateien per Email an Kunden senden', NULL, 0, 0, 'XML senden' "
-            "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5014)"));
-    });
-    attempt(QStringLiteral("ACTION 5015"), [this] {
-        m_db.execute(QStringLiteral(
-            "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
-            "SELECT GEN_ID(GEN_ACTIONS_ID, 1), 5015, 'Chargenrückverfolgung', "
-            "'Die Belege, Patienten und Zahnärzte einer Materialcharge suchen', 0, 0, 'Chargen' "
-            "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = 5015)"));
-    });
+    // Commands of later versions that an older database's ACTIONS lack.
+    static const struct {
+        int id;
+        const char *caption;
+        const char *shortCaption;
+        const char *explanation;
+    } kLaterActions[] = {
+        {5014, "XML-Dateien per Email an Kunden senden", "XML senden", nullptr},
+        {5015, "Chargenrückverfolgung", "Chargen", "Die Belege, Patienten und Zahnärzte einer Materialcharge suchen"},
+        {5016, "Zahlung erfassen", "Zahlung erfassen", "Eine Zahlung für die ausgewählten Rechnungen buchen"},
+        {5017, "Kontoauszug importieren", "Kontoauszug", "Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen"},
+        {5018, "Offene Posten", "Offene Posten", "Die offenen Rechnungen je Kunde mit ihrem Alter"},
+    };
+    for (const auto &action : kLaterActions) {
+        attempt(QStringLiteral("ACTION %1").arg(action.id), [&] {
+            m_db.execute(QStringLiteral(
+                             "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
+                             "SELECT GEN_ID(GEN_ACTIONS_ID, 1), ?, ?, ?, 0, 0, ? "
+                             "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = ?)"),
+                         {action.id, QString::fromUtf8(action.caption),
+                          action.explanation ? QVariant(QString::fromUtf8(action.explanation)) : QVariant(),
+                          QString::fromUtf8(action.shortCaption), action.id});
+        });
+    }
     if (changedStructure)
         trace(QStringLiteral("Database structure repaired."));
     m_db.commitRetaining();

@@ -1,7 +1,9 @@
 #include "data/documentoperations.h"
 #include "data/batchretention.h"
 #include "common/messages.h"
+#include "common/storerefusal.h"
 #include "common/trace.h"
+#include "data/chunkedin.h"
 #include "data/datamodule.h"
 #include "data/fb/savepointguard.h"
 
@@ -10,29 +12,6 @@
 namespace velmo {
 
 namespace {
-
-// Firebird allows at most 1500 values in an IN list; smaller chunks keep the statements short.
-constexpr int kChunkSize = 500;
-
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
-template <class Fn>
-void forEachChunk(const QStringList &numbers, Fn fn)
-{
-    for (int start = 0; start < numbers.size(); start += kChunkSize) {
-        const QStringList chunk = numbers.mid(start, kChunkSize);
-        QVariantList params;
-        for (const QString &n : chunk)
-            params << n;
-        fn(placeholders(int(chunk.size())), params);
-    }
-}
 
 const QString kCopiedHeaderColumns = QStringLiteral(
     "KUNDENNR, PREISLISTENNR, SKONTO, ISTSKONTOPROZENT, HINWEIS, PATIENTENNAME, PATIENTENNR, PATIENTENKASSE, "
@@ -375,6 +354,8 @@ void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &number
     if (const std::optional<BatchRetention> held = heldBatchRecord(m_data.db(), type, numbers, m_today()))
         throw BatchRetentionRefusal(*held);
     const QString table = belegAttributes(type).TableName;
+    if (type == TBelegType::btRechnung)
+        refuseInvoicesWithPayments(numbers);
     allOrNothing([&] {
         nameUserForDeletionLog(m_data.db(), m_user);
         forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
@@ -384,12 +365,36 @@ void DocumentOperations::DeleteBelege(TBelegType type, const QStringList &number
     });
 }
 
+void DocumentOperations::refuseInvoicesWithPayments(const QStringList &numbers)
+{
+    QStringList paid;
+    forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
+        for (const fb::Row &row : m_data.db().query(
+                 QStringLiteral("SELECT DISTINCT RECHNUNGNR FROM ZAHLUNG WHERE RECHNUNGNR IN (%1)").arg(marks), params))
+            paid << row.value(0).toString();
+    });
+    if (paid.isEmpty())
+        return;
+    paid.sort();
+    throw StoreRefusal((paid.size() == 1
+                           ? QStringLiteral("Die Rechnung %1 kann nicht gelöscht werden: zu ihr sind Zahlungen gebucht. "
+                                            "Stellen Sie stattdessen eine Gutschrift aus.").arg(paid.first())
+                           : QStringLiteral("Die Rechnungen %1 können nicht gelöscht werden: zu ihnen sind Zahlungen "
+                                            "gebucht. Stellen Sie stattdessen Gutschriften aus.")
+                                 .arg(paid.join(QStringLiteral(", "))))
+                           .toStdString());
+}
+
 void DocumentOperations::deleteWithoutPositions(TBelegType type)
 {
+    // Invoices with payments stay, with or without positions.
+    const QString paid = type == TBelegType::btRechnung
+                             ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ZAHLUNG Z WHERE Z.RECHNUNGNR = D.NR)")
+                             : QString();
     allOrNothing([&] {
         nameUserForDeletionLog(m_data.db(), m_user);
-        m_data.db().execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)")
-                                .arg(belegAttributes(type).TableName));
+        m_data.db().execute(QStringLiteral("DELETE FROM %1 D WHERE NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = D.NR)%2")
+                                .arg(belegAttributes(type).TableName, paid));
     });
 }
 

@@ -60,6 +60,8 @@ public:
     // time in the table GELOESCHTERECHNUNGEN; its number is never given again. A delivered document that
     // names batches is refused inside its retention period (BatchRetentionRefusal, nothing deleted).
     void DeleteBelege(TBelegType type, const QStringList &numbers);
+    // Throws StoreRefusal naming the invoices among `numbers` that have payments: they are never deleted.
+    void refuseInvoicesWithPayments(const QStringList &numbers);
     // Deletes the documents of a kind that have no positions left, naming the user for the log of deleted printed
     // invoices: the one routine for it (inside a caller's all-or-nothing step it is a part of that step).
     void deleteWithoutPositions(TBelegType type);

@@ -1,5 +1,6 @@
 #include "documents/documentsession.h"
 #include "catalogue/materialbatches.h"
+#include "common/storerefusal.h"
 
 #include "catalogue/materialstock.h"
 #include "catalogue/pricelookup.h"
@@ -701,7 +702,8 @@ DocumentSession::Deletion DocumentSession::deleteDocument()
         try {
             m_store.remove(m_header.nr);
         } catch (const StoreRefusal &refused) {
-            showError(QString::fromStdString(refused.what()));
+            // Refused before anything was deleted (an invoice with payments): the document stays on screen.
+            showError(QString::fromUtf8(refused.what()));
             return Deletion::Failed;
         } catch (const std::exception &e) {
             showError(databaseErrorText(e));

@@ -20,6 +20,8 @@
 #include "reports/tfrmqreps.h"
 #include "books/goldbook.h"
 #include "books/revenuestatistics.h"
+#include "books/openitems.h"
+#include "books/statementmatching.h"
 #include "data/listreports.h"
 
 #include <algorithm>
@@ -194,6 +196,14 @@ const std::vector<AdminCommands::Command> &AdminCommands::commands()
         {QStringLiteral("--trace-patient"),
          QStringLiteral("--trace-patient PATIENT [--pdf DATEI]\n    die Chargen der Arbeiten eines Patienten (CSV oder PDF)"),
          &AdminCommands::traceByPatient, Uses{}, Output::PagesWithPdfOption},
+        {QStringLiteral("--import-statement"),
+         QStringLiteral("--import-statement DATEI [--book-exact]\n"
+                        "    liest einen Kontoauszug (camt.052/053/054 oder zip) und zeigt, was zu welcher Rechnung passt;\n"
+                        "    mit --book-exact werden genau passende Zahlungen gebucht"),
+         &AdminCommands::importStatement},
+        {QStringLiteral("--open-items"),
+         QStringLiteral("--open-items [--as-of DATUM] [--csv DATEI]\n    zeigt die offenen Posten je Kunde mit ihrem Alter"),
+         &AdminCommands::openItems},
         {QStringLiteral("--backup"),
          QStringLiteral("--backup [DATEI]\n    sichert die Datenbank und gibt den Pfad der Sicherung aus"),
          &AdminCommands::backup},
@@ -877,6 +887,122 @@ int AdminCommands::printPdf(const QStringList &arguments)
     }
     return 1;
 }
+
+namespace {
+
+// The payments of the command line: booked under the name of the system's user, with the write right (whoever
+// runs the command may write the database anyway) and the default options' discount.
+PaymentContext commandLinePayments()
+{
+    PaymentContext context;
+    context.login = QStringLiteral("(%1)").arg(qEnvironmentVariable("USER", QStringLiteral("velmodental"))).left(30);
+    context.rights = Rights::full();
+    context.discountOnService = run().readSwitch(QStringLiteral("DiscountOnService"));
+    context.discountOnMaterial = run().readSwitch(QStringLiteral("DiscountOnMaterial"));
+    return context;
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+}
+
+}
+
+int AdminCommands::importStatement(const QStringList &arguments)
+{
+    QStringList files;
+    bool bookExact = false;
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--book-exact"))
+            bookExact = true;
+        else
+            files << argument;
+    }
+    if (files.size() != 1 || files.first().startsWith(QLatin1String("--"))) {
+        m_err << "Aufruf: velmodental --import-statement DATEI [--book-exact]" << Qt::endl;
+        return 2;
+    }
+    const StatementRead read = readStatementFile(files.first());
+    for (const QString &error : read.errors)
+        printError(error);
+    if (read.files == 0)
+        return 1;
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        const PaymentContext context = commandLinePayments();
+        PaymentBook book(data, context);
+        StatementImport import = prepareStatementImport(book, read, context.discountOnService, context.discountOnMaterial);
+        int booked = 0;
+        int failed = 0;
+        for (EntryProposal &p : import.proposals) {
+            QString line = QStringLiteral("%1  %2%3  %4: ")
+                               .arg(p.entry.bookingDate.toString(QStringLiteral("dd.MM.yyyy")),
+                                    p.entry.credit ? QString() : QStringLiteral("-"), centsText(p.entry.amountCents),
+                                    matchKindText(p.kind));
+            line += p.allocations.isEmpty() ? oneLine(p.entry.debtorName + QLatin1Char(' ') + p.entry.remittance)
+                                            : p.allocationText();
+            if (bookExact && p.isExact()) {
+                try {
+                    p.book = true;
+                    if (bookImport(book, {p}) == 1) {
+                        ++booked;
+                        line += QStringLiteral(" – gebucht");
+                    } else {
+                        line += QStringLiteral(" – schon gebucht");
+                    }
+                } catch (const std::exception &e) {
+                    ++failed;
+                    line += QStringLiteral(" – nicht gebucht: ") + oneLine(messageOf(e));
+                }
+            }
+            m_out << line << Qt::endl;
+        }
+        m_out << QStringLiteral("%1 Umsätze gelesen, %2 gebucht.").arg(import.proposals.size()).arg(booked) << Qt::endl;
+        return read.errors.isEmpty() && failed == 0 ? 0 : 1;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+int AdminCommands::openItems(const QStringList &arguments)
+{
+    QDate asOf = QDate::currentDate();
+    QString csv;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const bool hasValue = i + 1 < arguments.size();
+        if (arguments.at(i) == QLatin1String("--as-of") && hasValue && dateOf(arguments.at(i + 1)).isValid()) {
+            asOf = dateOf(arguments.at(++i));
+        } else if (arguments.at(i) == QLatin1String("--csv") && hasValue) {
+            csv = arguments.at(++i);
+        } else {
+            m_err << "Aufruf: velmodental --open-items [--as-of DATUM] [--csv DATEI]" << Qt::endl;
+            return 2;
+        }
+    }
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        PaymentBook book(data, commandLinePayments());
+        const OpenItemsReport report = openItemsReport(book.openInvoices(asOf), asOf);
+        for (const QString &line : openItemsLines(report))
+            m_out << line << Qt::endl;
+        if (!csv.isEmpty()) {
+            QSaveFile file(csv);
+            if (!file.open(QIODevice::WriteOnly) || file.write(openItemsCsv(report)) < 0 || !file.commit()) {
+                printError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(csv, file.errorString()));
+                return 1;
+            }
+        }
+        return 0;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
 
 int AdminCommands::backup(const QStringList &rest)
 {

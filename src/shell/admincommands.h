@@ -88,6 +88,8 @@ private:
     int traceBatch(bool byPatient, const QStringList &arguments);
     int traceByBatch(const QStringList &rest) { return traceBatch(false, rest); }
     int traceByPatient(const QStringList &rest) { return traceBatch(true, rest); }
+    int importStatement(const QStringList &arguments);
+    int openItems(const QStringList &arguments);
     void printError(const QString &message);
     bool noFurtherArguments(const QString &command, const QStringList &rest);
     // The options of the user named by --user for this run; false (told) when there is no such user.

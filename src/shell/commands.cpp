@@ -80,6 +80,10 @@ CommandRight commandRight(int command)
     case ViewInvoicesOutsideCollective:
     case SendXmlFiles:
     case TraceBatches: return reads("RECHNUNGEN");
+    // Payments: booking them needs the write right of "Zahlungen", seeing them its read right.
+    case PaymentEntry:
+    case ImportStatement: return writes("ZAHLUNGEN");
+    case OpenItems: return reads("ZAHLUNGEN");
 
     case CashBookPeriodButton:
     case CashBookPeriod: return reads("KASSENBUCH");

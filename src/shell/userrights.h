@@ -13,7 +13,7 @@ class UserRights
 public:
     enum Kind { Read, Write };
 
-    // The thirteen module keys in their order.
+    // The module keys in their order.
     static QStringList modules();
 
     // From a stored RECHTE text. A module that is missing or whose value is not exactly two characters

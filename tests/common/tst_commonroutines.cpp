@@ -289,7 +289,7 @@ void TestCommonRoutines::rightsReaderUpperCasesTheModule()
     for (const char *value : {"01", "1", "111", "", "xx"})
         QCOMPARE(Rights::fromText(QLatin1String(value)), Rights());
     QCOMPARE(Rights::fromText("11").text(), QStringLiteral("11"));
-    QCOMPARE(rights.names().size(), 13);
+    QCOMPARE(rights.names().size(), 14);
 }
 
 void TestCommonRoutines::pathsFollowProgramData()

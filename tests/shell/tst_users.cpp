@@ -109,7 +109,7 @@ void TestUsers::rightsTextListsEveryModuleInOrder()
     QCOMPARE(rights.text(), QStringLiteral("ANGEBOTE=10\r\nAUFTRAEGE=00\r\nBENUTZER=00\r\nJUMBOS=00\r\n"
                                            "KASSENBUCH=00\r\nKULANZEN=00\r\nKUNDEN=00\r\nLEISTUNGEN=00\r\n"
                                            "MATERIAL=00\r\nPREISLISTEN=00\r\nRECHNUNGEN=00\r\nSTAMMDATEN=00\r\n"
-                                           "TECHNIKER=11\r\n"));
+                                           "TECHNIKER=11\r\nZAHLUNGEN=00\r\n"));
     QCOMPARE(UserRights::defaults().text(), defaultRightsText() + QStringLiteral("\r\n"));
 }
 

@@ -42,6 +42,60 @@ double CashBookFixture::storedAmount(int satzNr)
     return db().scalar(QStringLiteral("SELECT BETRAG FROM KASSENBUCH WHERE SATZNR = ?"), {satzNr}).toDouble();
 }
 
+void PaymentFixture::installPayments(const QString &name)
+{
+    install(name);
+    db().execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME, ZAHLUNGSZIEL, SKONTO) VALUES (?, 'DRA', 'Dr. Anders', 14, 2)"),
+                 {kDrA});
+    db().execute(QStringLiteral("INSERT INTO KUNDEN (NR, KRZ, NAME, ZAHLUNGSZIEL, SKONTO) VALUES (?, 'DRB', 'Dr. Berg', 30, 0)"),
+                 {kDrB});
+    m_data->CommitChanges();
+}
+
+void PaymentFixture::startPaymentCase()
+{
+    resetTables({"DELETE FROM ZAHLUNG", "DELETE FROM BANKUMSATZ", "DELETE FROM KASSENBUCH", "DELETE FROM POSITIONEN",
+                 "DELETE FROM RECHNUNG"});
+    startCase({QStringLiteral("ZAHLUNGEN"), QStringLiteral("RECHNUNGEN")}, today());
+    run().userNr = 0;
+    run().userKrz = QStringLiteral("anna");
+}
+
+QString PaymentFixture::addInvoice(int kundenNr, const QDate &datum, double serviceGross, double materialGross)
+{
+    const QString nr = insertDocument(*m_data, QStringLiteral("RECHNUNG"), datum, kundenNr);
+    db().execute(QStringLiteral("UPDATE RECHNUNG SET GEDRUCKTAM = ?, BRUTTOSUMME = ?, LEIBRUTTOSUMME = ?, MATBRUTTOSUMME = ? "
+                                "WHERE NR = ?"),
+                 {datum, serviceGross + materialGross, serviceGross, materialGross, nr});
+    m_data->CommitChanges();
+    return nr;
+}
+
+QString PaymentFixture::addCreditNote(const QString &invoice, double gross)
+{
+    const QString nr = insertDocument(*m_data, QStringLiteral("RECHNUNG"), today(), kDrA);
+    db().execute(QStringLiteral("UPDATE RECHNUNG SET CONVERTIERTAM = ?, GUTSCHRIFTZU = ?, BRUTTOSUMME = ?, "
+                                "LEIBRUTTOSUMME = ? WHERE NR = ?"),
+                 {today(), invoice, gross, gross, nr});
+    m_data->CommitChanges();
+    return nr;
+}
+
+PaymentContext PaymentFixture::context(bool mayWrite) const
+{
+    PaymentContext c;
+    c.login = QStringLiteral("anna");
+    c.rights = mayWrite ? Rights::full() : Rights::readOnly();
+    c.now = QDateTime(today(), QTime(10, 0));
+    return c;
+}
+
+qint64 PaymentFixture::open(const QString &invoice)
+{
+    const std::optional<InvoiceBalance> b = PaymentBook(*m_data, context()).balance(invoice);
+    return b ? b->open() : -1;
+}
+
 // ---- master data ----
 
 void CustomerFixture::installCustomers(const QString &name)

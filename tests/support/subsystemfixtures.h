@@ -1,6 +1,7 @@
 #pragma once
 // The bases of the test classes of each subsystem: what its logic tests and its window tests both start from.
 #include "books/cashbookstore.h"
+#include "books/payments.h"
 #include "catalogue/kombirules.h"
 #include "letters/letterstore.h"
 #include "masterdata/lookuptables.h"
@@ -25,6 +26,26 @@ protected:
     int store(CashBookEntry entry);
     int rowCount();
     double storedAmount(int satzNr);
+};
+
+// No invoices, payments, statement entries or cash-book entries; the customers DRA (14 days, 2 % discount on
+// services) and DRB (30 days, no discount); today is 15 March 2024; the user anna may book payments.
+class PaymentFixture : public DatabaseFixture
+{
+protected:
+    static constexpr int kDrA = 1;
+    static constexpr int kDrB = 2;
+    static QDate today() { return QDate(2024, 3, 15); }
+    void installPayments(const QString &name);
+    void startPaymentCase();
+    // An invoice of the customer dated `datum` (printed that day) with the gross total split into services and
+    // material as given; its number.
+    QString addInvoice(int kundenNr, const QDate &datum, double serviceGross, double materialGross = 0);
+    // A credit note of `gross` (negative, as credit notes are stored) for the invoice; its number.
+    QString addCreditNote(const QString &invoice, double gross);
+    PaymentContext context(bool mayWrite = true) const;
+    PaymentBook book(bool mayWrite = true) { return PaymentBook(*m_data, context(mayWrite)); }
+    qint64 open(const QString &invoice);
 };
 
 // ---- master data ----

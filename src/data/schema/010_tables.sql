@@ -623,6 +623,41 @@ CREATE TABLE KASSENBUCH (
   CONSTRAINT PK_KASSENBUCH PRIMARY KEY (SATZNR)
 );
 
+/* Entries of bank statements that were booked as payments: the entry's reference (the bank's AcctSvcrRef,
+   else a hash of account, booking date, amount and remittance text) is the key, so the same entry is never
+   booked twice, however often its statement is imported. */
+CREATE TABLE BANKUMSATZ (
+  REFERENZ                VARCHAR(80) NOT NULL,
+  KONTO                   VARCHAR(34),      /* IBAN of the statement's account */
+  BUCHUNGSDATUM           DATE,
+  BETRAG                  DOUBLE PRECISION,
+  AUFTRAGGEBER            VARCHAR(140),     /* the debtor's name */
+  VERWENDUNGSZWECK        VARCHAR(500),     /* remittance text (Ustrd), joined */
+  ENDTOENDID              VARCHAR(35),
+  GEBUCHTAM               TIMESTAMP,
+  GEBUCHTVON              VARCHAR(30),      /* login of the user who booked it */
+  CONSTRAINT PK_BANKUMSATZ PRIMARY KEY (REFERENZ)
+);
+
+/* Payments received for an invoice. ART is the kind as a short code: UEB transfer, BAR cash, VERR offset,
+   SKTO discount taken. A discount is a payment row of its own. BANKREFERENZ names the statement entry a
+   bank payment came from (one entry may pay several invoices); KASSENBUCHSATZNR the cash-book entry a cash
+   payment was booked into. */
+CREATE TABLE ZAHLUNG (
+  NR                      INTEGER NOT NULL,
+  RECHNUNGNR              VARCHAR(20) NOT NULL,
+  DATUM                   DATE NOT NULL,
+  BETRAG                  DOUBLE PRECISION NOT NULL,
+  ART                     VARCHAR(4) NOT NULL,
+  NOTIZ                   VARCHAR(255),
+  GEBUCHTVON              VARCHAR(30),      /* login of the user who booked it */
+  GEBUCHTAM               TIMESTAMP NOT NULL,
+  BANKREFERENZ            VARCHAR(80),
+  KASSENBUCHSATZNR        INTEGER,
+  CONSTRAINT PK_ZAHLUNG PRIMARY KEY (NR),
+  CONSTRAINT CHK_ZAHLUNG_ART CHECK (ART IN ('UEB', 'BAR', 'VERR', 'SKTO'))
+);
+
 /* Goods received (MENGE > 0) and issued (MENGE < 0). A row is identified
    by article and timestamp. */
 CREATE TABLE WARENEINAUSGANG (

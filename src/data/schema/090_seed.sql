@@ -260,7 +260,14 @@ INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMOD
 VALUES (78, 11007, 'Datenimport', 'Datenimport', 'Daten aus früheren Programmversionen importieren', 0, 46, 8421616, 8421504, 0);
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
 VALUES (79, 5015, 'Chargenrückverfolgung', 'Chargen', 'Die Belege, Patienten und Zahnärzte einer Materialcharge suchen', 0, 0, NULL, NULL, NULL);
-SET GENERATOR GEN_ACTIONS_ID TO 79;
+/* Payments (added after the first release; the structure update adds them to older databases) */
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (80, 5016, 'Zahlung erfassen', 'Zahlung erfassen', 'Eine Zahlung für die ausgewählten Rechnungen buchen', 0, 0, NULL, NULL, NULL);
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (81, 5017, 'Kontoauszug importieren', 'Kontoauszug', 'Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen', 0, 0, NULL, NULL, NULL);
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (82, 5018, 'Offene Posten', 'Offene Posten', 'Die offenen Rechnungen je Kunde mit ihrem Alter', 0, 0, NULL, NULL, NULL);
+SET GENERATOR GEN_ACTIONS_ID TO 82;
 
 /* Start page layout, five buttons a row:
      row 1: Kunden     Techniker  Angebote  Auftraege  Rechnungen

@@ -244,6 +244,9 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
         panel = new QLabel(m_statusBar);
         m_statusBar->addWidget(panel, 1);
     }
+    m_payments = new QLabel(m_statusBar);
+    m_payments->setObjectName(QStringLiteral("lblZahlungen"));
+    m_statusBar->addPermanentWidget(m_payments);
 
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
@@ -943,10 +946,31 @@ void TfrmBelege::showTotals()
     m_panels[3]->setText(QStringLiteral("Gesamt(Brutto): ") + currencyText(totals.brutto));
 }
 
+namespace {
+
+PaymentStatusProvider &paymentStatusProvider()
+{
+    static PaymentStatusProvider provider;
+    return provider;
+}
+
+}
+
+void setPaymentStatusProvider(PaymentStatusProvider provider) { paymentStatusProvider() = std::move(provider); }
+
 void TfrmBelege::showSession()
 {
     m_loading = true;
     showHeader(m_session->header());
+    QString payments;
+    if (m_kind.BelegType == TBelegType::btRechnung && paymentStatusProvider() && !m_session->header().nr.isEmpty()) {
+        try {
+            payments = paymentStatusProvider()(m_session->header().nr);
+        } catch (const std::exception &e) {
+            payments = QString::fromUtf8(e.what());
+        }
+    }
+    m_payments->setText(payments);
     applyReadOnly();
     showPositions();
     m_pages->setCurrentIndex(PageKopfdaten);

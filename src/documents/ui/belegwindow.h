@@ -41,6 +41,11 @@ class TdmAllData;
 // "Kopfdaten" (customer, price list, patient), "Positionen" (`gridPos`, `gridKombisNeu`),
 // "Info" (`Hinweis`), "Bild" and "Kurztext" (`KurzText`); status bar `sbBeleg` with the state text
 // and the running totals. The window shows a DocumentSession and forwards the user's actions to it.
+// What the editor says about an invoice's payments ("Offen: … (teilweise bezahlt) – …"); the program installs
+// it (payments are a subsystem above the documents), without it the editor says nothing.
+using PaymentStatusProvider = std::function<QString(const QString &rechnungNr)>;
+void setPaymentStatusProvider(PaymentStatusProvider provider);
+
 class TfrmBelege : public EditorWindow
 {
     Q_OBJECT
@@ -189,6 +194,7 @@ private:
     QList<QWidget *> m_gridButtons;
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_panels[4] = {};
+    QLabel *m_payments = nullptr;
 };
 
 }

@@ -188,6 +188,9 @@ QWidget *TfrmKunden::makeParameterPage()
     auto *paymentForm = new QFormLayout(payment);
     paymentForm->addRow(QStringLiteral("Skonto (%):"), m_skonto);
     paymentForm->addRow(QStringLiteral("Zahlungsziel (Tage):"), m_zahlungsziel);
+    m_openAmount = new QLabel(payment);
+    m_openAmount->setObjectName(QStringLiteral("lblOffen"));
+    paymentForm->addRow(QStringLiteral("Offene Posten:"), m_openAmount);
 
     auto *grid = new QGridLayout(page);
     grid->addWidget(bank, 0, 0, 2, 1);
@@ -257,8 +260,29 @@ QString TfrmKunden::helpTopic() const
 
 QWidget *TfrmKunden::firstField() const { return m_krz; }
 
+namespace {
+
+CustomerOpenAmountProvider &openAmountProvider()
+{
+    static CustomerOpenAmountProvider provider;
+    return provider;
+}
+
+}
+
+void setCustomerOpenAmountProvider(CustomerOpenAmountProvider provider) { openAmountProvider() = std::move(provider); }
+
 void TfrmKunden::showRecord(const CustomerRecord &r)
 {
+    QString open;
+    if (r.nr > 0 && openAmountProvider()) {
+        try {
+            open = openAmountProvider()(r.nr);
+        } catch (const std::exception &e) {
+            open = QString::fromUtf8(e.what());
+        }
+    }
+    m_openAmount->setText(open);
     showQuietly([&] {
         m_record = r;
         m_nr->setText(r.nr > 0 ? QString::number(r.nr) : QString());

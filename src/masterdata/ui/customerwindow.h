@@ -2,6 +2,8 @@
 #include "masterdata/customerstore.h"
 #include "masterdata/ui/recordeditorwindow.h"
 
+#include <functional>
+
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +23,11 @@ class StampFields;
 //
 // Opens on CurrentKundenNr (mode estOpen) or on a new customer (estNew). Reports and revenue windows
 // are not part of the program yet: "Drucken" and its menu stay disabled.
+// What the customer window says about the customer's open invoices ("Offen: 120,00 € in 2 Rechnungen"); the
+// program installs it (payments are a subsystem above the master data), without it the window says nothing.
+using CustomerOpenAmountProvider = std::function<QString(int kundenNr)>;
+void setCustomerOpenAmountProvider(CustomerOpenAmountProvider provider);
+
 class TfrmKunden : public RecordEditorWindow
 {
     Q_OBJECT
@@ -91,6 +98,7 @@ private:
     DateField *m_geburtstag = nullptr;
     QPlainTextEdit *m_infotext = nullptr;
     QLabel *m_photoView = nullptr;
+    QLabel *m_openAmount = nullptr;
     std::unique_ptr<StampFields> m_stamps;
 };
 

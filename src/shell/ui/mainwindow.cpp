@@ -1,5 +1,6 @@
 #include "shell/ui/mainwindow.h"
 #include "reports/ui/invoicemailaction.h"
+#include "books/ui/paymentwindows.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -38,6 +39,8 @@
 #include "reports/tfrmqreps.h"
 #include "reports/ui/batchtracewindow.h"
 #include "reports/ui/reportwindows.h"
+#include "documents/ui/belegwindow.h"
+#include "masterdata/ui/customerwindow.h"
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
@@ -127,7 +130,9 @@ const QList<ListPageDefinition> &listPageDefinitions()
           {"tbtnRechnungenMonat", InvoicesOfTheMonth}, {"tbtnRechnungenKurzRechnung", ShortInvoice},
           {"tbtnRechnungenSRRueckgaengig", UndoLastCollectiveInvoice},
           {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
-          {"tbtnRechnungenChargen", TraceBatches}},
+          {"tbtnRechnungenChargen", TraceBatches},
+          {"tbtnRechnungenZahlung", PaymentEntry}, {"tbtnRechnungenKontoauszug", ImportStatement},
+          {"tbtnRechnungenOffenePosten", OpenItems}},
          "rechnungen"},
         {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
@@ -374,6 +379,17 @@ void TfrmMain::buildCommands()
     add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(TraceBatches, [this] { openBatchTrace(this, m_data); });
+    add(PaymentEntry, [this] {
+        QStringList numbers;
+        if (currentList() && currentList()->page() == ListPage::Rechnungen)
+            for (const QVariant &key : currentList()->selectedKeys())
+                numbers << key.toString();
+        openPaymentEntry(this, m_data, numbers);
+    });
+    add(ImportStatement, [this] { openStatementImport(this, m_data); });
+    add(OpenItems, [this] { openOpenItems(this, m_data); });
+    setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
+    setCustomerOpenAmountProvider([this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
     add(CollectiveInvoice, [this] {
         openCollectiveInvoice(this, m_data, [](const CollectiveRun &collective, bool preview) {

@@ -116,7 +116,7 @@ void TestUsersWindow::gridTogglesByClickAndSpaceBar()
     window.findChild<QTabWidget *>("pcBenutzer")->setCurrentIndex(1);
     auto *grid = window.findChild<QTableView *>("gridUserRights");
     auto *model = qobject_cast<UserRightsModel *>(grid->model());
-    QCOMPARE(model->rowCount(), 13);
+    QCOMPARE(model->rowCount(), 14);
     QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Schreiben"));
     auto *save = window.findChild<QToolButton *>("tbtnSave");
     QVERIFY(!save->isEnabled());
