@@ -91,7 +91,7 @@ void TestBatches::cleanup() { m_prompter.reset(); }
 
 void TestBatches::receive(int satzNr, const QString &charge, const QDate &day, double menge)
 {
-    QVERIFY(GoodsMovements(*m_data).bookReceipt({satzNr, QDateTime(day, QTime(9, 0)), menge, QString(), charge, {}}));
+    QVERIFY(GoodsMovements(*m_data).bookMovement({satzNr, QDateTime(day, QTime(9, 0)), menge, QString(), charge, {}}));
 }
 
 QString TestBatches::addDocument(const QString &table, const QString &nr, int satzNr, const QString &charge,
@@ -115,9 +115,9 @@ void TestBatches::receiptsRecordTheBatchAndItsExpiry()
 {
     GoodsMovements movements(*m_data);
     const QDateTime first(QDate(2026, 1, 5), QTime(8, 0));
-    QVERIFY(movements.bookReceipt({kGold, first, 5, QStringLiteral("Lieferung"), QStringLiteral("  L-1 "), QDate(2028, 6, 30)}));
-    QVERIFY(movements.bookReceipt({kGold, first.addDays(3), 2, {}, QStringLiteral("L-1"), {}}));
-    QVERIFY(movements.bookReceipt({kGold, first.addDays(1), 4, {}, QString(), {}}));  // no batch: stock only
+    QVERIFY(movements.bookMovement({kGold, first, 5, QStringLiteral("Lieferung"), QStringLiteral("  L-1 "), QDate(2028, 6, 30)}));
+    QVERIFY(movements.bookMovement({kGold, first.addDays(3), 2, {}, QStringLiteral("L-1"), {}}));
+    QVERIFY(movements.bookMovement({kGold, first.addDays(1), 4, {}, QString(), {}}));  // no batch: stock only
 
     const QList<MaterialBatch> batches = MaterialBatches(db()).of(kGold);
     QCOMPARE(batches.size(), 1);
