@@ -366,11 +366,12 @@ void TestLists::customerAndTechnicianListsShowLongValuesWhole()
     QVERIFY(customers.pageWithText("COBADEFFXXX") >= 0);
 
     const QString department = QStringLiteral("Kombinationstechnik und Implantatprothetik");
-    const int group = m_data->db().scalar("SELECT MIN(NR) FROM BEBGRP").toInt();
-    m_data->db().execute("UPDATE BEBGRP SET BEZEICHNUNG = ? WHERE NR = ?", {department, group});
-    m_data->db().execute("UPDATE TECHNIKER SET ABTEILUNGSNR = ?", {group});
+    m_data->db().execute("INSERT INTO BEBGRP (NR, BEZEICHNUNG) VALUES (150, ?)", {department});
+    m_data->db().execute("INSERT INTO TECHNIKER (NR, KRZ, NAME, ABTEILUNGSNR) VALUES (77, 'LANG', 'Langhans', 150)");
     m_data->CommitChanges();
     const ReportDocument technicians = list(listkind::Technikerliste, {});
+    m_data->db().execute("DELETE FROM TECHNIKER WHERE NR = 77");
+    m_data->CommitChanges();
     QVERIFY2(technicians.pageWithText(department) >= 0, qPrintable(technicians.texts(0).join('|')));
 }
 

@@ -71,8 +71,8 @@ private slots:
     void aRefusedSaveShowsTheFieldToFill_data();
     void aRefusedSaveShowsTheFieldToFill();
     void aChosenMaterialShowsItsStockAndWarning();
-    void theGoodsDialogBooksReceiptsOnly_data();
-    void theGoodsDialogBooksReceiptsOnly();
+    void theGoodsDialogBooksReceiptsAndWithdrawals_data();
+    void theGoodsDialogBooksReceiptsAndWithdrawals();
     void theGoodsDialogRecordsTheBatchAndThePageListsIt();
     void deletionIsRefusedWhileDocumentsUseTheMaterial_data();
     void deletionIsRefusedWhileDocumentsUseTheMaterial();
@@ -217,17 +217,17 @@ void TestMaterialWindow::aChosenMaterialShowsItsStockAndWarning()
     QVERIFY(!window.isModified());
 }
 
-void TestMaterialWindow::theGoodsDialogBooksReceiptsOnly_data()
+void TestMaterialWindow::theGoodsDialogBooksReceiptsAndWithdrawals_data()
 {
     QTest::addColumn<double>("menge");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("stock");
     QTest::newRow("receipt") << 5.5 << QStringList{} << "5,50 g";
-    QTest::newRow("negative: not booked") << -2.0 << QStringList{} << "0,00 g";
+    QTest::newRow("negative: a withdrawal") << -2.0 << QStringList{} << "-2,00 g";
     QTest::newRow("zero: the dialog stays") << 0.0 << QStringList{"Die Menge darf nicht 0.0 sein."} << "0,00 g";
 }
 
-void TestMaterialWindow::theGoodsDialogBooksReceiptsOnly()
+void TestMaterialWindow::theGoodsDialogBooksReceiptsAndWithdrawals()
 {
     QFETCH(double, menge);
     QFETCH(QStringList, messages);
