@@ -255,7 +255,7 @@ void TestMaterialWindow::theGoodsDialogBooksReceiptsAndWithdrawals()
     QCOMPARE(prompts().texts(), messages);
     QCOMPARE(child<QLabel>(&window, QStringLiteral("Bestand"))->text(), stock);
     QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WARENEINAUSGANG WHERE TEXT = 'Lieferung 4711'")).toInt(),
-             menge > 0 ? 1 : 0);
+             menge != 0 ? 1 : 0);
 }
 
 void TestMaterialWindow::theGoodsDialogRecordsTheBatchAndThePageListsIt()
