@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -247,8 +249,8 @@ void PlannerGrid::paintEvent(QPaintEvent *)
         QString times = item.start.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + item.end.toString(QStringLiteral("HH:mm"));
         const QRect textRect(r.left() + 8, captionRect.bottom() + 1, r.width() - 10, r.bottom() - captionRect.bottom() - 2);
         const bool roomForText = textRect.height() >= fontMetrics().height();
-        if (!roomForText)  // a short appointment: its caption text goes beside the times
-            times += QLatin1Char(' ') + item.subject;
+        if (!roomForText)  // a short appointment: its caption text beside the start (the tooltip has it whole)
+            times = item.start.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + item.subject;
         p.drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(small).elidedText(times, Qt::ElideRight, captionRect.width() - 4));
         if (roomForText) {
@@ -268,6 +270,33 @@ void PlannerGrid::paintEvent(QPaintEvent *)
             p.drawText(QRect(r.right() - 14, r.top() + 1, 12, fontMetrics().height()), Qt::AlignCenter, QStringLiteral("⏰"));
         }
     }
+}
+
+QString PlannerGrid::toolTipAt(const QPoint &point) const
+{
+    const int index = itemAt(point);
+    if (index < 0)
+        return {};
+    const PlannerItem &item = m_items.at(index);
+    QString tip = item.start.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') + item.end.toString(QStringLiteral("HH:mm"))
+                  + QLatin1Char(' ') + item.subject;
+    if (!item.notes.isEmpty())
+        tip += QLatin1Char('\n') + item.notes;
+    return tip;
+}
+
+bool PlannerGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void PlannerGrid::mousePressEvent(QMouseEvent *event)

@@ -57,6 +57,9 @@ public:
     int dayWidth() const;
 
     QSize sizeHint() const override;
+    // What the tooltip shows over an appointment: its times, its whole caption text and its notes (a short
+    // appointment's box has room for part of them only); empty beside the appointments.
+    QString toolTipAt(const QPoint &point) const;
 
 signals:
     void itemSelected(const QString &key);
@@ -66,6 +69,7 @@ signals:
     void deleteRequested(const QString &key);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

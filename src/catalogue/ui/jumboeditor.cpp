@@ -46,6 +46,8 @@ TfrmJumbos::TfrmJumbos(TdmAllData &data, QWidget *parent)
     QToolButton *workSheet = addToolButton(QStringLiteral("tbtnLaufzettel"), QStringLiteral("Laufzettel"), QIcon());
     connect(workSheet, &QToolButton::clicked, this, [this] {
         playSound(Sound::Click);
+        if (!saveBeforePrinting())
+            return;
         if (m_nr > 0)
             printList(listkind::LaufzettelJumbo, ListArguments{.number = m_nr});
         else
@@ -375,9 +377,20 @@ bool TfrmJumbos::eventFilter(QObject *watched, QEvent *event)
     return EditorWindow::eventFilter(watched, event);
 }
 
+bool TfrmJumbos::saveBeforePrinting()
+{
+    if (m_readOnly || !isModified())
+        return true;
+    if (!saveRecord())
+        return false;
+    setModified(false);
+    return true;
+}
+
 void TfrmJumbos::printRecord()
 {
-    printList(listkind::Jumbos);
+    if (saveBeforePrinting())
+        printList(listkind::Jumbos);
 }
 
 }

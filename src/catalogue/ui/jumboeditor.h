@@ -19,7 +19,8 @@ class JumboLineModel;
 //
 // Closing with changes asks "Möchten Sie die Änderungen speichern?"; Ctrl+Q closes without asking and
 // stores nothing. "Drucken" prints the list of all bundles, "Laufzettel" the job sheet of the bundle on
-// screen (a new bundle is stored first).
+// screen; both store a new or changed bundle first, so the paper shows what is on screen (a bundle the
+// store refuses prints nothing).
 class TfrmJumbos : public EditorWindow
 {
     Q_OBJECT
@@ -65,6 +66,8 @@ private:
     void deleteGridLine();
     void currentLineChanged(const QModelIndex &current, const QModelIndex &previous);
     void contentChanged();
+    // Saves a new or changed bundle before a print; false when it could not be stored.
+    bool saveBeforePrinting();
 
     TdmAllData &m_data;
     JumboStore m_store;

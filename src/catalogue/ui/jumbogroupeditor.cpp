@@ -6,6 +6,7 @@
 #include "common/ui/sounds.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -52,6 +53,54 @@ TfrmJumbogruppen::TfrmJumbogruppen(TdmAllData &data, QWidget *parent)
         m_changedRows.insert(item->row());
         markModified();
     });
+    // Enter moves on to the next group, on the last one to a new row: typing a name and Enter ends its
+    // editor, Enter on a group not being edited moves at once.
+    m_grid->installEventFilter(this);
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    moveToNextRow();
+            });
+}
+
+bool TfrmJumbogruppen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress && !m_readOnly) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            moveToNextRow();
+            return true;
+        }
+    }
+    return EditorWindow::eventFilter(watched, event);
+}
+
+void TfrmJumbogruppen::moveToNextRow()
+{
+    if (m_readOnly)
+        return;
+    const int row = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : m_model->rowCount() - 1;
+    if (row + 1 >= m_model->rowCount()) {
+        if (row >= 0 && m_model->item(row)->text().trimmed().isEmpty()) {
+            m_grid->edit(m_model->index(row, 0));  // the empty last row is the one to type into
+            return;
+        }
+        appendEmptyRow();
+    }
+    const QModelIndex next = m_model->index(row + 1, 0);
+    m_grid->setCurrentIndex(next);
+    m_grid->edit(next);
+}
+
+void TfrmJumbogruppen::appendEmptyRow()
+{
+    auto *item = new QStandardItem;
+    item->setData(0, NrRole);
+    {
+        const QSignalBlocker blocker(m_model);
+        m_model->appendRow(item);
+    }
+    m_grid->reset();
 }
 
 QString TfrmJumbogruppen::statusText() const
@@ -86,15 +135,10 @@ void TfrmJumbogruppen::newRecord()
         reload();  // "Nein" drops the changes
         setModified(false);
     }
-    auto *item = new QStandardItem;
-    item->setData(0, NrRole);
-    {
-        const QSignalBlocker blocker(m_model);
-        m_model->appendRow(item);
-    }
-    m_grid->reset();
-    m_grid->setCurrentIndex(item->index());
-    m_grid->edit(item->index());
+    appendEmptyRow();
+    const QModelIndex added = m_model->index(m_model->rowCount() - 1, 0);
+    m_grid->setCurrentIndex(added);
+    m_grid->edit(added);
 }
 
 // A group the database refuses goes through the update-error window; Cancel keeps it and the rows not
@@ -108,6 +152,10 @@ bool TfrmJumbogruppen::saveRecord()
             continue;
         }
         const int nr = item->data(NrRole).toInt();
+        if (nr == 0 && item->text().trimmed().isEmpty()) {  // a new row left empty is no group
+            m_changedRows.remove(row);
+            continue;
+        }
         if (!storeOrAskOnUpdateError(nr == 0 ? TUpdateKind::ukInsert : TUpdateKind::ukModify, [&] {
                 if (nr == 0)
                     item->setData(m_store.addGroup(item->text()), NrRole);

@@ -11,7 +11,8 @@ class QTableView;
 namespace velmo {
 
 // The group editor "Jumbogruppen": the groups' names in `gridJumboGrp`, typed in place; "Neu" appends
-// a row, "Speichern" writes the changed rows ("Daten gespeichert." in the status line), "Löschen" deletes
+// a row, Enter moves to the next row (on the last one it appends a row), "Speichern" writes the changed
+// rows ("Daten gespeichert." in the status line), "Löschen" deletes
 // the current group with its bundles after a warning.
 class TfrmJumbogruppen : public EditorWindow
 {
@@ -28,9 +29,12 @@ protected:
     bool saveRecord() override;
     void printRecord() override;
     void deleteRecord() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reload();
+    void moveToNextRow();
+    void appendEmptyRow();
 
     JumboStore m_store;
     QStandardItemModel *m_model;

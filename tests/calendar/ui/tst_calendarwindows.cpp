@@ -334,6 +334,15 @@ void TestCalendarWindows::theMouseMovesAndResizesAppointments()
     QCOMPARE(editor->shown(), 1);
     QCOMPARE(grid->selectionStart(), dt("08.02.2024 14:00"));
     QCOMPARE(PlannerStore(*data).count(), 1);
+
+    // A short appointment's box has room for part of its text: the tooltip shows it whole.
+    const PlannerItem shortOne = addAppointment(*data, dt("07.02.2024 08:00"), 30,
+                                                QStringLiteral("Anprobe Oberkiefer Brücke Patient Meier-Schulz"));
+    page.reload();
+    QVERIFY(!grid->itemRect(shortOne.key).isEmpty());
+    QCOMPARE(grid->toolTipAt(grid->itemRect(shortOne.key).center()),
+             QStringLiteral("08:00-08:30 Anprobe Oberkiefer Brücke Patient Meier-Schulz"));
+    QCOMPARE(grid->toolTipAt(free), QString());
 }
 
 void TestCalendarWindows::thePageReadsItsDaysAgainWhenItComesToTheFront()

@@ -3,6 +3,7 @@
 #include "catalogue/ui/jumboeditor.h"
 #include "catalogue/ui/jumbofromdocument.h"
 #include "catalogue/ui/jumbogroupeditor.h"
+#include "data/listreports.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "support/dialoganswer.h"
@@ -26,6 +27,22 @@ namespace {
 
 const QString kNoLines = QStringLiteral("Sie haben keine Jumbo-Positionen eingegeben.");
 
+// Records each list print with what the database holds at that moment.
+struct RecordingLists : ListReports {
+    struct Print {
+        int kind = 0;
+        int number = 0;
+        QStringList stored;
+    };
+    ListOutcome print(int kind, const ListArguments &arguments, ListOutput) override
+    {
+        prints << Print{kind, arguments.number, stored()};
+        return {true, true};
+    }
+    std::function<QStringList()> stored;
+    QList<Print> prints;
+};
+
 }
 
 class TestJumboWindows : public QObject, private test::BundleFixture
@@ -45,6 +62,9 @@ private slots:
     void editorRefusesABundleWithoutLines();
     void deleteStartsANewBundle();
     void groupEditorAddsAndDeletes();
+    void enterInTheGroupEditorMovesOnAndAppends();
+    void printingSavesTheBundleFirst_data();
+    void printingSavesTheBundleFirst();
     void bundleFromDocumentDialogNeedsBothFields();
     void screenshot();
 };
@@ -277,6 +297,93 @@ void TestJumboWindows::groupEditorAddsAndDeletes()
     QCOMPARE(store.groups().first().bezeichnung, QStringLiteral("Neu"));
     QVERIFY(!store.load(jumbo.nr));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM JPOSITIONEN")), 0);
+}
+
+void TestJumboWindows::enterInTheGroupEditorMovesOnAndAppends()
+{
+    JumboStore store(*m_data);
+    store.addGroup(QStringLiteral("Alt"));
+    TfrmJumbogruppen window(*m_data);
+    window.show();
+    QTableView *grid = window.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Return);  // the last group: a new row, its editor open
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    const auto openEditor = [grid]() -> QLineEdit * {
+        for (QLineEdit *edit : grid->viewport()->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    };
+    QLineEdit *editor = openEditor();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("Kronen"));
+    QTest::keyClick(editor, Qt::Key_Return);  // ends the editor and moves on: another new row
+    QCoreApplication::processEvents();         // the editor hands its text over after the key
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("Kronen"));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(openEditor());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // on the empty last row no further row
+    QCOMPARE(grid->model()->rowCount(), 3);
+
+    window.runCommand(EditorWindow::Save);  // the empty row is no group
+    QStringList names;
+    for (const JumboGroup &g : store.groups())
+        names << g.bezeichnung;
+    QCOMPARE(names, (QStringList{"Alt", "Kronen"}));
+}
+
+void TestJumboWindows::printingSavesTheBundleFirst_data()
+{
+    QTest::addColumn<bool>("workSheet");  // "Laufzettel", else "Drucken"
+    QTest::addColumn<bool>("withLine");
+    QTest::newRow("Laufzettel") << true << true;
+    QTest::newRow("Drucken") << false << true;
+    QTest::newRow("Laufzettel, refused") << true << false;
+    QTest::newRow("Drucken, refused") << false << false;
+}
+
+void TestJumboWindows::printingSavesTheBundleFirst()
+{
+    QFETCH(bool, workSheet);
+    QFETCH(bool, withLine);
+    auto lists = std::make_shared<RecordingLists>();
+    lists->stored = [this] { return tableState(); };
+    setListReports(lists);
+    const int group = JumboStore(*m_data).addGroup(QStringLiteral("G"));
+    run().writeSwitch(QStringLiteral("CloseOnSave"), true);  // a print never closes the window
+    TfrmJumbos window(*m_data);
+    auto *groupBox = window.findChild<QComboBox *>(QStringLiteral("JumboGrp"));
+    groupBox->setCurrentIndex(groupBox->findData(group));
+    QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("JumboBezeichnung")), QStringLiteral("Neu"));
+    if (withLine)
+        window.lineModel()->setData(window.lineModel()->index(0, JumboLineModel::ColNr), QStringLiteral("M10"));
+
+    if (workSheet)
+        window.findChild<QToolButton *>(QStringLiteral("tbtnLaufzettel"))->click();
+    else
+        window.runCommand(EditorWindow::Print);
+    setListReports(nullptr);
+
+    if (!withLine) {
+        QCOMPARE(prompts().texts(), QStringList{kNoLines});
+        QVERIFY(lists->prints.isEmpty());
+        QVERIFY(window.isModified());
+        return;
+    }
+    QVERIFY(!window.isModified());
+    QVERIFY(window.jumboNr() > 0);
+    QCOMPARE(lists->prints.size(), 1);
+    QCOMPARE(lists->prints.first().kind, workSheet ? listkind::LaufzettelJumbo : listkind::Jumbos);
+    QCOMPARE(lists->prints.first().number, workSheet ? window.jumboNr() : 0);
+    QVERIFY2(lists->prints.first().stored.contains(QStringLiteral("J%1 Neu in G%2").arg(window.jumboNr()).arg(group)),
+             qPrintable(lists->prints.first().stored.join('|')));
+    QCOMPARE(window.result(), 0);  // still open
 }
 
 void TestJumboWindows::bundleFromDocumentDialogNeedsBothFields()
