@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,12 +41,14 @@ TfrmWarenEinAus::TfrmWarenEinAus(TdmAllData &data, TEntryStatus mode, const QStr
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setShowGrid(false);
     list->horizontalHeader()->setStretchLastSection(true);
-    list->setMinimumWidth(360);
     m_material->setObjectName(QStringLiteral("cbMaterial"));
     m_material->setModel(materials);
     m_material->setView(list);
     m_material->setModelColumn(0);
-    list->resizeColumnToContents(0);
+    // The list is as wide as its longest number and name, so no name is cut.
+    list->resizeColumnsToContents();
+    list->setMinimumWidth(qMax(360, list->columnWidth(0) + list->columnWidth(1) + list->verticalScrollBar()->sizeHint().width()
+                                        + 2 * list->frameWidth() + 8));
 
     m_menge->setObjectName(QStringLiteral("Menge"));
     m_menge->setRange(-999999999.99, 999999999.99);

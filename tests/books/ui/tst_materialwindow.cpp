@@ -73,6 +73,7 @@ private slots:
     void aChosenMaterialShowsItsStockAndWarning();
     void theGoodsDialogBooksReceiptsAndWithdrawals_data();
     void theGoodsDialogBooksReceiptsAndWithdrawals();
+    void theGoodsDialogListsWholeMaterialNames();
     void theGoodsDialogRecordsTheBatchAndThePageListsIt();
     void deletionIsRefusedWhileDocumentsUseTheMaterial_data();
     void deletionIsRefusedWhileDocumentsUseTheMaterial();
@@ -256,6 +257,27 @@ void TestMaterialWindow::theGoodsDialogBooksReceiptsAndWithdrawals()
     QCOMPARE(child<QLabel>(&window, QStringLiteral("Bestand"))->text(), stock);
     QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WARENEINAUSGANG WHERE TEXT = 'Lieferung 4711'")).toInt(),
              menge != 0 ? 1 : 0);
+}
+
+void TestMaterialWindow::theGoodsDialogListsWholeMaterialNames()
+{
+    const QString longName = QStringLiteral("Goldlegierung Bio-Hochgold 86 % Au, Pt, Pd für Keramikverblendung");
+    db().execute(QStringLiteral("UPDATE BEB SET BEZEICHNUNG = ? WHERE NR = 'M10'"), {longName});
+    TfrmMaterial window(*m_data);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    openMaterial(window, QStringLiteral("M10"));
+    int listWidth = 0, needed = 0;
+    test::AnswerWhenShown answer(QStringLiteral("frmWarenEinAus"), [&](QDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("cbMaterial"));
+        const QFontMetrics metrics(combo->view()->font());
+        listWidth = combo->view()->minimumWidth();
+        needed = metrics.horizontalAdvance(QStringLiteral("M10")) + metrics.horizontalAdvance(longName);
+        dialog->reject();
+    });
+    child<QToolButton>(&window, QStringLiteral("tbtnBestand"))->click();
+    QCOMPARE(answer.shown(), 1);
+    QVERIFY2(listWidth > needed, qPrintable(QStringLiteral("%1 <= %2").arg(listWidth).arg(needed)));
 }
 
 void TestMaterialWindow::theGoodsDialogRecordsTheBatchAndThePageListsIt()
