@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,7 +44,9 @@ TfrmJumbos::TfrmJumbos(TdmAllData &data, QWidget *parent)
         for (QAction *action : toolBar->actions())
             if (toolBar->widgetForAction(action) == deleteAll)
                 action->setVisible(false);
-    QToolButton *workSheet = addToolButton(QStringLiteral("tbtnLaufzettel"), QStringLiteral("Laufzettel"), QIcon());
+    QToolButton *workSheet = addToolButton(QStringLiteral("tbtnLaufzettel"), QStringLiteral("Laufzettel"),
+                                             QIcon::fromTheme(QStringLiteral("x-office-document"),
+                                                              style()->standardIcon(QStyle::SP_FileDialogInfoView)));
     connect(workSheet, &QToolButton::clicked, this, [this] {
         playSound(Sound::Click);
         if (!saveBeforePrinting())
@@ -142,6 +145,9 @@ void TfrmJumbos::setUpGrid(QWidget *parent)
     m_grid->setColumnWidth(JumboLineModel::ColNr, 80);
     m_grid->setColumnWidth(JumboLineModel::ColBezeichnung, 420);
     m_grid->setColumnWidth(JumboLineModel::ColMenge, 80);
+    for (int column = JumboLineModel::ColBebSatzNr; column < JumboLineModel::ColumnCount; ++column)
+        m_grid->setColumnHidden(column, true);  // the line's keys and flags: the private colour shows them
+    m_grid->horizontalHeader()->setSectionResizeMode(JumboLineModel::ColBezeichnung, QHeaderView::Stretch);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_grid->installEventFilter(this);

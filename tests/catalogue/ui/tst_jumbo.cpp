@@ -424,6 +424,11 @@ void TestJumboWindows::screenshot()
     window.loadJumbo(jumbo.nr);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList headings;  // what the user sees: no keys of the database
+    for (int column = 0; column < window.grid()->model()->columnCount(); ++column)
+        if (!window.grid()->isColumnHidden(column))
+            headings << window.grid()->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headings, (QStringList{"Pos", "Nr", "Bezeichnung", "Menge"}));
     const QString folder = test::freshWorkFolder(QStringLiteral("catalogue-jumbo-shots"));
     QVERIFY(window.grab().save(folder + QStringLiteral("/jumbos.png")));
     window.hide();
