@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextOption>
 #include <QToolTip>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -258,12 +259,18 @@ void PlannerGrid::paintEvent(QPaintEvent *)
             bold.setBold(true);
             p.setFont(bold);
             p.setPen(Qt::black);
-            QRect used;
-            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item.subject, &used);
+            // Words wrap; a word longer than a narrow box breaks rather than being cut off.
+            QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
+            wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            const QRectF used = p.boundingRect(QRectF(textRect), item.subject, wrap);
+            p.save();
+            p.setClipRect(textRect);
+            p.drawText(QRectF(textRect), item.subject, wrap);
             p.setFont(font());
-            const QRect notesRect(textRect.left(), used.bottom() + 1, textRect.width(), textRect.bottom() - used.bottom() - 1);
+            const QRectF notesRect(textRect.left(), used.bottom() + 1, textRect.width(), textRect.bottom() - used.bottom() - 1);
             if (!item.notes.isEmpty() && notesRect.height() > 4)
-                p.drawText(notesRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, item.notes);
+                p.drawText(notesRect, item.notes, wrap);
+            p.restore();
         }
         if (item.reminder) {
             p.setPen(QColor(0xA0, 0x00, 0x00));
