@@ -61,6 +61,7 @@ ReportSettings ReportSettings::fromOptions(const OptionReader &options, const Pa
     s.madeInGermany = options.readSwitch(QStringLiteral("PrintMadeInGermany"));
     s.discountOnService = options.readSwitch(QStringLiteral("DiscountOnService"));
     s.discountOnMaterial = options.readSwitch(QStringLiteral("DiscountOnMaterial"));
+    s.statementDateRight = options.readSwitch(QStringLiteral("SRDatePageNrRightAlign"));
     for (int i = 1; i <= 5; ++i) {
         s.separators << options.readText(QStringLiteral("Separator%1").arg(i));
         s.aarkSeparators << options.readText(QStringLiteral("AARKSeparator%1").arg(i));

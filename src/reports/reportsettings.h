@@ -40,6 +40,7 @@ struct ReportSettings {
     bool madeInGermany = false;
     bool discountOnService = true;        // the customer's cash discount applies to services …
     bool discountOnMaterial = false;      // … and to material
+    bool statementDateRight = true;       // the collective statement's date and page number on the right
     QStringList separators;               // Separator1 … Separator5 (invoices)
     QStringList aarkSeparators;           // AARKSeparator1 … AARKSeparator5 (quotes, orders, goodwill)
     QString kostennachweisTitel = QStringLiteral("Kostenaufstellung");
