@@ -50,8 +50,8 @@ ReportDocument layoutCashBook(const ListContext &context, const ListArguments &a
              QStringLiteral("SELECT KB.DATUM, KB.BETRAG, KB.GEGENKONTO, KB.BELEGNR, KB.USTSATZ, KB.TEXT FROM KASSENBUCH KB "
                             "WHERE (KB.DATUM >= ?) AND (KB.DATUM < ?) ORDER BY KB.DATUM, KB.SATZNR"),
              {a.from, a.to.addDays(1)}))
-        s->rows << CashRow{row[0].toDate(), row[1].toDouble(), row[2].toString(), row[3].toString(), row[5].toString(),
-                           row[4].toDouble()};
+        s->rows << CashRow{row["DATUM"].toDate(), row["BETRAG"].toDouble(), row["GEGENKONTO"].toString(),
+                           row["BELEGNR"].toString(), row["TEXT"].toString(), row["USTSATZ"].toDouble()};
     s->balance.add(s->opening);
 
     const ReportMasks &masks = context.settings.masks;

@@ -21,7 +21,7 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
                             "LEFT JOIN MENGENEINHEITEN ME ON B.MENR = ME.NR WHERE (G.GUID = ?) "
                             "ORDER BY B.NR, G.DATUM, K.NR, G.PATIENT"),
              {context.sessionGuid}))
-        if (chosen.contains(row[9].toInt()))
+        if (chosen.contains(row["BEBSATZNR"].toInt()))
             rows << row;
 
     struct Section {
@@ -49,11 +49,11 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
     continuation.height = [](const BandContext &) { return mm(14) + cellHeight(fonts::kHead) + mm(1.5); };
     continuation.paint = [s, rows, columns, quantity](BandCanvas &canvas, const BandContext &) {
         const fb::Row &r = rows.at(s->row);
-        canvas.textAt(0, 0, mm(120), QStringLiteral("Fortsetzung: ") + r[0].toString() + QStringLiteral(" / ") + r[1].toString(),
+        canvas.textAt(0, 0, mm(120), QStringLiteral("Fortsetzung: ") + r["BEBNR"].toString() + QStringLiteral(" / ") + r["BEZEICHNUNG"].toString(),
                       fonts::kBodyBold)
             .role = QStringLiteral("goldContinued");
         canvas.textAt(0, mm(6), canvas.width(),
-                      QStringLiteral("Zwischensumme: ") + quantity(s->opening + s->running, r[10].toString()), fonts::kBody)
+                      QStringLiteral("Zwischensumme: ") + quantity(s->opening + s->running, r["MEKRZ"].toString()), fonts::kBody)
             .role = QStringLiteral("goldSubtotal");
         QStringList heads;
         for (const ReportColumn &c : columns)
@@ -64,21 +64,21 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
     report.pageHeaders << continuation;
 
     BandGroup alloy;
-    alloy.key = [rows](int row) { return rows.at(row)[9].toString(); };
+    alloy.key = [rows](int row) { return rows.at(row)["BEBSATZNR"].toString(); };
     alloy.startsNewPage = a.pageBreak;
     alloy.opened = [s, rows, data, from](int row) {
         s->running = 0;
         s->row = row;
-        s->opening = GoldBook::openingStock(*data, rows.at(row)[9].toInt(), from);
+        s->opening = GoldBook::openingStock(*data, rows.at(row)["BEBSATZNR"].toInt(), from);
     };
     alloy.headers << Band::fixed(mm(24) + cellHeight(fonts::kHead) + mm(1.5),
                                  [s, rows, columns, period, quantity](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         canvas.textAt(0, mm(2), canvas.width(), period, fonts::kSubtitle).role = QStringLiteral("listTitle");
-        canvas.textAt(0, mm(9), canvas.width(), QStringLiteral("Material: ") + r[0].toString() + QStringLiteral(" / ") + r[1].toString(),
+        canvas.textAt(0, mm(9), canvas.width(), QStringLiteral("Material: ") + r["BEBNR"].toString() + QStringLiteral(" / ") + r["BEZEICHNUNG"].toString(),
                       fonts::kBodyBold)
             .role = QStringLiteral("goldMaterial");
-        canvas.textAt(0, mm(15), canvas.width(), QStringLiteral("Übertrag: ") + quantity(s->opening, r[10].toString()), fonts::kBody)
+        canvas.textAt(0, mm(15), canvas.width(), QStringLiteral("Übertrag: ") + quantity(s->opening, r["MEKRZ"].toString()), fonts::kBody)
             .role = QStringLiteral("goldOpening");
         QStringList heads;
         for (const ReportColumn &col : columns)
@@ -91,7 +91,7 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
     end.paint = [s, rows, quantity](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         canvas.line(0, mm(1), canvas.width(), mm(1), mm(0.2));
-        canvas.textAt(0, mm(2), canvas.width(), QStringLiteral("Endbestand: ") + quantity(s->opening + s->running, r[10].toString()),
+        canvas.textAt(0, mm(2), canvas.width(), QStringLiteral("Endbestand: ") + quantity(s->opening + s->running, r["MEKRZ"].toString()),
                       fonts::kBodyBold)
             .role = QStringLiteral("goldClosing");
     };
@@ -103,18 +103,18 @@ ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a
     line.height = [](const BandContext &) { return cellHeight(); };
     line.paint = [rows, columns, quantity, &context](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
-        const double menge = r[8].toDouble();
-        const QString unit = r[10].toString();
-        const QString who = r[4].isValid() ? r[5].toString() : r[7].toString();
+        const double menge = r["MENGE"].toDouble();
+        const QString unit = r["MEKRZ"].toString();
+        const QString who = r["KUNDENNR"].isValid() ? r["KUNDENNAME"].toString() : r["TEXT"].toString();
         paintCells(canvas, 0, columns,
-                   {context.settings.date(r[2].toDateTime().date()), who, r[3].toString(), r[6].toString(),
+                   {context.settings.date(r["DATUM"].toDateTime().date()), who, r["RECHNUNGSNR"].toString(), r["PATIENT"].toString(),
                     menge < 0 ? quantity(-menge, unit) : QString(), menge >= 0 ? quantity(menge, unit) : QString()},
                    fonts::kBody,
                    {QStringLiteral("goldDate"), QStringLiteral("goldWho"), QString(), QString(), QStringLiteral("goldUsed"),
                     QStringLiteral("goldReceived")});
     };
     line.afterPrint = [s, rows](const BandContext &c) {
-        s->running += rows.at(c.row)[8].toDouble();
+        s->running += rows.at(c.row)["MENGE"].toDouble();
         s->closed = false;
         s->row = c.row;
     };

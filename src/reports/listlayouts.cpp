@@ -149,12 +149,12 @@ ReportDocument layoutBundleList(const ListContext &context)
     BandReport &report = frame.report;
     const QString today = context.settings.date(context.settings.today);
     BandGroup bundle;
-    bundle.key = [rows](int row) { return rows.at(row)[1].toString(); };
+    bundle.key = [rows](int row) { return rows.at(row)["JUMBONR"].toString(); };
     bundle.startsNewPage = true;
     bundle.headers << Band::fixed(mm(20), [rows, today](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
-        const QList<QPair<QString, QString>> lines{{QStringLiteral("Jumbo:"), r[0].toString()},
-                                                   {QStringLiteral("Gruppe:"), r[2].toString()},
+        const QList<QPair<QString, QString>> lines{{QStringLiteral("Jumbo:"), r["JUMBOBEZEICHNUNG"].toString()},
+                                                   {QStringLiteral("Gruppe:"), r["GRPBEZEICHNUNG"].toString()},
                                                    {QStringLiteral("Datum:"), today}};
         double y = 0;
         for (const auto &[label, value] : lines) {
@@ -171,7 +171,8 @@ ReportDocument layoutBundleList(const ListContext &context)
     line.paint = [rows, columns, masks](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         paintCells(canvas, 0, columns,
-                   {r[5].toString(), r[4].toString(), masks.quantity(r[3].toDouble()) + QLatin1Char(' ') + r[6].toString()});
+                   {r["BEBNR"].toString(), r["BEBBEZEICHNUNG"].toString(),
+                    masks.quantity(r["MENGE"].toDouble()) + QLatin1Char(' ') + r["MEKRZ"].toString()});
     };
     report.details << line;
     return report.run(int(rows.size()), QStringLiteral("Jumbos"));
@@ -181,7 +182,8 @@ ReportDocument layoutBundleList(const ListContext &context)
 ReportDocument layoutBundleJobSheet(const ListContext &context, int jumboNr)
 {
     const QList<fb::Row> rows = context.data.db().query(
-        QStringLiteral("SELECT J.BEZEICHNUNG, J.NR, JP.MENGE, B.BEZEICHNUNG, B.NR FROM JUMBO J "
+        QStringLiteral("SELECT J.BEZEICHNUNG AS JUMBOBEZEICHNUNG, J.NR AS JUMBONR, JP.MENGE, B.BEZEICHNUNG AS BEBBEZEICHNUNG, "
+                       "B.NR AS BEBNR FROM JUMBO J "
                        "JOIN JPOSITIONEN JP ON JP.JUMBONR = J.NR JOIN BEB B ON JP.BEBSATZNR = B.SATZNR "
                        "WHERE (J.NR = ?) ORDER BY J.NR, JP.POSNR"),
         {jumboNr});
@@ -193,10 +195,10 @@ ReportDocument layoutBundleJobSheet(const ListContext &context, int jumboNr)
     ListFrame frame(context);
     BandReport &report = frame.report;
     BandGroup bundle;
-    bundle.key = [rows](int row) { return rows.at(row)[1].toString(); };
+    bundle.key = [rows](int row) { return rows.at(row)["JUMBONR"].toString(); };
     bundle.startsNewPage = true;
     bundle.headers << Band::fixed(mm(42), [rows](BandCanvas &canvas, const BandContext &c) {
-        canvas.textAt(0, 0, canvas.width(), QStringLiteral("Technikerlaufzettel : ") + rows.at(c.row)[0].toString(),
+        canvas.textAt(0, 0, canvas.width(), QStringLiteral("Technikerlaufzettel : ") + rows.at(c.row)["JUMBOBEZEICHNUNG"].toString(),
                       fonts::kSubtitle)
             .role = QStringLiteral("listTitle");
         const QStringList fields{QStringLiteral("Kunde:"), QStringLiteral("Datum:"), QStringLiteral("Patient:"),
@@ -215,7 +217,8 @@ ReportDocument layoutBundleJobSheet(const ListContext &context, int jumboNr)
     line.height = [](const BandContext &) { return mm(8); };
     line.paint = [rows, columns, masks](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
-        paintCells(canvas, mm(1.5), columns, {r[4].toString(), r[3].toString(), masks.quantity(r[2].toDouble())});
+        paintCells(canvas, mm(1.5), columns,
+                   {r["BEBNR"].toString(), r["BEBBEZEICHNUNG"].toString(), masks.quantity(r["MENGE"].toDouble())});
         canvas.line(0, mm(8), canvas.width(), mm(8), mm(0.1), kRuleGrey);
     };
     report.details << line;
@@ -226,18 +229,26 @@ ReportDocument layoutBundleJobSheet(const ListContext &context, int jumboNr)
 
 namespace {
 
-// A list per catalogue group, each group on a new page; at the top of a page that goes on with the group
-// of the last line printed the column heads are repeated.
+// A list per catalogue group (rows with NR, BEZEICHNUNG, PREIS, GRPNR and ISTPRIVAT; private and statutory
+// items apart), each group on a new page; at the top of a page that goes on with the group of the last line
+// printed the column heads are repeated.
 struct GroupedPriceList {
     QList<ReportColumn> columns;
     QList<fb::Row> rows;
-    std::function<QString(int row)> groupKey;
     std::function<QStringList(int row)> groupHeading;
-    std::function<QStringList(int row)> cells;
     QString title;
 
     ReportDocument build(const ListContext &context) const
     {
+        const QList<fb::Row> rows = this->rows;
+        const auto groupKey = [rows](int row) {
+            return rows.at(row)["ISTPRIVAT"].toString() + QLatin1Char('/') + rows.at(row)["GRPNR"].toString();
+        };
+        const ReportMasks masks = context.settings.masks;
+        const auto cells = [rows, masks](int row) {
+            const fb::Row &r = rows.at(row);
+            return QStringList{r["NR"].toString(), r["BEZEICHNUNG"].toString(), masks.amount(r["PREIS"].toDouble())};
+        };
         ListFrame frame(context);
         BandReport &report = frame.report;
         struct Place {
@@ -301,21 +312,17 @@ ReportDocument layoutCatalogueList(const ListContext &context)
 {
     GroupedPriceList list;
     list.rows = context.data.db().query(QStringLiteral(
-        "SELECT B.NR, B.BEZEICHNUNG, B.PREIS, B.GRPNR, B.ISTPRIVAT, G.BEZEICHNUNG FROM BEB B LEFT JOIN BEBGRP G ON B.GRPNR = G.NR "
+        "SELECT B.NR, B.BEZEICHNUNG, B.PREIS, B.GRPNR, B.ISTPRIVAT, G.BEZEICHNUNG AS GRPBEZEICHNUNG "
+        "FROM BEB B LEFT JOIN BEBGRP G ON B.GRPNR = G.NR "
         "WHERE (B.GRPNR <> 1) ORDER BY B.ISTPRIVAT, B.GRPNR, B.NR"));
     const QList<fb::Row> rows = list.rows;
-    const ReportMasks masks = context.settings.masks;
     const QString stand = standText(context);
     list.columns = {{QStringLiteral("Nr."), mm(25)}, {QStringLiteral("Bezeichnung"), mm(125)},
                     {QStringLiteral("Preis"), 0, Qt::AlignRight}};
-    list.groupKey = [rows](int row) { return rows.at(row)[4].toString() + QLatin1Char('/') + rows.at(row)[3].toString(); };
     list.groupHeading = [rows, stand](int row) {
-        const bool privat = rows.at(row)[4].toString() == QLatin1String("T");
-        return QStringList{rows.at(row)[5].toString(),
+        const bool privat = rows.at(row)["ISTPRIVAT"].toString() == QLatin1String("T");
+        return QStringList{rows.at(row)["GRPBEZEICHNUNG"].toString(),
                            privat ? QStringLiteral("Privatleistungen") : QStringLiteral("Leistungen"), stand};
-    };
-    list.cells = [rows, masks](int row) {
-        return QStringList{rows.at(row)[0].toString(), rows.at(row)[1].toString(), masks.amount(rows.at(row)[2].toDouble())};
     };
     list.title = QStringLiteral("BEB-Liste");
     return list.build(context);
@@ -343,18 +350,13 @@ ReportDocument layoutPriceList(const ListContext &context, const ListArguments &
     GroupedPriceList list;
     list.rows = context.data.db().query(sql, values);
     const QList<fb::Row> rows = list.rows;
-    const ReportMasks masks = context.settings.masks;
     const QString stand = standText(context);
     list.columns = {{QStringLiteral("Kenn-Nr"), mm(25)}, {QStringLiteral("Bezeichnung"), mm(125)},
                     {QStringLiteral("Preis"), 0, Qt::AlignRight}};
-    list.groupKey = [rows](int row) { return rows.at(row)[4].toString() + QLatin1Char('/') + rows.at(row)[3].toString(); };
     list.groupHeading = [rows, stand](int row) {
-        const bool privat = rows.at(row)[4].toString() == QLatin1String("T");
-        return QStringList{rows.at(row)[6].toString(), rows.at(row)[5].toString(), stand,
+        const bool privat = rows.at(row)["ISTPRIVAT"].toString() == QLatin1String("T");
+        return QStringList{rows.at(row)["PLBEZEICHNUNG"].toString(), rows.at(row)["GRPBEZEICHNUNG"].toString(), stand,
                            privat ? QStringLiteral("Privat: Ja") : QStringLiteral("Privat: Nein")};
-    };
-    list.cells = [rows, masks](int row) {
-        return QStringList{rows.at(row)[0].toString(), rows.at(row)[1].toString(), masks.amount(rows.at(row)[2].toDouble())};
     };
     list.title = QStringLiteral("Preisliste");
     return list.build(context);
@@ -407,7 +409,7 @@ ReportDocument layoutCommissionStatement(const ListContext &context, const ListA
     BandReport &report = frame.report;
     const PageFurniture *furniture = &frame.furniture;
     BandGroup technician;
-    technician.key = [rows](int row) { return rows.at(row)[0].toString(); };
+    technician.key = [rows](int row) { return rows.at(row)["NR"].toString(); };
     technician.startsNewPage = true;
     report.groups << technician;
     Band page;
@@ -415,21 +417,22 @@ ReportDocument layoutCommissionStatement(const ListContext &context, const ListA
     page.paint = [rows, masks, from, to, today, furniture](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         furniture->paintOwnAddress(canvas, 0, 0, mm(85));
-        const QStringList address{(r[2].toString() + QLatin1Char(' ') + r[3].toString()).trimmed(), r[4].toString(),
-                                  (r[5].toString() + QLatin1Char(' ') + r[6].toString()).trimmed()};
+        const QStringList address{(r["VORNAME"].toString() + QLatin1Char(' ') + r["NAME"].toString()).trimmed(),
+                                  r["STRASSE"].toString(), (r["PLZ"].toString() + QLatin1Char(' ') + r["ORT"].toString()).trimmed()};
         double y = mm(5);
         for (const QString &line : address) {
             canvas.textAt(0, y, mm(85), line, fonts::kAddress);
             y += lineHeight(fonts::kAddress);
         }
         canvas.textAt(mm(120), mm(5), mm(25), QStringLiteral("Techniker:"), fonts::kBodyBold);
-        canvas.textAt(mm(145), mm(5), canvas.width() - mm(145), r[1].toString(), fonts::kBody);
+        canvas.textAt(mm(145), mm(5), canvas.width() - mm(145), r["KRZ"].toString(), fonts::kBody);
         canvas.textAt(mm(120), mm(11), canvas.width() - mm(120), QStringLiteral("Datum: ") + today, fonts::kBody);
         canvas.textAt(0, mm(35), canvas.width(), QStringLiteral("Provisionsabrechnung   von: ") + from + QStringLiteral(" bis: ") + to,
                       fonts::kSubtitle)
             .role = QStringLiteral("listTitle");
-        const double leistung = r[10].toDouble(), kulanz = r[11].toDouble(), reklamation = r[9].toDouble();
-        const double soll = r[8].toDouble(), faktor = r[7].toDouble();
+        const double leistung = r["LEISTUNG"].toDouble(), kulanz = r["KULANZ"].toDouble();
+        const double reklamation = r["REKLAMATION"].toDouble();
+        const double soll = r["SOLLUMSATZPROMONAT"].toDouble(), faktor = r["PROVISIONSFAKTOR"].toDouble();
         const double basis = leistung + kulanz - reklamation;
         const double mehr = basis - soll;
         struct Line {
@@ -475,7 +478,7 @@ ReportDocument layoutLetter(const ListContext &context, int letterNr)
     QList<Line> lines;
     const double width = context.settings.page.size.width() - context.settings.page.left - context.settings.page.right;
     for (int i = 0; i < letters.size(); ++i) {
-        const QStringList wrapped = wrapText(letters.at(i)[4].toString(), FontStyle{10}, width);
+        const QStringList wrapped = wrapText(letters.at(i)["TEXT"].toString(), FontStyle{10}, width);
         for (const QString &l : wrapped)
             lines << Line{i, l};
         if (wrapped.isEmpty())
@@ -489,14 +492,14 @@ ReportDocument layoutLetter(const ListContext &context, int letterNr)
     letter.startsNewPage = true;
     letter.headers << Band::fixed(mm(80), [letters, lines, &context](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &l = letters.at(lines.at(c.row).letter);
-        canvas.textAt(0, 0, mm(100), l[2].toString(), fonts::kOwnAddress, Qt::AlignLeft, kGrey);
+        canvas.textAt(0, 0, mm(100), l["ABSENDER"].toString(), fonts::kOwnAddress, Qt::AlignLeft, kGrey);
         double y = mm(5);
-        for (const QString &line : l[0].toString().split(QLatin1Char('\n'))) {
+        for (const QString &line : l["ADRESSAT"].toString().split(QLatin1Char('\n'))) {
             canvas.textAt(0, y, mm(85), line.trimmed(), fonts::kAddress).role = QStringLiteral("letterAddress");
             y += lineHeight(fonts::kAddress);
         }
-        canvas.textAt(mm(120), mm(50), canvas.width() - mm(120), dateText(context, l[3]), fonts::kBody, Qt::AlignRight);
-        canvas.textAt(0, mm(62), canvas.width(), l[1].toString(), fonts::kBodyBold).role = QStringLiteral("letterSubject");
+        canvas.textAt(mm(120), mm(50), canvas.width() - mm(120), dateText(context, l["DATUM"]), fonts::kBody, Qt::AlignRight);
+        canvas.textAt(0, mm(62), canvas.width(), l["BETREFF"].toString(), fonts::kBodyBold).role = QStringLiteral("letterSubject");
     });
     report.groups << letter;
     Band line;

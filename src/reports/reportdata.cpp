@@ -334,7 +334,7 @@ bool DocumentReportReader::firstIsCreditNote(const DocumentSelection &selection)
     for (const QString &nr : sortedNumbers(selection)) {
         const QList<fb::Row> rows = statement.query({nr});
         if (!rows.isEmpty())
-            return !rows.first()[0].isNull();
+            return !rows.first()["CONVERTIERTAM"].isNull();
     }
     return false;
 }

@@ -21,8 +21,9 @@ QList<StockRow> readStock(const ListContext &context)
                             "MB.KULANZ, ME.KRZ FROM MATBESTAND MB JOIN BEB B ON MB.ARTIKELSATZNR = B.SATZNR "
                             "LEFT JOIN MENGENEINHEITEN ME ON B.MENR = ME.NR WHERE (MB.GUID = ?) ORDER BY B.NR"),
              {context.sessionGuid}))
-        rows << StockRow{row[0].toString(), row[1].toString(), row[3].toString(), row[8].toString(), row[2].toDouble(),
-                         row[4].toDouble(), row[5].toDouble() - row[6].toDouble() - row[7].toDouble()};
+        rows << StockRow{row["NR"].toString(), row["BEZEICHNUNG"].toString(), row["LIEFERANT"].toString(),
+                         row["KRZ"].toString(), row["EKPREIS"].toDouble(), row["MINDESTBESTAND"].toDouble(),
+                         row["WEA"].toDouble() - row["VERKAUF"].toDouble() - row["KULANZ"].toDouble()};
     return rows;
 }
 
@@ -97,11 +98,11 @@ ReportDocument layoutGoodsJournal(const ListContext &context, const ListArgument
     BandReport &report = frame.report;
     report.pageHeaders << headingBand({QStringLiteral("Waren-Ein-/Ausgangs-Journal")});
     BandGroup material;
-    material.key = [rows](int row) { return rows.at(row)[4].toString(); };
+    material.key = [rows](int row) { return rows.at(row)["NR"].toString(); };
     material.headers << Band::fixed(mm(7), [rows](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
-        canvas.textAt(0, mm(2), mm(30), r[4].toString(), fonts::kBodyBold).role = QStringLiteral("journalMaterial");
-        canvas.textAt(mm(30), mm(2), canvas.width() - mm(30), r[5].toString(), fonts::kBodyBold);
+        canvas.textAt(0, mm(2), mm(30), r["NR"].toString(), fonts::kBodyBold).role = QStringLiteral("journalMaterial");
+        canvas.textAt(mm(30), mm(2), canvas.width() - mm(30), r["BEZEICHNUNG"].toString(), fonts::kBodyBold);
     });
     material.headers << columnHeadsBand(columns);
     report.groups << material;
@@ -110,8 +111,8 @@ ReportDocument layoutGoodsJournal(const ListContext &context, const ListArgument
     line.paint = [rows, columns, masks](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         paintCells(canvas, 0, columns,
-                   {r[1].toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")), r[3].toString(),
-                    masks.quantity(r[2].toDouble()) + QLatin1Char(' ') + r[6].toString()},
+                   {r["DATUM"].toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")), r["TEXT"].toString(),
+                    masks.quantity(r["MENGE"].toDouble()) + QLatin1Char(' ') + r["KRZ"].toString()},
                    fonts::kBody, {QStringLiteral("journalDate"), QStringLiteral("journalText"), QStringLiteral("journalQuantity")});
     };
     report.details << line;
@@ -141,8 +142,8 @@ ReportDocument layoutMaterialList(const ListContext &context)
     line.paint = [rows, columns, masks](BandCanvas &canvas, const BandContext &c) {
         const fb::Row &r = rows.at(c.row);
         paintCells(canvas, 0, columns,
-                   {r[0].toString(), r[1].toString(), r[2].toString(), masks.amount(r[3].toDouble()), r[4].toString(),
-                    r[5].toString(), r[6].toString().simplified()},
+                   {r["NR"].toString(), r["BEZEICHNUNG"].toString(), r["LIEFERANT"].toString(), masks.amount(r["EKPREIS"].toDouble()),
+                    r["CHARGENNR"].toString(), r["INHALTSSTOFFE"].toString(), r["ZUSATZTEXT"].toString().simplified()},
                    fonts::kSmall);
     };
     report.details << line;
