@@ -32,7 +32,15 @@ struct AddedColumn {
     const char *table;
     const char *column;
     const char *statement;
+    const char *fill = nullptr;  // fills the new column of the rows there are, once the structure is complete
 };
+
+constexpr const char *kFillPatientShareMarks =
+    "UPDATE RECHNUNG R SET MITEIGENANTEIL = 1 "
+    "WHERE EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = R.NR AND P.STATUS + 0 = 1)";
+constexpr const char *kFillComplaintMarks =
+    "UPDATE RECHNUNG R SET MITREKLAMATION = 1 "
+    "WHERE EXISTS (SELECT 1 FROM POSITIONEN P WHERE P.BELEGNR = R.NR AND P.ISTREKLAMIERT || '' = 'T')";
 
 // Columns that older databases lack.
 constexpr AddedColumn kAddedColumns[] = {
@@ -48,6 +56,10 @@ constexpr AddedColumn kAddedColumns[] = {
     {"LABORDATEN", "SMTPAUTH", "ALTER TABLE LABORDATEN ADD SMTPAUTH INTEGER"},
     {"LABORDATEN", "EMAIL", "ALTER TABLE LABORDATEN ADD EMAIL VARCHAR(50)"},
     {"RECHNUNG", "ABRBEREICH", "ALTER TABLE RECHNUNG ADD ABRBEREICH VARCHAR(10)"},
+    {"RECHNUNG", "MITEIGENANTEIL", "ALTER TABLE RECHNUNG ADD MITEIGENANTEIL SMALLINT DEFAULT 0 NOT NULL",
+     kFillPatientShareMarks},
+    {"RECHNUNG", "MITREKLAMATION", "ALTER TABLE RECHNUNG ADD MITREKLAMATION SMALLINT DEFAULT 0 NOT NULL",
+     kFillComplaintMarks},
 };
 
 struct WidenedColumn {
@@ -436,12 +448,15 @@ void TdmAllData::UpdateDBStructure()
     });
 
     bool changedStructure = false;
+    QList<const AddedColumn *> toFill;
     for (const AddedColumn &c : kAddedColumns) {
         attempt(QLatin1String(c.statement), [&] {
             if (m_db.scalar(QLatin1String(kColumnExists), {QLatin1String(c.table), QLatin1String(c.column)}).toInt() == 0) {
                 m_db.execute(QLatin1String(c.statement));
                 m_db.commit();
                 changedStructure = true;
+                if (c.fill)
+                    toFill << &c;
             }
         });
     }
@@ -482,6 +497,12 @@ void TdmAllData::UpdateDBStructure()
         return false;
     });
     changedStructure = changedStructure || schemaChanges > 0;
+    // New columns take their values from the rows there are once the triggers that keep them are in place.
+    for (const AddedColumn *c : std::as_const(toFill))
+        attempt(QLatin1String(c->fill), [&] {
+            m_db.execute(QLatin1String(c->fill));
+            m_db.commitRetaining();
+        });
 
     // Credit notes of earlier versions negated only the line amounts: their quantities follow, so that a credit
     // note is the exact negation of its invoice everywhere it is counted (stock, gold book, statistics). The

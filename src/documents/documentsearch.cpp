@@ -53,39 +53,22 @@ public:
         if (date.isValid())
             add(condition, {date});
     }
-    // Whether a document (alias `document`) has a position of the condition (alias P): yes, no, or any
-    // (nothing added). "Yes" joins the documents of such positions, found through the positions' index, so
-    // a rare kind of position is found without looking at every document; "no" asks for each document
-    // listed, which finds the first rows at once.
-    // `unindexed` is the same condition written so that the engine does not use its index: per document the
-    // few positions of the document are read, not every position of the kind.
-    void addPositions(TriState state, const QString &document, const QString &condition, const QString &unindexed,
-                      const QVariantList &values = {})
+    // A mark of the invoice's positions (a column kept by the database from its positions): set, not set,
+    // or any (nothing added).
+    void addMark(TriState state, const QString &column)
     {
-        if (state == TriState::Yes) {
-            const QString alias = QStringLiteral("P%1").arg(m_joins.size() + 1);
-            m_joins.append(QStringLiteral("JOIN (SELECT DISTINCT P.BELEGNR FROM POSITIONEN P WHERE %1) %2 "
-                                          "ON (%2.BELEGNR = %3.NR)")
-                               .arg(condition, alias, document));
-            m_joinParams += values;
-        } else if (state == TriState::No) {
-            add(QStringLiteral("NOT EXISTS (SELECT 1 FROM POSITIONEN P WHERE (P.BELEGNR = %1.NR) AND %2)")
-                    .arg(document, unindexed),
-                values);
-        }
+        if (state == TriState::Yes)
+            add(QStringLiteral("(%1 = 1)").arg(column));
+        else if (state == TriState::No)
+            add(QStringLiteral("(%1 = 0)").arg(column));
     }
 
     // A condition without values in front of the others.
     void prepend(const QString &condition) { m_conditions.prepend(condition); }
-    bool hasJoins() const { return !m_joins.isEmpty(); }
-    QString joins() const { return m_joins.join(QLatin1Char(' ')); }
     QString text() const { return m_conditions.join(QStringLiteral(" AND ")); }
-    // In the order of the statement: the joins' values, then the conditions'.
-    QVariantList params() const { return m_joinParams + m_params; }
+    QVariantList params() const { return m_params; }
 
 private:
-    QStringList m_joins;
-    QVariantList m_joinParams;
     QStringList m_conditions;
     QVariantList m_params;
 };
@@ -131,24 +114,16 @@ ListQuery documentListQuery(TBelegType kind, const DocumentSearchCriteria &crite
                 where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NULL)").arg(a));
             else if (criteria.sammelrechnungGedruckt == TriState::Yes)
                 where.add(QStringLiteral("(%1.SRGEDRUCKTAMUM IS NOT NULL)").arg(a));
-            where.addPositions(criteria.mitEigenanteil, a, QStringLiteral("(P.STATUS = 1)"),
-                               QStringLiteral("(P.STATUS + 0 = 1)"));
-            where.addPositions(criteria.mitReklamiert, a, QStringLiteral("(P.ISTREKLAMIERT = ?)"),
-                               QStringLiteral("(P.ISTREKLAMIERT || '' = ?)"), {QStringLiteral("T")});
+            where.addMark(criteria.mitEigenanteil, a + QStringLiteral(".MITEIGENANTEIL"));
+            where.addMark(criteria.mitReklamiert, a + QStringLiteral(".MITREKLAMATION"));
         }
     }
-    // The customer of each document is looked up by its key; but when the documents come from positions
-    // (all of them found, then sorted) and no customer is asked for, the few customers are read once into
-    // a hash table instead (keys written so that no index is taken), saving a lookup per found document.
-    const bool customersOnce = where.hasJoins() && criteria.kundeVon.trimmed().isEmpty()
-                               && criteria.kundeBis.trimmed().isEmpty();
-    where.prepend(customersOnce ? QStringLiteral("(%1.KUNDENNR + 0 = K.NR + 0)").arg(a)
-                                : QStringLiteral("(%1.KUNDENNR = K.NR)").arg(a));
+    where.prepend(QStringLiteral("(%1.KUNDENNR = K.NR)").arg(a));
 
     ListQuery query;
     query.select = QStringLiteral("SELECT %1.NR, K.NAME AS KUNDE, %1.PATIENTENNAME AS PATIENT, "
-                                  "%1.NETTOSUMME AS SUMME FROM %2 %1 %3, KUNDEN K WHERE %4")
-                       .arg(a, QString::fromLatin1(t.table), where.joins(), where.text());
+                                  "%1.NETTOSUMME AS SUMME FROM %2 %1, KUNDEN K WHERE %3")
+                       .arg(a, QString::fromLatin1(t.table), where.text());
     query.defaultOrder = a + QStringLiteral(".NR DESCENDING");
     query.params = where.params();
     query.columns = {{QStringLiteral("NR"), QStringLiteral("NR")},

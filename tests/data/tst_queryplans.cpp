@@ -65,9 +65,9 @@ void TestQueryPlans::indexesServeTheSlowInteractions_data()
          [](DocumentSearchCriteria &c) { c.patientBis = "M"; }},
         {"goodwill cases by patient", TBelegType::btKulanz, "IDX_KULANZ_PATIENTENNAME",
          [](DocumentSearchCriteria &c) { c.patientVon = "M"; c.patientBis = "N"; }},
-        {"invoices with the patient's share", TBelegType::btRechnung, "IDX_POSITIONEN_STATUS",
+        {"invoices with the patient's share", TBelegType::btRechnung, "IDX_RECHNUNG_MITEIGENANTEIL",
          [](DocumentSearchCriteria &c) { c.mitEigenanteil = TriState::Yes; }},
-        {"invoices with complaints", TBelegType::btRechnung, "IDX_POSITIONEN_ISTREKLAMIERT",
+        {"invoices with complaints", TBelegType::btRechnung, "IDX_RECHNUNG_MITREKLAMATION",
          [](DocumentSearchCriteria &c) { c.mitReklamiert = TriState::Yes; }},
     };
     for (const auto &search : searches) {

@@ -29,6 +29,21 @@ DocumentSearchCriteria criteria2011(const std::function<void(DocumentSearchCrite
     return c;
 }
 
+// The invoices that the extended search finds with a patient's share and with complaints.
+QPair<QStringList, QStringList> markedInvoices(fb::Database &db)
+{
+    QStringList withShare, withComplaint;
+    for (const fb::Row &row : findDocuments(db, TBelegType::btRechnung, criteria2011([](DocumentSearchCriteria &c) {
+                                                 c.mitEigenanteil = TriState::Yes;
+                                             })))
+        withShare << row.value(QStringLiteral("NR")).toString();
+    for (const fb::Row &row : findDocuments(db, TBelegType::btRechnung, criteria2011([](DocumentSearchCriteria &c) {
+                                                 c.mitReklamiert = TriState::Yes;
+                                             })))
+        withComplaint << row.value(QStringLiteral("NR")).toString();
+    return {withShare, withComplaint};
+}
+
 QStringList numbersOf(const QList<fb::Row> &rows)
 {
     QStringList numbers;
@@ -48,6 +63,9 @@ private slots:
 
     void documentList_data();
     void documentList();
+    void marksFollowThePositions_data();
+    void marksFollowThePositions();
+    void olderDatabaseGetsTheMarksOfItsPositions();
     void listColumnsAndAmounts();
 
     void patternsAreValuesNotSql_data();
@@ -149,6 +167,76 @@ void TestDocumentSearch::documentList()
     QFETCH(DocumentSearchCriteria, criteria);
     QFETCH(QStringList, expected);
     QCOMPARE(numbersOf(findDocuments(m_data->db(), kind, criteria)), expected);
+}
+
+// The marks the search reads are kept by the database whenever positions are written, changed or deleted.
+void TestDocumentSearch::marksFollowThePositions_data()
+{
+    QTest::addColumn<QString>("change");  // run on R20110503001, which has neither mark
+    QTest::addColumn<bool>("share");
+    QTest::addColumn<bool>("complaint");
+    QTest::newRow("a position of the patient's share added")
+        << "INSERT INTO POSITIONEN (BELEGNR, POSNR, STATUS) VALUES ('R20110503001', 90, 1)" << true << false;
+    QTest::newRow("a position put under complaint")
+        << "UPDATE POSITIONEN SET ISTREKLAMIERT = 'T' WHERE BELEGNR = 'R20110503001'" << false << true;
+    QTest::newRow("both on one new position")
+        << "INSERT INTO POSITIONEN (BELEGNR, POSNR, STATUS, ISTREKLAMIERT) VALUES ('R20110503001', 91, 1, 'T')" << true << true;
+    QTest::newRow("a marked position moved here from another invoice")
+        << "UPDATE POSITIONEN SET BELEGNR = 'R20110503001' WHERE BELEGNR = 'R20110601001' AND STATUS = 1" << true << false;
+}
+
+void TestDocumentSearch::marksFollowThePositions()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, share);
+    QFETCH(bool, complaint);
+    fb::Database &db = m_data->db();
+    const auto before = markedInvoices(db);
+    QVERIFY(!before.first.contains("R20110503001") && !before.second.contains("R20110503001"));
+    db.execute(change);
+    auto after = markedInvoices(db);
+    QCOMPARE(after.first.contains("R20110503001"), share);
+    QCOMPARE(after.second.contains("R20110503001"), complaint);
+
+    // Undone, the marks go again; the other invoices keep theirs.
+    db.rollback();
+    QCOMPARE(markedInvoices(db), before);
+    db.execute(change);
+    db.execute(QStringLiteral("UPDATE POSITIONEN SET STATUS = 0, ISTREKLAMIERT = NULL WHERE BELEGNR = 'R20110503001'"));
+    after = markedInvoices(db);
+    QVERIFY(!after.first.contains("R20110503001") && !after.second.contains("R20110503001"));
+    db.execute(change);
+    db.execute(QStringLiteral("DELETE FROM POSITIONEN WHERE BELEGNR = 'R20110503001'"));
+    after = markedInvoices(db);
+    QVERIFY(!after.first.contains("R20110503001") && !after.second.contains("R20110503001"));
+    db.rollback();
+}
+
+// A database of an earlier version has no marks: the structure repair adds them and sets them from the
+// positions there are.
+void TestDocumentSearch::olderDatabaseGetsTheMarksOfItsPositions()
+{
+    test::TestInstallation installation = test::freshInstallation(QStringLiteral("documentsearch-marks"));
+    QPair<QStringList, QStringList> expected;
+    {
+        auto data = installation.connect();
+        test::insertSearchFixture(*data);
+        expected = markedInvoices(data->db());
+        QCOMPARE(expected.first, (QStringList{"R20110601001", "R20110305001"}));
+        for (const char *sql : {"DROP TRIGGER POSITIONEN_RECHNUNGSMERKMALE", "DROP INDEX IDX_RECHNUNG_MITEIGENANTEIL",
+                                "DROP INDEX IDX_RECHNUNG_MITREKLAMATION", "ALTER TABLE RECHNUNG DROP MITEIGENANTEIL",
+                                "ALTER TABLE RECHNUNG DROP MITREKLAMATION"}) {
+            data->db().execute(QLatin1String(sql));
+            data->db().commit();
+        }
+    }
+    TdmAllData data(installation.paths, installation.cipherKey);
+    data.UpdateDBStructure();
+    data.connect();
+    QCOMPARE(markedInvoices(data.db()), expected);
+    data.db().execute(QStringLiteral("INSERT INTO POSITIONEN (BELEGNR, POSNR, STATUS) VALUES ('R20110503001', 90, 1)"));
+    QVERIFY(markedInvoices(data.db()).first.contains("R20110503001"));  // and the trigger is there again
+    data.db().rollback();
 }
 
 void TestDocumentSearch::listColumnsAndAmounts()

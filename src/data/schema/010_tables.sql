@@ -155,6 +155,10 @@ CREATE TABLE RECHNUNG (
   ABRBEREICH              VARCHAR(10),      /* billing area: ZE, Kfo or PAR */
   LIEFERDATUM             DATE,             /* date of supply; empty: the invoice's date */
   GUTSCHRIFTZU            VARCHAR(20),      /* a credit note: the invoice (NR) it corrects */
+  /* Kept by the trigger POSITIONEN_RECHNUNGSMERKMALE for the extended search: 1 when a position is of the
+     patient's share (STATUS 1), resp. under complaint (ISTREKLAMIERT 'T'). */
+  MITEIGENANTEIL          SMALLINT DEFAULT 0 NOT NULL,
+  MITREKLAMATION          SMALLINT DEFAULT 0 NOT NULL,
   CONSTRAINT PK_RECHNUNG PRIMARY KEY (NR)
 );
 

@@ -328,12 +328,12 @@ totals() {
   chk "${vals[9]}" "$cond" \
     "(SELECT NETTOSUMME || ' ' || BRUTTOSUMME || ' ' || MWSTSUMME || ' | ' || MATNETTOSUMME || ' ' || MATBRUTTOSUMME || ' ' || MATMWSTSUMME || ' | ' || LEINETTOSUMME || ' ' || LEIBRUTTOSUMME || ' ' || LEIMWSTSUMME FROM $t WHERE NR = '$nr')"
 }
-totals R20990101001 RECHNUNG 310 356.90 46.90 100 107 7 200 238 38 \
-  "invoice: material 100 at 7 %, service 200 at 19 %, unknown entry 10 at 19 %: 310/356.90/46.90, MAT 100/107/7, LEI 200/238/38"
+totals R20990101001 RECHNUNG 310 356.90 46.90 100 107 7 210 249.90 39.90 \
+  "invoice: material 100 at 7 %, service 200 at 19 %, unknown entry 10 at 19 % (a service): 310/356.90/46.90, MAT 100/107/7, LEI 210/249.90/39.90"
 totals R20990101002 RECHNUNG 0 0 0 0 0 0 0 0 0 "invoice without positions: all nine totals 0"
 sql "UPDATE POSITIONEN SET PREIS = PREIS * (-1) WHERE BELEGNR = 'R20990101001' AND PREIS > 0;"
 sql "EXECUTE PROCEDURE SP_UPD_RECHNUNG_SUMMEN('R20990101001');"
-totals R20990101001 RECHNUNG -310 -356.90 -46.90 -100 -107 -7 -200 -238 -38 "the same as a credit note: all totals negative"
+totals R20990101001 RECHNUNG -310 -356.90 -46.90 -100 -107 -7 -210 -249.90 -39.90 "the same as a credit note: all totals negative"
 for t in ANGEBOT AUFTRAG KULANZ; do
   sql "INSERT INTO $t (NR, GUID) VALUES ('X20990101001', 3000);"
   sql "INSERT INTO POSITIONEN (BELEGNR, POSNR, BEBSATZNR, PREIS, MWSTSATZ) VALUES ('X20990101001', 1, 9002, 100.00, 19);"
