@@ -24,13 +24,13 @@ QString DocumentConversions::withXml(const QString &invoiceNr)
     return invoiceNr;
 }
 
-QString DocumentConversions::quoteToOrder(const QString &quoteNr) { return operationsOf(m_data).Angebot2Auftrag(quoteNr); }
+QString DocumentConversions::Angebot2Auftrag(const QString &quoteNr) { return operationsOf(m_data).Angebot2Auftrag(quoteNr); }
 
-QString DocumentConversions::quoteToInvoice(const QString &quoteNr) { return withXml(operationsOf(m_data).Angebot2Rechnung(quoteNr)); }
+QString DocumentConversions::Angebot2Rechnung(const QString &quoteNr) { return withXml(operationsOf(m_data).Angebot2Rechnung(quoteNr)); }
 
-QString DocumentConversions::orderToInvoice(const QString &orderNr) { return withXml(operationsOf(m_data).Auftrag2Rechnung(orderNr)); }
+QString DocumentConversions::Auftrag2Rechnung(const QString &orderNr) { return withXml(operationsOf(m_data).Auftrag2Rechnung(orderNr)); }
 
-QString DocumentConversions::invoiceToCreditNote(const QString &invoiceNr)
+QString DocumentConversions::Rechnung2Gutschrift(const QString &invoiceNr)
 {
     const QString created = operationsOf(m_data).Rechnung2Gutschrift(invoiceNr);
     withXml(invoiceNr);
@@ -39,12 +39,12 @@ QString DocumentConversions::invoiceToCreditNote(const QString &invoiceNr)
     return withXml(created);
 }
 
-QString DocumentConversions::creditNoteToInvoice(const QString &creditNoteNr)
+QString DocumentConversions::Gutschrift2Rechnung(const QString &creditNoteNr)
 {
     return withXml(operationsOf(m_data).Gutschrift2Rechnung(creditNoteNr));
 }
 
-QString DocumentConversions::invoiceToNewInvoice(const QString &invoiceNr)
+QString DocumentConversions::Rechnung2Rechnung(const QString &invoiceNr)
 {
     return withXml(operationsOf(m_data).Rechnung2Rechnung(invoiceNr));
 }

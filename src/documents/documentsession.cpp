@@ -723,7 +723,7 @@ bool DocumentSession::convertToCreditNote(const TBelegHeader &edited, bool modif
     if ((modified || !isStored()) && save(edited) != SaveResult::Saved)
         return false;
     try {
-        DocumentConversions(m_data).invoiceToCreditNote(m_header.nr);
+        DocumentConversions(m_data).Rechnung2Gutschrift(m_header.nr);
     } catch (const std::exception &e) {
         showError(databaseErrorText(e));
     }

@@ -965,11 +965,11 @@ void TestDocumentSession::conversionsWriteTheXmlFileOfTheInvoice_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<QString>("conversion");
-    QTest::newRow("quote to invoice") << int(TBelegType::btAngebot) << "quoteToInvoice";
-    QTest::newRow("order to invoice") << int(TBelegType::btAuftrag) << "orderToInvoice";
-    QTest::newRow("invoice to credit note") << int(TBelegType::btRechnung) << "invoiceToCreditNote";
-    QTest::newRow("credit note to invoice") << int(TBelegType::btRechnung) << "creditNoteToInvoice";
-    QTest::newRow("invoice copied") << int(TBelegType::btRechnung) << "invoiceToNewInvoice";
+    QTest::newRow("quote to invoice") << int(TBelegType::btAngebot) << "Angebot2Rechnung";
+    QTest::newRow("order to invoice") << int(TBelegType::btAuftrag) << "Auftrag2Rechnung";
+    QTest::newRow("invoice to credit note") << int(TBelegType::btRechnung) << "Rechnung2Gutschrift";
+    QTest::newRow("credit note to invoice") << int(TBelegType::btRechnung) << "Gutschrift2Rechnung";
+    QTest::newRow("invoice copied") << int(TBelegType::btRechnung) << "Rechnung2Rechnung";
 }
 
 // Every conversion that makes or changes an invoice writes the invoice's XML file, wherever it is started.
@@ -980,18 +980,18 @@ void TestDocumentSession::conversionsWriteTheXmlFileOfTheInvoice()
     QString source = storeDocument(TBelegType(from), QStringLiteral("Müller"));
     QVERIFY(!source.isEmpty());
     DocumentConversions conversions(*m_data);
-    if (conversion == "creditNoteToInvoice")
-        QCOMPARE(conversions.invoiceToCreditNote(source), source);
+    if (conversion == "Gutschrift2Rechnung")
+        QCOMPARE(conversions.Rechnung2Gutschrift(source), source);
     XmlInvoiceExport xml(*m_data);
     const QString folder = xml.customerFolder(m_data->db().scalar("SELECT KRZ FROM KUNDEN WHERE NR = ?", {kKunde}).toString());
     QVERIFY(QDir(folder).removeRecursively());
 
     const QMap<QString, std::function<QString(const QString &)>> convert{
-        {"quoteToInvoice", [&](const QString &nr) { return conversions.quoteToInvoice(nr); }},
-        {"orderToInvoice", [&](const QString &nr) { return conversions.orderToInvoice(nr); }},
-        {"invoiceToCreditNote", [&](const QString &nr) { return conversions.invoiceToCreditNote(nr); }},
-        {"creditNoteToInvoice", [&](const QString &nr) { return conversions.creditNoteToInvoice(nr); }},
-        {"invoiceToNewInvoice", [&](const QString &nr) { return conversions.invoiceToNewInvoice(nr); }},
+        {"Angebot2Rechnung", [&](const QString &nr) { return conversions.Angebot2Rechnung(nr); }},
+        {"Auftrag2Rechnung", [&](const QString &nr) { return conversions.Auftrag2Rechnung(nr); }},
+        {"Rechnung2Gutschrift", [&](const QString &nr) { return conversions.Rechnung2Gutschrift(nr); }},
+        {"Gutschrift2Rechnung", [&](const QString &nr) { return conversions.Gutschrift2Rechnung(nr); }},
+        {"Rechnung2Rechnung", [&](const QString &nr) { return conversions.Rechnung2Rechnung(nr); }},
     };
     const QString invoice = convert.value(conversion)(source);
     QVERIFY(invoice.startsWith(QLatin1Char('R')));

@@ -80,7 +80,7 @@ int copyInvoice(const QString &programFolder, const QString &dataDisk, const QSt
     std::string line;
     std::getline(std::cin, line);
     try {
-        std::cout << "copied " << DocumentConversions(data).invoiceToNewInvoice(invoice).toStdString() << std::endl;
+        std::cout << "copied " << DocumentConversions(data).Rechnung2Rechnung(invoice).toStdString() << std::endl;
     } catch (const std::exception &e) {
         std::cout << "error " << QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString()
                   << std::endl;

@@ -1110,9 +1110,9 @@ void TfrmMain::convertQuote(int command)
     }
     DocumentConversions conversions(m_data);
     if (command == command::QuoteToOrder)
-        afterConversion(ListPage::Auftraege, conversions.quoteToOrder(quote));
+        afterConversion(ListPage::Auftraege, conversions.Angebot2Auftrag(quote));
     else
-        afterConversion(ListPage::Rechnungen, conversions.quoteToInvoice(quote));
+        afterConversion(ListPage::Rechnungen, conversions.Angebot2Rechnung(quote));
 }
 
 void TfrmMain::convertOrder()
@@ -1122,7 +1122,7 @@ void TfrmMain::convertOrder()
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Auftraege)));
         return;
     }
-    afterConversion(ListPage::Rechnungen, DocumentConversions(m_data).orderToInvoice(order));
+    afterConversion(ListPage::Rechnungen, DocumentConversions(m_data).Auftrag2Rechnung(order));
 }
 
 void TfrmMain::invoiceToCreditNote(bool chooseOldInvoice)
@@ -1143,7 +1143,7 @@ void TfrmMain::invoiceToCreditNote(bool chooseOldInvoice)
     DocumentConversions conversions(m_data);
     if (invoice.isEmpty() || (!chooseOldInvoice && conversions.isCreditNote(invoice)))
         return;
-    afterConversion(ListPage::Rechnungen, conversions.invoiceToCreditNote(invoice));
+    afterConversion(ListPage::Rechnungen, conversions.Rechnung2Gutschrift(invoice));
 }
 
 void TfrmMain::creditNoteToInvoice()
@@ -1155,7 +1155,7 @@ void TfrmMain::creditNoteToInvoice()
     }
     DocumentConversions conversions(m_data);
     if (conversions.isCreditNote(creditNote))
-        afterConversion(ListPage::Rechnungen, conversions.creditNoteToInvoice(creditNote));
+        afterConversion(ListPage::Rechnungen, conversions.Gutschrift2Rechnung(creditNote));
 }
 
 void TfrmMain::invoiceToNewInvoice()
@@ -1165,7 +1165,7 @@ void TfrmMain::invoiceToNewInvoice()
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Rechnungen)));
         return;
     }
-    afterConversion(ListPage::Rechnungen, DocumentConversions(m_data).invoiceToNewInvoice(invoice));
+    afterConversion(ListPage::Rechnungen, DocumentConversions(m_data).Rechnung2Rechnung(invoice));
 }
 
 void TfrmMain::showInvoiceView(bool onlyOutsideCollectiveInvoices)
