@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace velmo {
@@ -420,6 +421,12 @@ public:
         }
     }
     void done() { m_done = true; }
+    // Removes what was placed already (before a folder it lies in goes).
+    void discard()
+    {
+        for (const QString &file : std::exchange(m_placed, {}))
+            QFile::remove(file);
+    }
 
     static QString cannotWrite(const QString &path, const QString &reason)
     {
@@ -463,37 +470,58 @@ DatevExportResult DatevExport::run(const DatevExportRequest &request, DatevOverl
     if (!request.customerFile.isEmpty())
         files.add(request.customerFile, datevFile(customerLines(request, result)));
 
-    // The PDFs are made in a folder of their own beside the target and moved in only when all are there.
+    // The PDFs are made in a folder of their own inside the target and moved in only when all are there; a
+    // target folder this export made goes again when the export fails.
     QList<QPair<QString, QString>> moves;
     std::unique_ptr<QTemporaryDir> pdfWork;
-    if (!request.pdfFolder.isEmpty()) {
-        const QString target = QFileInfo(request.pdfFolder).absoluteFilePath();
-        if (!QDir().mkpath(target))
-            throw StoreRefusal(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(QDir::toNativeSeparators(target)).toStdString());
-        pdfWork = std::make_unique<QTemporaryDir>(target + QStringLiteral("/.datev-XXXXXX"));
-        if (!pdfWork->isValid())
-            throw StoreRefusal(QStringLiteral("Im Ordner \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(target)).toStdString());
-        DatevExportRequest onlyDocuments = request;
-        onlyDocuments.payments = onlyDocuments.cashBook = false;
-        onlyDocuments.invoices = true;
-        for (const Document &d : documents(onlyDocuments)) {
-            const QString name = datevDocumentFileName(d.printedNr, QStringLiteral(".pdf"));
-            pdf(d.nr, pdfWork->filePath(name));
-            moves << qMakePair(pdfWork->filePath(name), target + QLatin1Char('/') + name);
+    QString madeFolder;
+    try {
+        if (!request.pdfFolder.isEmpty()) {
+            const QString target = QFileInfo(request.pdfFolder).absoluteFilePath();
+            if (!QFileInfo(target).isDir()) {
+                // The outermost of the folders made now.
+                for (QString folder = target; !QFileInfo::exists(folder) && folder != QFileInfo(folder).path();
+                     folder = QFileInfo(folder).path())
+                    madeFolder = folder;
+                if (!QDir().mkpath(target)) {
+                    throw StoreRefusal(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.")
+                                           .arg(QDir::toNativeSeparators(target))
+                                           .toStdString());
+                }
+            }
+            pdfWork = std::make_unique<QTemporaryDir>(target + QStringLiteral("/.datev-XXXXXX"));
+            if (!pdfWork->isValid())
+                throw StoreRefusal(QStringLiteral("Im Ordner \"%1\" kann nicht geschrieben werden.")
+                                       .arg(QDir::toNativeSeparators(target))
+                                       .toStdString());
+            DatevExportRequest onlyDocuments = request;
+            onlyDocuments.payments = onlyDocuments.cashBook = false;
+            onlyDocuments.invoices = true;
+            for (const Document &d : documents(onlyDocuments)) {
+                const QString name = datevDocumentFileName(d.printedNr, QStringLiteral(".pdf"));
+                pdf(d.nr, pdfWork->filePath(name));
+                moves << qMakePair(pdfWork->filePath(name), target + QLatin1Char('/') + name);
+            }
+            result.pdfs = int(moves.size());
         }
-        result.pdfs = int(moves.size());
-    }
 
-    fb::Database &db = m_data.db();
-    fb::allOrNothing(db, [&] {
-        const int nr = db.scalar(QStringLiteral("SELECT NEXT VALUE FOR GEN_DATEVEXPORTNR FROM RDB$DATABASE")).toInt();
-        db.execute(QStringLiteral("INSERT INTO DATEVEXPORT (NR, VON, BIS, EXPORTIERTAM, EXPORTIERTVON, DATEI, BUCHUNGEN, BELEGE, "
-                                  "ZAHLUNGEN, KASSENBUCH, KUNDEN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {nr, request.from, request.to, request.now, request.user.left(30),
-                    QFileInfo(request.bookingFile).absoluteFilePath().right(255), result.bookings, result.documents,
-                    result.payments, result.cashEntries, result.customers});
-        files.commit(moves);
-    });
+        fb::Database &db = m_data.db();
+        fb::allOrNothing(db, [&] {
+            const int nr = db.scalar(QStringLiteral("SELECT NEXT VALUE FOR GEN_DATEVEXPORTNR FROM RDB$DATABASE")).toInt();
+            db.execute(QStringLiteral("INSERT INTO DATEVEXPORT (NR, VON, BIS, EXPORTIERTAM, EXPORTIERTVON, DATEI, BUCHUNGEN, "
+                                      "BELEGE, ZAHLUNGEN, KASSENBUCH, KUNDEN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {nr, request.from, request.to, request.now, request.user.left(30),
+                        QFileInfo(request.bookingFile).absoluteFilePath().right(255), result.bookings, result.documents,
+                        result.payments, result.cashEntries, result.customers});
+            files.commit(moves);
+        });
+    } catch (...) {
+        pdfWork.reset();
+        files.discard();
+        if (!madeFolder.isEmpty())
+            QDir(madeFolder).removeRecursively();
+        throw;
+    }
     m_data.CommitChanges();
     files.done();
     return result;

@@ -4,6 +4,7 @@
 #include "support/subsystemfixtures.h"
 #include "support/testsupport.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace velmo;
@@ -292,21 +293,54 @@ void TestDatevExport::nothingIsLeftWhenATargetCannotBeWritten_data()
 {
     QTest::addColumn<QString>("bookingFile");
     QTest::addColumn<QString>("customerFile");
-    QTest::newRow("no such folder") << "fehlt/buchungen.csv" << "";
-    QTest::newRow("the customers' file cannot be written") << "buchungen.csv" << "fehlt/debitoren.csv";
-    QTest::newRow("the customers' file is a folder") << "buchungen.csv" << "ordner";
+    QTest::addColumn<QString>("pdfFolder");
+    QTest::addColumn<int>("pdfsMade");  // before the printing fails; -1: it never fails
+    QTest::newRow("no such folder") << "fehlt/buchungen.csv" << "" << "" << -1;
+    QTest::newRow("the customers' file cannot be written") << "buchungen.csv" << "fehlt/debitoren.csv" << "" << -1;
+    QTest::newRow("the customers' file is a folder") << "buchungen.csv" << "ordner" << "" << -1;
+    QTest::newRow("the PDF folder is a file") << "buchungen.csv" << "debitoren.csv" << "ordner/datei.pdf" << -1;
+    QTest::newRow("the third PDF fails") << "buchungen.csv" << "debitoren.csv" << "belege/2024-03" << 2;
+    QTest::newRow("the first PDF fails in a folder that was there") << "buchungen.csv" << "" << "ordner" << 0;
 }
 
 void TestDatevExport::nothingIsLeftWhenATargetCannotBeWritten()
 {
     QFETCH(QString, bookingFile);
     QFETCH(QString, customerFile);
+    QFETCH(QString, pdfFolder);
+    QFETCH(int, pdfsMade);
     QVERIFY(QDir(m_folder).mkdir(QStringLiteral("ordner")));
+    QFile existing(m_folder + "/ordner/datei.pdf");
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("%PDF-1.4 vorher") > 0);
+    existing.close();
+    const auto before = [this] {
+        QStringList all;
+        QDirIterator it(m_folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList there = before();
     DatevExportRequest r = request(m_folder + QLatin1Char('/') + bookingFile);
     if (!customerFile.isEmpty())
         r.customerFile = m_folder + QLatin1Char('/') + customerFile;
-    QVERIFY_THROWS_EXCEPTION(StoreRefusal, DatevExport(*m_data, datev::settings()).run(r, DatevOverlap::Refuse));
-    QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"ordner"});
+    if (!pdfFolder.isEmpty())
+        r.pdfFolder = m_folder + QLatin1Char('/') + pdfFolder;
+    // The printing writes its PDFs until it fails (a report that cannot be made).
+    int made = 0;
+    const DatevDocumentPdf pdf = [&](const QString &nr, const QString &file) {
+        if (made == pdfsMade)
+            throw std::runtime_error("Der Bericht kann nicht erstellt werden.");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write("%PDF-1.4 " + nr.toLatin1()) <= 0)
+            throw std::runtime_error("not written");
+        ++made;
+    };
+    QVERIFY_THROWS_EXCEPTION(std::exception, DatevExport(*m_data, datev::settings()).run(r, DatevOverlap::Refuse, pdf));
+    QCOMPARE(before(), there);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("%PDF-1.4 vorher"));
     QCOMPARE(count("SELECT COUNT(*) FROM DATEVEXPORT"), 0);
 }
 
