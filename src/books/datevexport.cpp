@@ -76,8 +76,8 @@ QList<qint64> proportional(qint64 cents, const QList<qint64> &weights)
 
 const QString kDocumentSelect = QStringLiteral(
     "SELECT R.NR, R.SCHEINNR, R.SCHEINDATUM, R.GEDRUCKTAM, R.CONVERTIERTAM, R.KUNDENNR, R.BRUTTOSUMME, "
-    "R.NETTOSUMME, R.MWSTSUMME, R.GUTSCHRIFTZU, K.KRZ, K.DEBITORKONTO "
-    "FROM RECHNUNG R LEFT JOIN KUNDEN K ON K.NR = R.KUNDENNR "
+    "R.NETTOSUMME, R.MWSTSUMME, R.GUTSCHRIFTZU, K.KRZ, K.DEBITORKONTO, O.SCHEINNR "
+    "FROM RECHNUNG R LEFT JOIN KUNDEN K ON K.NR = R.KUNDENNR LEFT JOIN RECHNUNG O ON O.NR = R.GUTSCHRIFTZU "
     "WHERE (R.SCHEINDATUM BETWEEN ? AND ?) OR (R.GEDRUCKTAM BETWEEN ? AND ?) OR (R.CONVERTIERTAM BETWEEN ? AND ?) "
     "ORDER BY R.NR");
 
@@ -122,7 +122,7 @@ QList<DatevExport::Document> DatevExport::documents(const DatevExportRequest &re
         d.gross = centsOf(row[6]);
         d.net = centsOf(row[7]);
         d.vat = centsOf(row[8]);
-        d.creditFor = row[9].toString();
+        d.creditFor = row[9].isNull() ? QString() : documentNumberToPrint(row[9].toString(), row[12].toString());
         d.krz = row[10].toString();
         d.ownDebtor = ownAccount(row[11]);
         result << d;

@@ -32,6 +32,7 @@ private slots:
     void nothingIsLeftWhenATargetCannotBeWritten();
     void theChartFillsItsAccountsAndTheSettingsAreStored_data();
     void theChartFillsItsAccountsAndTheSettingsAreStored();
+    void anOlderDatabaseGetsTheDatevTables();
 
 private:
     DatevExportRequest request(const QString &file, const QDate &from = datev::kFrom, const QDate &to = datev::kTo);
@@ -375,6 +376,30 @@ void TestDatevExport::theChartFillsItsAccountsAndTheSettingsAreStored()
     QVERIFY_THROWS_EXCEPTION(StoreRefusal, DatevExport(*m_data, stored).run(request(m_folder + "/x.csv", QDate(2024, 6, 1), QDate(2024, 7, 31)),
                                                                               DatevOverlap::Refuse));
     QVERIFY(!QFile::exists(m_folder + "/x.csv"));
+}
+
+void TestDatevExport::anOlderDatabaseGetsTheDatevTables()
+{
+    // A database of the version before the hand-over: neither the tables, nor the customers' own accounts, nor
+    // the command.
+    for (const char *statement : {"DROP TABLE DATEVEXPORT", "DROP TABLE DATEVEINSTELLUNG", "DROP SEQUENCE GEN_DATEVEXPORTNR",
+                                  "ALTER TABLE KUNDEN DROP DEBITORKONTO", "DELETE FROM ACTIONS WHERE ACTION_ID = 5019"}) {
+        db().execute(QString::fromLatin1(statement));
+        m_data->CommitChanges();
+    }
+    m_data->Commit_Open();
+    const QString made = m_data->ensureCompleteStructure().join(QStringLiteral(", "));
+    for (const char *object : {"DATEVEXPORT", "DATEVEINSTELLUNG", "GEN_DATEVEXPORTNR", "KUNDEN.DEBITORKONTO"})
+        QVERIFY2(made.contains(QLatin1String(object)), qPrintable(made));
+    m_data->UpdateDBStructure();  // the start's update brings the command
+    QCOMPARE(count("SELECT COUNT(*) FROM ACTIONS WHERE ACTION_ID = 5019"), 1);
+    // No settings stored: SKR03's accounts, and no export before the numbers are there.
+    QVERIFY(DatevSettingsStore(*m_data).load() == DatevSettings::defaults());
+    QVERIFY_THROWS_EXCEPTION(StoreRefusal, exported(m_folder + "/alt.csv"));
+    DatevSettingsStore(*m_data).save(datev::settings());
+    const QStringList lines = exported(m_folder + "/alt.csv");
+    QCOMPARE(lines.size(), 2 + 12);
+    QCOMPARE(datev::fields(lines.at(4)).at(6).text, QStringLiteral("10003"));  // Müßig's own account went with the column
 }
 
 QTEST_GUILESS_MAIN(TestDatevExport)
