@@ -365,8 +365,7 @@ CustomerRecord TfrmKunden::editedRecord() const
     r.plGesetzlich = optionalNumber(m_preisliste->value());
     r.skonto = m_skonto->value();
     r.zahlungsziel = m_zahlungsziel->value();
-    if (m_debitorKonto->value() > 0)
-        r.debitorKonto = m_debitorKonto->value();
+    r.debitorKonto = m_debitorKonto->value() > 0 ? std::optional<int>(m_debitorKonto->value()) : std::nullopt;
     r.geburtstag = m_geburtstag->nullableDate();
     r.infotext = m_infotext->toPlainText();
     r.photo = m_photo;
