@@ -130,7 +130,7 @@ QList<DatevExport::Document> DatevExport::documents(const DatevExportRequest &re
     return result;
 }
 
-QHash<QString, QList<QPair<double, qint64>>> DatevExport::grossByRate(const QStringList &numbers, QStringList &notes)
+QHash<QString, QList<QPair<double, qint64>>> DatevExport::grossByRate(const QStringList &numbers)
 {
     QHash<QString, VatTotals> totals;
     forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
@@ -149,7 +149,6 @@ QHash<QString, QList<QPair<double, qint64>>> DatevExport::grossByRate(const QStr
                 rates << qMakePair(rate.rate, gross);
         result.insert(it.key(), rates);
     }
-    Q_UNUSED(notes);
     return result;
 }
 
@@ -161,7 +160,7 @@ QList<DatevBooking> DatevExport::bookings(const DatevExportRequest &request, Dat
         QStringList numbers;
         for (const Document &d : docs)
             numbers << d.nr;
-        const auto rates = grossByRate(numbers, counts.notes);
+        const auto rates = grossByRate(numbers);
         for (const Document &d : docs) {
             QList<QPair<double, qint64>> lines = rates.value(d.nr);
             if (lines.isEmpty() && d.gross != 0) {
@@ -227,7 +226,7 @@ void DatevExport::addPayments(const DatevExportRequest &request, QList<DatevBook
         if (paymentKindFromCode(row[4].toString()) == PaymentKind::Discount)
             discounted << row[1].toString();
     discounted.removeDuplicates();
-    const auto rates = grossByRate(discounted, counts.notes);
+    const auto rates = grossByRate(discounted);
     for (const fb::Row &row : rows) {
         const QString rechnungNr = row[1].toString();
         const std::optional<PaymentKind> kind = paymentKindFromCode(row[4].toString());

@@ -95,7 +95,7 @@ private:
     void addPayments(const DatevExportRequest &request, QList<DatevBooking> &out, DatevExportResult &counts);
     void addCashBook(const DatevExportRequest &request, QList<DatevBooking> &out, DatevExportResult &counts);
     // The gross amount per VAT rate of each document (rate → cents), from its positions.
-    QHash<QString, QList<QPair<double, qint64>>> grossByRate(const QStringList &numbers, QStringList &notes);
+    QHash<QString, QList<QPair<double, qint64>>> grossByRate(const QStringList &numbers);
 
     TdmAllData &m_data;
     DatevSettings m_settings;
