@@ -537,6 +537,7 @@ void TdmAllData::UpdateDBStructure()
         {5016, "Zahlung erfassen", "Zahlung erfassen", "Eine Zahlung für die ausgewählten Rechnungen buchen"},
         {5017, "Kontoauszug importieren", "Kontoauszug", "Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen"},
         {5018, "Offene Posten", "Offene Posten", "Die offenen Rechnungen je Kunde mit ihrem Alter"},
+        {5019, "DATEV-Export", "DATEV", "Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben"},
     };
     for (const auto &action : kLaterActions) {
         attempt(QStringLiteral("ACTION %1").arg(action.id), [&] {

@@ -23,7 +23,7 @@ const StampedTable &customers()
         QStringLiteral("KONTONR"), QStringLiteral("BANK"),         QStringLiteral("PLGESETZLICH"),
         QStringLiteral("SKONTO"),  QStringLiteral("ZAHLUNGSZIEL"), QStringLiteral("GEBURTSTAG"),
         QStringLiteral("INFOTEXT"), QStringLiteral("PHOTO"),        QStringLiteral("IBAN"),
-        QStringLiteral("BIC")},
+        QStringLiteral("BIC"),      QStringLiteral("DEBITORKONTO")},
         "Der Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."};
     return table;
 }
@@ -37,7 +37,7 @@ QVariantList editedValues(const CustomerRecord &r)
             nullIfEmpty(r.abrbereich), nullIfEmpty(r.blz), nullIfEmpty(r.kontonr), nullIfEmpty(r.bank),
             nullIfNone(r.plGesetzlich), r.skonto,          r.zahlungsziel,        nullIfInvalid(r.geburtstag),
             nullIfEmpty(r.infotext), nullIfEmpty(r.photo),  nullIfEmpty(normalizedIban(r.iban)),
-            nullIfEmpty(r.bic.trimmed().toUpper())};
+            nullIfEmpty(r.bic.trimmed().toUpper()), nullIfNone(r.debitorKonto)};
 }
 
 }
@@ -85,6 +85,7 @@ std::optional<CustomerRecord> CustomerStore::load(int nr)
     r.geburtstag = row[QStringLiteral("GEBURTSTAG")].toDate();
     r.infotext = text("INFOTEXT");
     r.photo = row[QStringLiteral("PHOTO")].toByteArray();
+    r.debitorKonto = optionalNumber(row[QStringLiteral("DEBITORKONTO")]);
     r.stamps = stampsOf(row);
     return r;
 }

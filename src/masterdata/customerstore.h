@@ -44,6 +44,7 @@ struct CustomerRecord
     QDate geburtstag;
     QString infotext;
     QByteArray photo;
+    std::optional<int> debitorKonto;  // the DATEV debtor account; none: the base of the settings + nr
     RecordStamps stamps;  // read only: filled by the store
 };
 

@@ -136,6 +136,8 @@ QString messageOf(const std::exception &e)
 
 }
 
+QDate commandLineDate(const QString &text) { return dateOf(text); }
+
 AdminCommands::AdminCommands(const AppPaths &paths, const QString &cipherKey, QTextStream &out, QTextStream &err)
     : m_paths(paths), m_cipherKey(cipherKey), m_out(out), m_err(err)
 {
@@ -216,6 +218,12 @@ const std::vector<AdminCommands::Command> &AdminCommands::commands()
         {QStringLiteral("--send-invoices"),
          QStringLiteral("--send-invoices --documents NR[,NR...]\n    versendet Rechnungen als PDF mit ihrer E-Rechnung, eine Mail je Kunde"),
          &AdminCommands::sendInvoices, Uses{}, Output::Pages},
+        {QStringLiteral("--datev-export"),
+         QStringLiteral("--datev-export DATEI --from DATUM --to DATUM [--customers DATEI] [--pdf ORDNER] [--again]\n"
+                        "    übergibt die Buchungen des Zeitraums im DATEV-Format (Buchungsstapel, Windows-1252) an den\n"
+                        "    Steuerberater; mit --customers die Debitoren, mit --pdf die Rechnungen als PDF-Dateien;\n"
+                        "    ein schon exportierter Zeitraum nur mit --again"),
+         &AdminCommands::datevExport, Uses{}, Output::PagesWithPdfOption},
     };
     return table;
 }

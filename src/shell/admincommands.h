@@ -16,6 +16,9 @@ namespace velmo {
 class TdmAllData;
 class Progress;
 
+// A date of the command line: dd.MM.yyyy or yyyy-MM-dd; invalid otherwise.
+QDate commandLineDate(const QString &text);
+
 // The owner's command-line administration; no window opens for these. Each mode is one entry of the
 // table in admincommands.cpp (its name, its lines in the options list, what it needs, its handler);
 // `velmodental --help` prints them.
@@ -90,6 +93,8 @@ private:
     int traceByPatient(const QStringList &rest) { return traceBatch(true, rest); }
     int importStatement(const QStringList &arguments);
     int openItems(const QStringList &arguments);
+    // The DATEV hand-over (datevcommand.cpp).
+    int datevExport(const QStringList &arguments);
     void printError(const QString &message);
     bool noFurtherArguments(const QString &command, const QStringList &rest);
     // The options of the user named by --user for this run; false (told) when there is no such user.

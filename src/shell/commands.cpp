@@ -84,6 +84,8 @@ CommandRight commandRight(int command)
     case PaymentEntry:
     case ImportStatement: return writes("ZAHLUNGEN");
     case OpenItems: return reads("ZAHLUNGEN");
+    // The hand-over to the tax advisor reads the books and marks the period it exported.
+    case DatevExport: return writes("ZAHLUNGEN");
 
     case CashBookPeriodButton:
     case CashBookPeriod: return reads("KASSENBUCH");

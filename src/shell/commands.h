@@ -59,6 +59,7 @@ constexpr int TraceBatches = 5015;
 constexpr int PaymentEntry = 5016;
 constexpr int ImportStatement = 5017;
 constexpr int OpenItems = 5018;
+constexpr int DatevExport = 5019;
 constexpr int CashBookPeriodButton = 8001;
 constexpr int CashBookPeriod = 9001;
 constexpr int Departments = 10001;

@@ -295,6 +295,7 @@ CREATE TABLE KUNDEN (
   ANGELEGTVON             SMALLINT,
   GEAENDERTAM             DATE,
   GEAENDERTVON            SMALLINT,
+  DEBITORKONTO            INTEGER,          /* the customer's own DATEV debtor account; empty: base + NR */
   CONSTRAINT PK_KUNDEN PRIMARY KEY (NR)
 );
 

@@ -185,9 +185,16 @@ QWidget *TfrmKunden::makeParameterPage()
     m_zahlungsziel->setRange(0, 9999);
     keepCompact(m_skonto);
     keepCompact(m_zahlungsziel);
+    // The DATEV debtor account; 0 shows "automatisch": the base of the DATEV settings + the customer's number.
+    m_debitorKonto = new QSpinBox(payment);
+    m_debitorKonto->setObjectName(QStringLiteral("DEBITORKONTO"));
+    m_debitorKonto->setRange(0, 999999999);
+    m_debitorKonto->setSpecialValueText(QStringLiteral("automatisch"));
+    m_debitorKonto->setButtonSymbols(QAbstractSpinBox::NoButtons);
     auto *paymentForm = new QFormLayout(payment);
     paymentForm->addRow(QStringLiteral("Skonto (%):"), m_skonto);
     paymentForm->addRow(QStringLiteral("Zahlungsziel (Tage):"), m_zahlungsziel);
+    paymentForm->addRow(QStringLiteral("Debitorenkonto (DATEV):"), m_debitorKonto);
     m_openAmount = new QLabel(payment);
     m_openAmount->setObjectName(QStringLiteral("lblOffen"));
     paymentForm->addRow(QStringLiteral("Offene Posten:"), m_openAmount);
@@ -311,6 +318,7 @@ void TfrmKunden::showRecord(const CustomerRecord &r)
         m_preisliste->setValue(nullIfNone(r.plGesetzlich));
         m_skonto->setValue(r.skonto);
         m_zahlungsziel->setValue(r.zahlungsziel);
+        m_debitorKonto->setValue(r.debitorKonto.value_or(0));
         m_geburtstag->setNullableDate(r.geburtstag);
         m_infotext->setPlainText(r.infotext);
         m_photo = r.photo;
@@ -357,6 +365,7 @@ CustomerRecord TfrmKunden::editedRecord() const
     r.plGesetzlich = optionalNumber(m_preisliste->value());
     r.skonto = m_skonto->value();
     r.zahlungsziel = m_zahlungsziel->value();
+    r.debitorKonto = m_debitorKonto->value() > 0 ? std::optional<int>(m_debitorKonto->value()) : std::nullopt;
     r.geburtstag = m_geburtstag->nullableDate();
     r.infotext = m_infotext->toPlainText();
     r.photo = m_photo;

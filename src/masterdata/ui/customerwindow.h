@@ -95,6 +95,7 @@ private:
     ChoiceBox *m_preisliste = nullptr;
     QDoubleSpinBox *m_skonto = nullptr;
     QSpinBox *m_zahlungsziel = nullptr;
+    QSpinBox *m_debitorKonto = nullptr;
     DateField *m_geburtstag = nullptr;
     QPlainTextEdit *m_infotext = nullptr;
     QLabel *m_photoView = nullptr;

@@ -1,4 +1,5 @@
 #include "shell/ui/labordatenwindow.h"
+#include "books/ui/datevsettingspage.h"
 #include "common/ui/dialogbuttons.h"
 #include "common/ui/fieldlimits.h"
 #include "common/messages.h"
@@ -75,6 +76,8 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     m_pages->addTab(makeTextsPage(), QStringLiteral("Texte"));
     m_pages->addTab(makeMailPage(), QStringLiteral("Email"));
     m_pages->addTab(makeEInvoicePage(), QStringLiteral("E-Rechnung"));
+    m_datev = new DatevSettingsPage(data, this);
+    m_pages->addTab(m_datev, QStringLiteral("DATEV"));
 
     QDialogButtonBox *buttons = newOkCancelButtons(this);
     QPushButton *help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
@@ -469,6 +472,12 @@ void TfrmLabordaten::accept()
             return;
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    try {
+        m_datev->save();
+    } catch (const std::exception &e) {
+        showDatabaseError(e);
         return;
     }
     QDialog::accept();

@@ -15,11 +15,12 @@ class QTabWidget;
 
 namespace velmo {
 
+class DatevSettingsPage;
 class RadioGroup;
 class TdmAllData;
 
 // The window "Labordaten": the laboratory's name and address, logo, footer texts, conformity and
-// payment texts and mail settings — the one row of LABORDATEN. Controls are named after their columns
+// payment texts and mail settings — the one row of LABORDATEN — and the DATEV page (its own table). Controls are named after their columns
 // (`NAME`, `STRASSE`, `FUSSNOTE1OBEN`, `SMTPPASSWORD` …). "OK" stores and closes, "Abbrechen" closes
 // without storing.
 class TfrmLabordaten : public QDialog
@@ -87,6 +88,7 @@ private:
     QLineEdit *m_bank = nullptr;
     QCheckBox *m_eRechnungEinbetten = nullptr;
     QCheckBox *m_giroCode = nullptr;
+    DatevSettingsPage *m_datev = nullptr;  // the page "DATEV"
 };
 
 }

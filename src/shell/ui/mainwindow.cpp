@@ -1,6 +1,7 @@
 #include "shell/ui/mainwindow.h"
 #include "reports/ui/invoicemailaction.h"
 #include "books/ui/paymentwindows.h"
+#include "books/ui/datevexportwindow.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -60,6 +61,7 @@
 #include "shell/ui/firstpasswordsdialog.h"
 #include "books/cashbookfigures.h"
 #include "shell/commands.h"
+#include "shell/datevcommand.h"
 #include "shell/login.h"
 #include "shell/mainwindowtitle.h"
 #include "shell/optionsdateformat.h"
@@ -132,7 +134,7 @@ const QList<ListPageDefinition> &listPageDefinitions()
           {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
           {"tbtnRechnungenChargen", TraceBatches},
           {"tbtnRechnungenZahlung", PaymentEntry}, {"tbtnRechnungenKontoauszug", ImportStatement},
-          {"tbtnRechnungenOffenePosten", OpenItems}},
+          {"tbtnRechnungenOffenePosten", OpenItems}, {"tbtnRechnungenDatevExport", command::DatevExport}},
          "rechnungen"},
         {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
@@ -388,6 +390,7 @@ void TfrmMain::buildCommands()
     });
     add(ImportStatement, [this] { openStatementImport(this, m_data); });
     add(OpenItems, [this] { openOpenItems(this, m_data); });
+    add(command::DatevExport, [this] { openDatevExport(this, m_data, datevDocumentPdf(m_data)); });
     setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
     setCustomerOpenAmountProvider([this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); });
     add(Proxy, [this] { openProxySettings(this, m_data); });

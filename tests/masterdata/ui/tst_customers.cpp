@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QMenu>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace velmo;
@@ -47,6 +48,7 @@ private slots:
     void windowIsReadOnlyBelowWriteRight();
     void savingChecksRequiredFieldsThenStores();
     void unlistedChoicesSurviveShowingAndSaving();
+    void theDebtorAccountIsTheCustomersOwnOrAutomatic();
     void deleteKeyClearsTheSalutation();
     void photoComesFromAReadableFile();
     void searchShowsTheChosenCustomer();
@@ -182,6 +184,23 @@ void TestCustomerWindow::unlistedChoicesSurviveShowingAndSaving()
     QCOMPARE(stored->ort, QStringLiteral("Halle"));
     QCOMPARE(stored->anrede, std::optional<int>(99));
     QCOMPARE(stored->abrbereich, QStringLiteral("SAN"));
+}
+
+void TestCustomerWindow::theDebtorAccountIsTheCustomersOwnOrAutomatic()
+{
+    const int nr = addCustomer(QStringLiteral("ALPHA"), QStringLiteral("Alpha"));
+    run().currentKundenNr = nr;
+    TfrmKunden window(*m_data, TEntryStatus::estOpen);
+    auto *account = test::control<QSpinBox>(window, "DEBITORKONTO");
+    QCOMPARE(account->text(), QStringLiteral("automatisch"));
+    account->setValue(12345);
+    QVERIFY(window.isModified());
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(CustomerStore(*m_data).load(nr)->debitorKonto, std::optional<int>(12345));
+    account->setValue(0);
+    window.runCommand(EditorWindow::Save);
+    QCOMPARE(CustomerStore(*m_data).load(nr)->debitorKonto, std::nullopt);
+    QVERIFY(m_data->db().scalar(QStringLiteral("SELECT DEBITORKONTO FROM KUNDEN WHERE NR = ?"), {nr}).isNull());
 }
 
 void TestCustomerWindow::deleteKeyClearsTheSalutation()

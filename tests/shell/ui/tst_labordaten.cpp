@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace velmo;
@@ -41,6 +42,7 @@ private slots:
     void anEmptyTableGetsOneRow();
     void aFailedSaveKeepsTheWindowOpen();
     void eInvoicePageStoresTaxIdsAndBankAccount();
+    void theDatevPageIsStoredWithOk();
     void aRefusedRowShowsTheUpdateErrorWindow_data();
     void aRefusedRowShowsTheUpdateErrorWindow();
 
@@ -311,6 +313,33 @@ void TestLabordatenWindow::eInvoicePageStoresTaxIdsAndBankAccount()
     QCOMPARE(column(QStringLiteral("STEUERNR")).toString(), QStringLiteral("214/5678/0815"));
     QCOMPARE(column(QStringLiteral("GIROCODEAUFRECHNUNG")).toString(), QStringLiteral("F"));
     QCOMPARE(column(QStringLiteral("ERECHNUNGEINBETTEN")).toString(), QStringLiteral("T"));
+}
+
+void TestLabordatenWindow::theDatevPageIsStoredWithOk()
+{
+    db().execute("DELETE FROM DATEVEINSTELLUNG");
+    m_data->CommitChanges();
+    {
+        TfrmLabordaten window(*m_data);
+        auto *pages = window.findChild<QTabWidget *>("pcLabordaten");
+        QCOMPARE(pages->tabText(pages->indexOf(window.findChild<QWidget *>("tsDatev"))), QStringLiteral("DATEV"));
+        window.findChild<QSpinBox *>("BERATERNR")->setValue(7654321);
+        window.findChild<QSpinBox *>("MANDANTENNR")->setValue(1001);
+        window.findChild<QPushButton *>("btnCancel")->click();
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM DATEVEINSTELLUNG"), 0);  // "Abbrechen" stores nothing
+    {
+        TfrmLabordaten window(*m_data);
+        window.findChild<QSpinBox *>("BERATERNR")->setValue(7654321);
+        window.findChild<QSpinBox *>("MANDANTENNR")->setValue(1001);
+        window.findChild<QPushButton *>("btnOk")->click();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM DATEVEINSTELLUNG WHERE BERATERNR = 7654321 AND MANDANTENNR = 1001 "
+                   "AND KONTENRAHMEN = 'SKR03' AND KTOERLOES19 = 8400"),
+             1);
+    TfrmLabordaten again(*m_data);
+    QCOMPARE(again.findChild<QSpinBox *>("BERATERNR")->value(), 7654321);
 }
 
 void TestLabordatenWindow::aRefusedRowShowsTheUpdateErrorWindow_data()
