@@ -10,6 +10,7 @@
 namespace velmo {
 
 struct BatchUse;
+struct DunningLetter;
 
 class TdmAllData;
 
@@ -112,6 +113,8 @@ public:
     // preview (mode 1) or printed on the default printer (mode 0). Made in batchtracereport.cpp.
     ReportDocument batchTraceReport(const QStringList &heading, const QList<BatchUse> &uses);
     ReportOutcome showBatchTrace(const QStringList &heading, const QList<BatchUse> &uses, int mode);
+    // The dunning letters of a run, one per customer (dunningletter.cpp).
+    ReportDocument dunningLettersReport(const QList<DunningLetter> &letters);
 
     // The kinds this engine lays out, and the document kind each of them prints (any for 33, 34, 35).
     static bool isReportKind(int kind);
