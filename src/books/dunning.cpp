@@ -3,6 +3,7 @@
 #include "common/storerefusal.h"
 #include "data/datamodule.h"
 #include "data/fb/savepointguard.h"
+#include "masterdata/dunningblock.h"
 
 #include <QMap>
 #include <algorithm>
@@ -292,10 +293,7 @@ QHash<QString, int> DunningRun::levels()
     return result;
 }
 
-bool DunningRun::customerBlocked(int kundenNr)
-{
-    return m_data.db().scalar(QStringLiteral("SELECT KUNDENNR FROM MAHNSPERREKUNDE WHERE KUNDENNR = ?"), {kundenNr}).isValid();
-}
+bool DunningRun::customerBlocked(int kundenNr) { return customerDunningBlocked(m_data, kundenNr); }
 
 bool DunningRun::invoiceBlocked(const QString &rechnungNr)
 {
@@ -307,12 +305,7 @@ bool DunningRun::invoiceBlocked(const QString &rechnungNr)
 void DunningRun::setCustomerBlocked(int kundenNr, bool blocked)
 {
     checkWrite();
-    if (blocked == customerBlocked(kundenNr))
-        return;
-    if (blocked)
-        m_data.db().execute(QStringLiteral("INSERT INTO MAHNSPERREKUNDE (KUNDENNR) VALUES (?)"), {kundenNr});
-    else
-        m_data.db().execute(QStringLiteral("DELETE FROM MAHNSPERREKUNDE WHERE KUNDENNR = ?"), {kundenNr});
+    writeCustomerDunningBlock(m_data, kundenNr, blocked);
     m_data.CommitChanges();
 }
 

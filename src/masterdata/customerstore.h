@@ -44,6 +44,7 @@ struct CustomerRecord
     QDate geburtstag;
     QString infotext;
     QByteArray photo;
+    bool keineMahnungen = false;  // "Keine Mahnungen": never dunned (MAHNSPERREKUNDE)
     RecordStamps stamps;  // read only: filled by the store
 };
 

@@ -12,6 +12,7 @@
 #include "masterdata/searches.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -188,6 +189,10 @@ QWidget *TfrmKunden::makeParameterPage()
     auto *paymentForm = new QFormLayout(payment);
     paymentForm->addRow(QStringLiteral("Skonto (%):"), m_skonto);
     paymentForm->addRow(QStringLiteral("Zahlungsziel (Tage):"), m_zahlungsziel);
+    m_keineMahnungen = new QCheckBox(QStringLiteral("Keine Mahnungen"), payment);
+    m_keineMahnungen->setObjectName(QStringLiteral("cbKeineMahnungen"));
+    connect(m_keineMahnungen, &QCheckBox::toggled, this, [this] { markModified(); });
+    paymentForm->addRow(QString(), m_keineMahnungen);
     m_openAmount = new QLabel(payment);
     m_openAmount->setObjectName(QStringLiteral("lblOffen"));
     paymentForm->addRow(QStringLiteral("Offene Posten:"), m_openAmount);
@@ -311,6 +316,7 @@ void TfrmKunden::showRecord(const CustomerRecord &r)
         m_preisliste->setValue(nullIfNone(r.plGesetzlich));
         m_skonto->setValue(r.skonto);
         m_zahlungsziel->setValue(r.zahlungsziel);
+        m_keineMahnungen->setChecked(r.keineMahnungen);
         m_geburtstag->setNullableDate(r.geburtstag);
         m_infotext->setPlainText(r.infotext);
         m_photo = r.photo;
@@ -357,6 +363,7 @@ CustomerRecord TfrmKunden::editedRecord() const
     r.plGesetzlich = optionalNumber(m_preisliste->value());
     r.skonto = m_skonto->value();
     r.zahlungsziel = m_zahlungsziel->value();
+    r.keineMahnungen = m_keineMahnungen->isChecked();
     r.geburtstag = m_geburtstag->nullableDate();
     r.infotext = m_infotext->toPlainText();
     r.photo = m_photo;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -95,6 +96,7 @@ private:
     ChoiceBox *m_preisliste = nullptr;
     QDoubleSpinBox *m_skonto = nullptr;
     QSpinBox *m_zahlungsziel = nullptr;
+    QCheckBox *m_keineMahnungen = nullptr;
     DateField *m_geburtstag = nullptr;
     QPlainTextEdit *m_infotext = nullptr;
     QLabel *m_photoView = nullptr;
