@@ -22,6 +22,7 @@
 #include "books/revenuestatistics.h"
 #include "books/openitems.h"
 #include "books/dunning.h"
+#include "reports/dunningoutput.h"
 #include "books/statementmatching.h"
 #include "data/listreports.h"
 
@@ -1053,30 +1054,15 @@ int AdminCommands::dunningRun(const QStringList &arguments)
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
         int failed = 0;
-        for (const DunningLetter &letter : letters) {
-            stopIfAsked();
-            const QString file = QDir(folder).filePath(dunningFileName(letter));
-            try {
-                writePdfFile(reports.dunningLettersReport({letter}), file);
-            } catch (const std::exception &e) {
+        // With --record each letter is recorded before its finished file takes its name: no file without its
+        // record.
+        for (const DunningOutcome &outcome : DunningOutput(data, reports, run).writePdfs(letters, folder, record)) {
+            if (outcome.done) {
+                m_out << "PDF geschrieben: " << outcome.file << (record ? " – eingetragen" : "") << Qt::endl;
+            } else {
                 ++failed;
-                printError(QStringLiteral("%1: %2").arg(letter.name, messageOf(e)));
-                continue;
+                printError(QStringLiteral("%1: %2").arg(outcome.letter.name, outcome.error));
             }
-            QString line = QStringLiteral("PDF geschrieben: ") + file;
-            if (record) {
-                try {
-                    run.record(letter);
-                    line += QStringLiteral(" – eingetragen");
-                } catch (const std::exception &e) {
-                    // Not recorded: the letter must not go out, so its file goes too.
-                    QFile::remove(file);
-                    ++failed;
-                    printError(QStringLiteral("%1: %2").arg(letter.name, messageOf(e)));
-                    continue;
-                }
-            }
-            m_out << line << Qt::endl;
         }
         return failed == 0 ? 0 : 1;
     } catch (const WorkStopped &) {

@@ -1,4 +1,5 @@
 #include "shell/ui/labordatenwindow.h"
+#include "books/ui/dunningsettingspage.h"
 #include "common/ui/dialogbuttons.h"
 #include "common/ui/fieldlimits.h"
 #include "common/messages.h"
@@ -75,6 +76,8 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     m_pages->addTab(makeTextsPage(), QStringLiteral("Texte"));
     m_pages->addTab(makeMailPage(), QStringLiteral("Email"));
     m_pages->addTab(makeEInvoicePage(), QStringLiteral("E-Rechnung"));
+    m_dunning = new DunningSettingsPage(data, m_pages);
+    m_pages->addTab(m_dunning, QStringLiteral("Mahnwesen"));
 
     QDialogButtonBox *buttons = newOkCancelButtons(this);
     QPushButton *help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
@@ -464,6 +467,7 @@ void TfrmLabordaten::accept()
     // A row the database refuses goes through the update-error window (a wrong IBAN is a check, shown as an
     // error); Cancel keeps the window open with the input.
     try {
+        m_dunning->store();
         if (!storeOrAskOnUpdateError(TUpdateKind::ukModify, [this] { m_store.save(editedData()); },
                                      [this] { return changedControls(controlTexts(this), m_shownTexts); }))
             return;

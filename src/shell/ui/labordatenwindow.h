@@ -15,6 +15,7 @@ class QTabWidget;
 
 namespace velmo {
 
+class DunningSettingsPage;
 class RadioGroup;
 class TdmAllData;
 
@@ -54,6 +55,7 @@ private:
     QByteArray m_logo;
 
     QTabWidget *m_pages = nullptr;
+    DunningSettingsPage *m_dunning = nullptr;  // "Mahnwesen", stored in tables of its own
     QLineEdit *m_laborId = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_strasse = nullptr;
