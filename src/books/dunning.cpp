@@ -328,14 +328,13 @@ QStringList dunningLines(const QList<DunningLetter> &letters)
         lines << QStringLiteral("Keine Rechnung ist zu mahnen.");
         return lines;
     }
-    const DunningSettings defaults = DunningSettings::defaults();
     Cents total = 0;
     for (const DunningLetter &letter : letters) {
         lines << QStringLiteral("%1 %2: %3").arg(letter.krz, letter.name, letter.title);
         for (const DunningItem &item : letter.items) {
             QString line = QStringLiteral("  %1  %2  fällig %3  offen %4  %5")
                                .arg(item.invoice.printedNr, day(item.invoice.datum), day(item.invoice.dueDate()),
-                                    centsText(item.invoice.open()), defaults.level(item.level).bezeichnung);
+                                    centsText(item.invoice.open()), dunningLevelText(item.level));
             if (item.interest != 0)
                 line += QStringLiteral("  Zinsen %1").arg(centsText(item.interest));
             lines << line;
@@ -347,6 +346,27 @@ QStringList dunningLines(const QList<DunningLetter> &letters)
     }
     lines << QStringLiteral("%1 Mahnbriefe, zusammen %2").arg(letters.size()).arg(centsText(total));
     return lines;
+}
+
+QString dunningLevelText(int level)
+{
+    return level >= 1 && level <= kDunningLevels ? QString::fromUtf8(kLevelNames[level - 1]) : QString();
+}
+
+QString dunningHistoryText(const QList<DunningRecord> &records)
+{
+    if (records.isEmpty())
+        return {};
+    QStringList parts;
+    for (const DunningRecord &r : records) {
+        QString part = QStringLiteral("%1 %2 offen %3").arg(day(r.datum), dunningLevelText(r.stufe), centsText(r.offen));
+        if (r.gebuehr != 0)
+            part += QStringLiteral(", Gebühr %1").arg(centsText(r.gebuehr));
+        if (r.zinsen != 0)
+            part += QStringLiteral(", Zinsen %1").arg(centsText(r.zinsen));
+        parts << part;
+    }
+    return QStringLiteral("Mahnungen: ") + parts.join(QStringLiteral("; "));
 }
 
 QString dunningFileName(const DunningLetter &letter)

@@ -134,6 +134,14 @@ private:
     DunningContext m_context;
 };
 
+// The name of a level ("Zahlungserinnerung", "1. Mahnung", "2. Mahnung"); empty for 0 (no letter yet).
+QString dunningLevelText(int level);
+
+// The letters of an invoice as its editor shows them beside the payments: "Mahnungen: 14.02.2024
+// Zahlungserinnerung offen 119,00 €; 28.02.2024 1. Mahnung offen 119,00 €, Gebühr 5,00 €, Zinsen 1,23 €"; empty
+// without letters.
+QString dunningHistoryText(const QList<DunningRecord> &records);
+
 // The proposals as lines for the command line.
 QStringList dunningLines(const QList<DunningLetter> &letters);
 // A file name for a letter's PDF: "Mahnung_<short name>_<yyyy-MM-dd>.pdf", without characters that leave

@@ -516,6 +516,8 @@ void TdmAllData::UpdateDBStructure()
         {5016, "Zahlung erfassen", "Zahlung erfassen", "Eine Zahlung für die ausgewählten Rechnungen buchen"},
         {5017, "Kontoauszug importieren", "Kontoauszug", "Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen"},
         {5018, "Offene Posten", "Offene Posten", "Die offenen Rechnungen je Kunde mit ihrem Alter"},
+        {5019, "Mahnlauf", "Mahnlauf", "Die fälligen Mahnungen vorschlagen und drucken, als PDF speichern oder mailen"},
+        {5020, "Mahnsperre", "Mahnsperre", "Die ausgewählte Rechnung nie mahnen"},
     };
     for (const auto &action : kLaterActions) {
         attempt(QStringLiteral("ACTION %1").arg(action.id), [&] {

@@ -54,7 +54,6 @@ ReportDocument layoutDunningLetters(const ListContext &context, const QList<Dunn
     ListFrame frame(context);
     BandReport &report = frame.report;
     const PageFurniture *furniture = &frame.furniture;
-    const DunningSettings names = DunningSettings::defaults();
     const QList<ReportColumn> columns{{QStringLiteral("Rechnung"), mm(34)},     {QStringLiteral("Datum"), mm(24)},
                                       {QStringLiteral("Fällig am"), mm(24)},    {QStringLiteral("Offen"), mm(28), Qt::AlignRight},
                                       {QStringLiteral("  Stufe"), mm(42)},      {QStringLiteral("Zinsen"), 0, Qt::AlignRight}};
@@ -117,12 +116,12 @@ ReportDocument layoutDunningLetters(const ListContext &context, const QList<Dunn
 
     Band line;
     line.height = [](const BandContext &) { return cellHeight(); };
-    line.paint = [rows, letters, columns, names, &context](BandCanvas &canvas, const BandContext &c) {
+    line.paint = [rows, letters, columns, &context](BandCanvas &canvas, const BandContext &c) {
         const DunningItem &item = letters.at(rows.at(c.row).letter).items.at(rows.at(c.row).item);
         paintCells(canvas, 0, columns,
                    {item.invoice.printedNr, context.settings.date(item.invoice.datum),
                     context.settings.date(item.invoice.dueDate()), centsText(item.invoice.open()),
-                    QStringLiteral("  ") + names.level(item.level).bezeichnung,
+                    QStringLiteral("  ") + dunningLevelText(item.level),
                     item.interest != 0 ? centsText(item.interest) : QString()},
                    fonts::kBody,
                    {QStringLiteral("invoice"), QStringLiteral("date"), QStringLiteral("dueDate"), QStringLiteral("open"),

@@ -83,7 +83,9 @@ CommandRight commandRight(int command)
     // Payments: booking them needs the write right of "Zahlungen", seeing them its read right.
     case PaymentEntry:
     case ImportStatement: return writes("ZAHLUNGEN");
-    case OpenItems: return reads("ZAHLUNGEN");
+    case OpenItems:
+    case Dunning: return reads("ZAHLUNGEN");  // recording a letter needs the write right
+    case DunningBlock: return writes("ZAHLUNGEN");
 
     case CashBookPeriodButton:
     case CashBookPeriod: return reads("KASSENBUCH");

@@ -1,6 +1,8 @@
 #include "shell/ui/mainwindow.h"
 #include "reports/ui/invoicemailaction.h"
 #include "books/ui/paymentwindows.h"
+#include "books/dunning.h"
+#include "reports/ui/dunningwindow.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -132,7 +134,7 @@ const QList<ListPageDefinition> &listPageDefinitions()
           {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
           {"tbtnRechnungenChargen", TraceBatches},
           {"tbtnRechnungenZahlung", PaymentEntry}, {"tbtnRechnungenKontoauszug", ImportStatement},
-          {"tbtnRechnungenOffenePosten", OpenItems}},
+          {"tbtnRechnungenOffenePosten", OpenItems}, {"tbtnRechnungenMahnlauf", Dunning}},
          "rechnungen"},
         {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
@@ -388,6 +390,14 @@ void TfrmMain::buildCommands()
     });
     add(ImportStatement, [this] { openStatementImport(this, m_data); });
     add(OpenItems, [this] { openOpenItems(this, m_data); });
+    add(Dunning, [this] { openDunningRun(this, m_data); });
+    add(DunningBlock, [this] {
+        const QString nr = selectedKeyOn(ListPage::Rechnungen);
+        if (nr.isEmpty())
+            return;
+        velmo::DunningRun dunning(m_data, DunningContext{run().userKrz, run().rightsOf(QLatin1String(kPaymentsModule))});
+        dunning.setInvoiceBlocked(nr, !dunning.invoiceBlocked(nr));
+    });
     setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
     setCustomerOpenAmountProvider([this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
@@ -679,6 +689,9 @@ void TfrmMain::buildInvoiceMenu()
     m_viewOutsideCollective->setCheckable(true);
     addItem(m_invoiceMenu, QStringLiteral("Sammelrechnung r&ückgängig"), UndoLastCollectiveInvoice);
     addItem(m_invoiceMenu, QStringLiteral("Umsatzststistik..."), RevenueStatistics);
+    m_dunningBlock = addItem(m_invoiceMenu, QStringLiteral("&Mahnsperre"), DunningBlock);
+    m_dunningBlock->setObjectName(QStringLiteral("actMahnsperre"));
+    m_dunningBlock->setCheckable(true);
     m_invoiceMenu->addSeparator();
     m_invoiceMenu->addAction(QStringLiteral("Per E-Mail senden"), this, [this] {
         QStringList numbers;  // the selected invoices, one mail per customer
@@ -692,6 +705,17 @@ void TfrmMain::buildInvoiceMenu()
         const bool mayWrite = isEnabled(command::InvoiceToCreditNote, int(ListPage::Rechnungen));
         m_toCreditNote->setEnabled(mayWrite && !isCreditNote);
         m_backToInvoice->setEnabled(mayWrite && isCreditNote);
+        // Credit notes are never dunned: they have no block to set.
+        bool blocked = false;
+        if (!nr.isEmpty() && !isCreditNote) {
+            try {
+                blocked = velmo::DunningRun(m_data, DunningContext{}).invoiceBlocked(nr);
+            } catch (const std::exception &e) {
+                trace(QStringLiteral("Dunning block: ") + QString::fromUtf8(e.what()));
+            }
+        }
+        m_dunningBlock->setChecked(blocked);
+        m_dunningBlock->setEnabled(!nr.isEmpty() && !isCreditNote && isEnabled(command::DunningBlock, int(ListPage::Rechnungen)));
     });
     invoices->grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(invoices->grid(), &QWidget::customContextMenuRequested, this,

@@ -151,6 +151,7 @@ private:
     QMenu *m_invoiceMenu = nullptr;
     QMenu *m_printMenu = nullptr;
     QAction *m_toCreditNote = nullptr;
+    QAction *m_dunningBlock = nullptr;
     QAction *m_backToInvoice = nullptr;
     QAction *m_viewAll = nullptr;
     QAction *m_viewOutsideCollective = nullptr;
