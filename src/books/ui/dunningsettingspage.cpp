@@ -1,4 +1,5 @@
 #include "books/ui/dunningsettingspage.h"
+#include "common/ui/fieldlimits.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -25,7 +26,6 @@ DunningSettingsPage::DunningSettingsPage(TdmAllData &data, QWidget *parent) : QW
         LevelControls &c = m_levels[i];
         c.name = new QLineEdit(box);
         c.name->setObjectName(QStringLiteral("edMahnstufe%1Bezeichnung").arg(n));
-        c.name->setMaxLength(40);
         c.days = new QSpinBox(box);
         c.days->setObjectName(QStringLiteral("spMahnstufe%1Tage").arg(n));
         c.days->setRange(1, 365);
@@ -42,6 +42,8 @@ DunningSettingsPage::DunningSettingsPage(TdmAllData &data, QWidget *parent) : QW
         form->addRow(QStringLiteral("Gebühr:"), c.fee);
         form->addRow(QStringLiteral("Text:"), c.text);
         levels->addWidget(box);
+        limitToColumn(c.name, data, {QStringLiteral("MAHNSTUFE"), QStringLiteral("BEZEICHNUNG")});
+        limitToColumn(c.text, data, {QStringLiteral("MAHNSTUFE"), QStringLiteral("TEXT")});
     }
     layout->addLayout(levels, 1);
 

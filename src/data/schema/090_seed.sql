@@ -267,7 +267,12 @@ INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMOD
 VALUES (81, 5017, 'Kontoauszug importieren', 'Kontoauszug', 'Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen', 0, 0, NULL, NULL, NULL);
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
 VALUES (82, 5018, 'Offene Posten', 'Offene Posten', 'Die offenen Rechnungen je Kunde mit ihrem Alter', 0, 0, NULL, NULL, NULL);
-SET GENERATOR GEN_ACTIONS_ID TO 82;
+/* Dunning */
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (83, 5019, 'Mahnlauf', 'Mahnlauf', 'Die fälligen Mahnungen vorschlagen und drucken, als PDF speichern oder mailen', 0, 0, NULL, NULL, NULL);
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (84, 5020, 'Mahnsperre', 'Mahnsperre', 'Die ausgewählte Rechnung nie mahnen', 0, 0, NULL, NULL, NULL);
+SET GENERATOR GEN_ACTIONS_ID TO 84;
 
 /* Start page layout, five buttons a row:
      row 1: Kunden     Techniker  Angebote  Auftraege  Rechnungen
