@@ -2,6 +2,7 @@
 #include "reports/ui/invoicemailaction.h"
 #include "books/ui/paymentwindows.h"
 #include "books/dunning.h"
+#include "books/openitems.h"
 #include "reports/ui/dunningwindow.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
@@ -76,6 +77,8 @@
 #include "shell/ui/userswindow.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QSaveFile>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -140,6 +143,10 @@ const QList<ListPageDefinition> &listPageDefinitions()
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
         {ListPage::Kassenbuch, "Kassenbuch", "KASSENBUCH", true, {{"tbtnKassenbuchZeitraum", CashBookPeriod}},
          "kassenbuch"},
+        {ListPage::OffenePosten, "OffenePosten", "OFFENE POSTEN", true,
+         {{"tbtnOffenePostenStichtag", OpenItemsOnDay}, {"tbtnOffenePostenCsv", OpenItemsCsv},
+          {"tbtnOffenePostenMahnlauf", Dunning}},
+         "offeneposten"},
     };
     return definitions;
 }
@@ -252,11 +259,12 @@ void TfrmMain::tableChanged(const QString &table)
 {
     static const QHash<QString, QList<ListPage>> listsOf{
         {QStringLiteral("KUNDEN"),
-         {ListPage::Kunden, ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen}},
+         {ListPage::Kunden, ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen,
+          ListPage::OffenePosten}},
         {QStringLiteral("TECHNIKER"), {ListPage::Techniker}},
         {QStringLiteral("ANGEBOT"), {ListPage::Angebote}},
         {QStringLiteral("AUFTRAG"), {ListPage::Auftraege}},
-        {QStringLiteral("RECHNUNG"), {ListPage::Rechnungen}},
+        {QStringLiteral("RECHNUNG"), {ListPage::Rechnungen, ListPage::OffenePosten}},
         {QStringLiteral("KULANZ"), {ListPage::Kulanzen}},
         {QStringLiteral("BRIEFE"), {ListPage::Briefe}},
         {QStringLiteral("KASSENBUCH"), {ListPage::Kassenbuch}},
@@ -277,6 +285,8 @@ void TfrmMain::reloadChangedLists()
             list->reloadKeepingPlace();
         if (page == ListPage::Kassenbuch)
             loadCashBookFooter();
+        if (page == ListPage::OffenePosten)
+            loadOpenItemsFooter();
     }
 }
 
@@ -293,6 +303,8 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
         list->selectKey(key);
     if (page == ListPage::Kassenbuch)
         loadCashBookFooter();
+    if (page == ListPage::OffenePosten)
+        loadOpenItemsFooter();
 }
 
 TfrmMain::~TfrmMain()
@@ -365,6 +377,8 @@ void TfrmMain::buildCommands()
             printCashBook(this, m_cashFrom, m_cashTo);
         else if (list->page() == ListPage::Briefe)
             printSelectedLetter(*list);
+        else if (list->page() == ListPage::OffenePosten)
+            printOpenItems();
         else
             printSelected(list->page(), printButtonReport(belegTypeOf(list->page()), PrintPlace::List));
     });
@@ -389,7 +403,13 @@ void TfrmMain::buildCommands()
         openPaymentEntry(this, m_data, numbers);
     });
     add(ImportStatement, [this] { openStatementImport(this, m_data); });
-    add(OpenItems, [this] { openOpenItems(this, m_data); });
+    // The open items are a list page; the window shows them on another day.
+    add(OpenItems, [this] {
+        showEdited(ListPage::OffenePosten, QVariant());
+        showPage(int(ListPage::OffenePosten));
+    });
+    add(OpenItemsOnDay, [this] { openOpenItems(this, m_data); });
+    add(OpenItemsCsv, [this] { saveOpenItemsCsv(); });
     add(Dunning, [this] { openDunningRun(this, m_data); });
     add(DunningBlock, [this] {
         const QString nr = selectedKeyOn(ListPage::Rechnungen);
@@ -505,20 +525,23 @@ void TfrmMain::printCommission(int technician, const QDate &dayOfMonth)
 
 bool TfrmMain::isEnabled(int command, int page) const
 {
-    if (command >= int(ListPage::Kunden) && command <= int(ListPage::Kassenbuch))
+    if (isListPage(command))
         return rightsAllow(commandRight(command), run().rightsReader(), command);
     const auto entry = m_commands.constFind(command);
     if (entry == m_commands.constEnd())
         return false;
     // The standard commands act on the list of the page; Find only on document pages.
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
-        if ((page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch)) && page != PageKalender)
+        if (!isListPage(page) && page != PageKalender)
             return false;
+    // The open items open their invoice and print their list; nothing is made or deleted there.
+    if (page == int(ListPage::OffenePosten) && (command == command::New || command == command::Delete))
+        return false;
     if (page == PageKalender && (command == command::Print || command == command::Find))
         return true;
     // Documents, letters and the cash book print from their lists.
     if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch
-        && ListPage(page) != ListPage::Briefe)
+        && ListPage(page) != ListPage::Briefe && ListPage(page) != ListPage::OffenePosten)
         return false;
     if (command == command::Find && !isDocumentPage(ListPage(page)))
         return false;
@@ -631,6 +654,10 @@ void TfrmMain::buildListPages()
     buildInvoiceMenu();
     m_cashFooter = new CashBookFooter(m_lists.value(ListPage::Kassenbuch));
     m_lists.value(ListPage::Kassenbuch)->setFooter(m_cashFooter);
+    m_openItemsFooter = new QLabel(m_lists.value(ListPage::OffenePosten));
+    m_openItemsFooter->setObjectName(QStringLiteral("lblOffenePostenSummen"));
+    m_openItemsFooter->setWordWrap(true);
+    m_lists.value(ListPage::OffenePosten)->setFooter(m_openItemsFooter);
 }
 
 // The print menu of the four document pages adapts its items to the page in front.
@@ -838,7 +865,48 @@ void TfrmMain::openLists()
     m_viewOutsideCollective->setChecked(filter.hideCollectiveInvoices);
     applyListColouring();
     loadCashBookFooter();
+    loadOpenItemsFooter();
     enableCommands();
+}
+
+// The open items of today with their dunning levels, for the footer, the print and the CSV file.
+OpenItemsReport TfrmMain::openItemsOfToday(QHash<QString, int> *levels)
+{
+    const QDate today = QDate::currentDate();
+    const OpenItemsReport report = openItemsReport(PaymentBook(m_data, paymentContextOfUser()).openInvoices(today), today);
+    if (levels)
+        *levels = velmo::DunningRun(m_data, DunningContext{}).levels();
+    return report;
+}
+
+void TfrmMain::loadOpenItemsFooter()
+{
+    if (!m_data.isConnected() || !isEnabled(int(ListPage::OffenePosten), int(ListPage::OffenePosten)))
+        return;
+    try {
+        m_openItemsFooter->setText(openItemsLines(openItemsOfToday()).constLast());
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Open items: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::printOpenItems()
+{
+    QHash<QString, int> levels;
+    const OpenItemsReport report = openItemsOfToday(&levels);
+    m_reports->SetMarginsFromOptions();
+    m_reports->showOpenItems(report, levels, run().previewOrPrint() == 2 ? 0 : 1);
+}
+
+void TfrmMain::saveOpenItemsCsv()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Offene Posten speichern"),
+                                                      QStringLiteral("offene-posten.csv"), QStringLiteral("CSV (*.csv)"));
+    if (file.isEmpty())
+        return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(openItemsCsv(openItemsOfToday())) < 0 || !out.commit())
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
 }
 
 void TfrmMain::loadCashBookFooter()
@@ -881,6 +949,7 @@ void TfrmMain::refresh()
             list->selectKey(selected.value(list->page()));
     }
     loadCashBookFooter();
+    loadOpenItemsFooter();
     m_calendar->reload();
 }
 
@@ -914,7 +983,7 @@ void TfrmMain::openModule(int value)
         runCommand(value);
         return;
     }
-    if (value >= int(ListPage::Kunden) && value <= int(ListPage::Kassenbuch) && !isEnabled(value, value))
+    if (isListPage(value) && !isEnabled(value, value))
         return;
     if (value >= 0 && value < m_pages->count() && value != PageIntern)
         showPage(value);
