@@ -20,7 +20,7 @@ ReportDocument layoutOpenItems(const ListContext &context, const OpenItemsReport
     }
     ListFrame frame(context);
     BandReport &bands = frame.report;
-    const QList<ReportColumn> columns{{QStringLiteral("Kunde"), mm(40)},      {QStringLiteral("Rechnung"), mm(30)},
+    const QList<ReportColumn> columns{{QStringLiteral("Kunde"), mm(28)},      {QStringLiteral("Rechnung"), mm(30)},
                                       {QStringLiteral("Datum"), mm(20)},      {QStringLiteral("Fällig"), mm(20)},
                                       {QStringLiteral("Tage"), mm(12), Qt::AlignRight}, {QStringLiteral("Offen"), mm(24), Qt::AlignRight},
                                       {QStringLiteral("  Mahnstufe"), 0}};

@@ -1,7 +1,10 @@
 #include "books/dunning.h"
 #include "common/storerefusal.h"
 #include "data/datamodule.h"
+#include "exchange/xmlmailfixture.h"
 #include "reports/dunningletter.h"
+#include "reports/dunningoutput.h"
+#include "reports/openitemsreport.h"
 #include "reports/reportfixture.h"
 #include "support/subsystemfixtures.h"
 
@@ -34,6 +37,8 @@ private slots:
     void recordingIsAllOrNothing();
     void settingsAreStoredAndAnOlderDatabaseGetsTheTables();
     void theLetterPrintsWithItsInvoicesAndTotal();
+    void aMailedLetterIsRecordedOnlyWhenItWentOut();
+    void theOpenItemsPrintWithTheirLevelAndAgeBands();
 
 private:
     DunningContext context(bool mayWrite = true) const;
@@ -364,6 +369,64 @@ void TestDunning::theLetterPrintsWithItsInvoicesAndTotal()
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                   QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                                   QStringLiteral("2"), file, folder + QStringLiteral("/mahnung")});
+}
+
+void TestDunning::aMailedLetterIsRecordedOnlyWhenItWentOut()
+{
+    db().execute(QStringLiteral("UPDATE KUNDEN SET EMAIL = 'praxis@anders.de' WHERE NR = ?"), {kDrA});
+    db().execute(QStringLiteral("UPDATE KUNDEN SET EMAIL = NULL WHERE NR = ?"), {kDrB});
+    m_data->CommitChanges();
+    const QString a1 = addInvoice(kDrA, QDate(2024, 1, 1), 100.0);
+    const QString b1 = addInvoice(kDrB, QDate(2024, 1, 1), 119.0);
+    const QString root = test::freshWorkFolder(QStringLiteral("dunning-mail"));
+    test::LocalServer server;
+    QVERIFY2(test::XmlMailFixture::startServer(server, root), qPrintable(server.error()));
+    test::XmlMailFixture::setMailSettings(*m_data, m_inst.cipherKey, server.port());
+    run().today = QDate(2024, 3, 1);
+    TfrmQReps reports(*m_data);
+    DunningRun run = dunning();
+    const QList<DunningLetter> letters = run.proposals(QDate(2024, 3, 1));
+    QCOMPARE(letters.size(), 2);
+    const QList<DunningOutcome> outcomes = DunningOutput(*m_data, reports, run).mail(letters, m_inst.cipherKey, QString());
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes.at(0).line(), QStringLiteral("DRA: Zahlungserinnerung erstellt und eingetragen"));
+    QCOMPARE(outcomes.at(1).line(), QStringLiteral("DRB: Zahlungserinnerung nicht erstellt: Email-Adresse des Kunden fehlt"));
+    const QList<test::ReceivedMail> mails = test::receivedMails(root + QStringLiteral("/received"));
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().recipients, QStringList{QStringLiteral("praxis@anders.de")});
+    QVERIFY(mails.first().content.contains("Mahnung_DRA_2024-03-01.pdf"));
+    QCOMPARE(dunning().levels(), (QHash<QString, int>{{a1, 1}}));
+
+    // No server: nothing goes out, nothing is recorded.
+    db().execute(QStringLiteral("UPDATE KUNDEN SET EMAIL = 'praxis@berg.de' WHERE NR = ?"), {kDrB});
+    m_data->CommitChanges();
+    server.stop();
+    const QList<DunningOutcome> failed = DunningOutput(*m_data, reports, run).mail(run.proposals(QDate(2024, 3, 1)), m_inst.cipherKey, QString());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!failed.first().done);
+    QVERIFY(!failed.first().error.isEmpty());
+    QVERIFY(!dunning().levels().contains(b1));
+}
+
+void TestDunning::theOpenItemsPrintWithTheirLevelAndAgeBands()
+{
+    const QString b1 = addInvoice(kDrB, QDate(2024, 1, 1), 119.0);  // due 31.01.
+    const QString a1 = addInvoice(kDrA, QDate(2024, 3, 10), 50.0);  // due 24.03.
+    addLetter(b1, 1, QDate(2024, 2, 14));
+    const QDate asOf(2024, 3, 15);
+    const OpenItemsReport report = openItemsReport(book().openInvoices(asOf), asOf);
+    run().today = asOf;
+    TfrmQReps reports(*m_data);
+    const QString file = test::freshWorkFolder(QStringLiteral("dunning-openitems")) + QStringLiteral("/offene-posten.pdf");
+    writePdfFile(reports.openItemsReport(report, dunning().levels()), file);
+    const QString text = test::pdfPages(file).join('\n');
+    // pdftotext reads "ff" as its ligature: the title is not compared.
+    for (const QString &line : {QStringLiteral("Stichtag: 15.03.2024"),
+                                QStringLiteral("DRB ") + b1 + QStringLiteral(" 01.01.2024 31.01.2024 44 119,00 € Zahlungserinnerung"),
+                                QStringLiteral("DRA ") + a1 + QStringLiteral(" 10.03.2024 24.03.2024 0 50,00 €"),
+                                QStringLiteral("31–60 Tage 119,00 €"), QStringLiteral("nicht fällig 50,00 €"),
+                                QStringLiteral("Gesamt (2 Rechnungen) 169,00 €")})
+        QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + text));
 }
 
 QTEST_MAIN(TestDunning)
