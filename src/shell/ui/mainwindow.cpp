@@ -993,7 +993,7 @@ void TfrmMain::showHelp()
 {
     const int page = currentPage();
     QString topic = QStringLiteral("index");
-    if (const ListPageDefinition *d = definitionOf(ListPage(page)); d && page >= 1 && page <= 8)
+    if (const ListPageDefinition *d = definitionOf(ListPage(page)); d && isListPage(page))
         topic = QLatin1String(d->helpTopic);
     else if (page == PageKalender)
         topic = QStringLiteral("kontakte");
