@@ -1,5 +1,6 @@
 #include "books/dunning.h"
 #include "books/ui/dunningsettingspage.h"
+#include "books/ui/paymentwindows.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "data/datamodule.h"
@@ -39,6 +40,7 @@ private slots:
     void theRunProducesOnlyTheTickedLetters();
     void theLaboratoryDataStoreTheDunningSettings();
     void keineMahnungenIsPartOfTheCustomer();
+    void theInvoiceListBlocksAnInvoiceAndTheEditorShowsItsLetters();
 
 private:
     void addLetter(const QString &invoice, int level, const QDate &datum);
@@ -49,7 +51,10 @@ void TestDunningWindows::initTestCase() { installPayments(QStringLiteral("dunnin
 void TestDunningWindows::init()
 {
     startPaymentCase();
-    for (const char *sql : {"DELETE FROM MAHNUNG", "DELETE FROM MAHNSPERREKUNDE", "DELETE FROM MAHNSPERRERECHNUNG"})
+    // No letters, no blocks, and the settings of a new database (no interest).
+    for (const char *sql : {"DELETE FROM MAHNUNG", "DELETE FROM MAHNSPERREKUNDE", "DELETE FROM MAHNSPERRERECHNUNG",
+                            "UPDATE MAHNEINSTELLUNG SET ZINSEN = 0, BASISZINSSATZ = 1.27, ZINSAUFSCHLAG = 9",
+                            "UPDATE MAHNSTUFE SET TAGE = 14, GEBUEHR = CASE STUFE WHEN 1 THEN 0 WHEN 2 THEN 5 ELSE 10 END"})
         db().execute(QLatin1String(sql));
     m_data->CommitChanges();
 }
@@ -177,6 +182,35 @@ void TestDunningWindows::keineMahnungenIsPartOfTheCustomer()
     store.save(*customer);
     QCOMPARE(store.load(kDrB)->keineMahnungen, false);
     QCOMPARE(DunningRun(*m_data, {}).proposals(QDate(2024, 6, 1)).size(), 1);
+}
+
+void TestDunningWindows::theInvoiceListBlocksAnInvoiceAndTheEditorShowsItsLetters()
+{
+    const QString nr = addInvoice(kDrB, QDate(2024, 1, 1), 119.0);
+    TfrmMain main(*m_data, QString());
+    main.openLists();
+    main.runCommand(int(ListPage::Rechnungen));
+    auto *invoices = qobject_cast<ListPageWidget *>(main.findChild<QStackedWidget *>("pcModules")->currentWidget());
+    QVERIFY(invoices);
+    invoices->selectKey(nr);
+    main.runCommand(command::DunningBlock);
+    QVERIFY(DunningRun(*m_data, {}).invoiceBlocked(nr));
+    QVERIFY(DunningRun(*m_data, {}).proposals(QDate(2024, 6, 1)).isEmpty());
+    main.runCommand(command::DunningBlock);
+    QVERIFY(!DunningRun(*m_data, {}).invoiceBlocked(nr));
+    // Without the write right of "Zahlungen" the block stays as it is.
+    run().rights.setValue(QStringLiteral("ZAHLUNGEN"), QStringLiteral("10"));
+    main.runCommand(command::DunningBlock);
+    QVERIFY(!DunningRun(*m_data, {}).invoiceBlocked(nr));
+    run().rights.setValue(QStringLiteral("ZAHLUNGEN"), QStringLiteral("11"));
+
+    // The editor's payment line names the letters.
+    DunningContext context;
+    context.rights = Rights::full();
+    DunningRun dunning(*m_data, context);
+    dunning.record(dunning.proposals(QDate(2024, 3, 1)).first());
+    QCOMPARE(invoicePaymentStatus(*m_data, nr),
+             QStringLiteral("Offen: 119,00 € (offen) – Mahnungen: 01.03.2024 Zahlungserinnerung offen 119,00 €"));
 }
 
 QTEST_MAIN(TestDunningWindows)
