@@ -243,8 +243,9 @@ QList<DunningRecord> DunningRun::record(const DunningLetter &letter)
             r.stufe = item.level;
             r.datum = letter.datum;
             r.offen = item.invoice.open();
+            // The letter's fee once, on its first invoice of the letter's level.
             r.gebuehr = !feeKept && item.level == letter.level ? letter.fee : 0;
-            feeKept = feeKept || r.gebuehr != 0 || item.level == letter.level;
+            feeKept = feeKept || item.level == letter.level;
             r.zinsen = item.interest;
             r.kundenNr = letter.kundenNr;
             r.erstelltVon = m_context.login;

@@ -254,6 +254,11 @@ void TestDunning::oneLetterPerCustomerWithTheFeeOfItsHighestLevel()
     DunningSettings settings = loadDunningSettings(*m_data);
     settings.interest = false;
     QCOMPARE(dunning().proposals(asOf, settings).at(1).interestTotal(), Cents(0));
+    // Recorded, the letter's fee is kept once, on its invoice of the letter's level.
+    dunning().record(b);
+    QCOMPARE(dunning().recordsOf(b1).last().gebuehr, Cents(500));  // after its reminder
+    QCOMPARE(dunning().recordsOf(b2).first().gebuehr, Cents(0));
+    QCOMPARE(dunning().recordsOf(b2).first().briefNr, dunning().recordsOf(b1).last().briefNr);
 }
 
 void TestDunning::recordingIsAllOrNothing()

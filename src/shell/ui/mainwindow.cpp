@@ -144,8 +144,8 @@ const QList<ListPageDefinition> &listPageDefinitions()
         {ListPage::Kassenbuch, "Kassenbuch", "KASSENBUCH", true, {{"tbtnKassenbuchZeitraum", CashBookPeriod}},
          "kassenbuch"},
         {ListPage::OffenePosten, "OffenePosten", "OFFENE POSTEN", true,
-         {{"tbtnOffenePostenStichtag", OpenItemsOnDay}, {"tbtnOffenePostenCsv", OpenItemsCsv},
-          {"tbtnOffenePostenMahnlauf", Dunning}},
+         {{"tbtnOffenePostenZahlung", PaymentEntry}, {"tbtnOffenePostenStichtag", OpenItemsOnDay},
+          {"tbtnOffenePostenCsv", OpenItemsCsv}, {"tbtnOffenePostenMahnlauf", Dunning}},
          "offeneposten"},
     };
     return definitions;
@@ -397,12 +397,17 @@ void TfrmMain::buildCommands()
     add(TraceBatches, [this] { openBatchTrace(this, m_data); });
     add(PaymentEntry, [this] {
         QStringList numbers;
-        if (currentList() && currentList()->page() == ListPage::Rechnungen)
+        // The invoices page and the open items list invoices by their number.
+        if (currentList() && (currentList()->page() == ListPage::Rechnungen || currentList()->page() == ListPage::OffenePosten))
             for (const QVariant &key : currentList()->selectedKeys())
                 numbers << key.toString();
         openPaymentEntry(this, m_data, numbers);
+        showEdited(ListPage::OffenePosten);
     });
-    add(ImportStatement, [this] { openStatementImport(this, m_data); });
+    add(ImportStatement, [this] {
+        openStatementImport(this, m_data);
+        showEdited(ListPage::OffenePosten);
+    });
     // The open items are a list page; the window shows them on another day.
     add(OpenItems, [this] {
         showEdited(ListPage::OffenePosten, QVariant());
@@ -410,7 +415,10 @@ void TfrmMain::buildCommands()
     });
     add(OpenItemsOnDay, [this] { openOpenItems(this, m_data); });
     add(OpenItemsCsv, [this] { saveOpenItemsCsv(); });
-    add(Dunning, [this] { openDunningRun(this, m_data); });
+    add(Dunning, [this] {
+        openDunningRun(this, m_data);
+        showEdited(ListPage::OffenePosten);
+    });
     add(DunningBlock, [this] {
         const QString nr = selectedKeyOn(ListPage::Rechnungen);
         if (nr.isEmpty())
