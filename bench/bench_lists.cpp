@@ -205,7 +205,8 @@ const struct {
     const char *name;
 } kPages[] = {{ListPage::Kunden, "Kunden"},       {ListPage::Techniker, "Techniker"}, {ListPage::Angebote, "Angebote"},
               {ListPage::Auftraege, "Auftraege"}, {ListPage::Rechnungen, "Rechnungen"}, {ListPage::Kulanzen, "Kulanzen"},
-              {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"}};
+              {ListPage::Briefe, "Briefe"},       {ListPage::Kassenbuch, "Kassenbuch"},
+              {ListPage::OffenePosten, "OffenePosten"}};
 
 // Whole lists against the bare fetch of the same statement, alternately.
 void benchWholeLists(TdmAllData &data)

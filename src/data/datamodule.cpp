@@ -537,7 +537,11 @@ void TdmAllData::UpdateDBStructure()
         {5016, "Zahlung erfassen", "Zahlung erfassen", "Eine Zahlung für die ausgewählten Rechnungen buchen"},
         {5017, "Kontoauszug importieren", "Kontoauszug", "Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen"},
         {5018, "Offene Posten", "Offene Posten", "Die offenen Rechnungen je Kunde mit ihrem Alter"},
-        {5019, "DATEV-Export", "DATEV", "Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben"},
+        {5019, "Mahnlauf", "Mahnlauf", "Die fälligen Mahnungen vorschlagen und drucken, als PDF speichern oder mailen"},
+        {5020, "Mahnsperre", "Mahnsperre", "Die ausgewählte Rechnung nie mahnen"},
+        {5021, "Offene Posten zu einem Stichtag", "Stichtag", "Die offenen Posten an einem gewählten Tag"},
+        {5022, "Offene Posten als CSV speichern", "CSV speichern", "Die offenen Posten als CSV-Datei für eine Tabellenkalkulation"},
+        {5023, "DATEV-Export", "DATEV", "Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben"},
     };
     for (const auto &action : kLaterActions) {
         attempt(QStringLiteral("ACTION %1").arg(action.id), [&] {

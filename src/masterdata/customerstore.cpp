@@ -2,6 +2,7 @@
 #include "data/datamodule.h"
 #include "common/storerefusal.h"
 #include "data/fb/savepointguard.h"
+#include "masterdata/dunningblock.h"
 #include "exchange/bankaccount.h"
 #include "masterdata/references.h"
 #include "masterdata/stampedtable.h"
@@ -86,6 +87,7 @@ std::optional<CustomerRecord> CustomerStore::load(int nr)
     r.infotext = text("INFOTEXT");
     r.photo = row[QStringLiteral("PHOTO")].toByteArray();
     r.debitorKonto = optionalNumber(row[QStringLiteral("DEBITORKONTO")]);
+    r.keineMahnungen = customerDunningBlocked(m_data, r.nr);
     r.stamps = stampsOf(row);
     return r;
 }
@@ -107,6 +109,10 @@ void CustomerStore::save(CustomerRecord &record)
                                     holder.first().value(0).toString().trimmed())
                                .toStdString());
     record.nr = saveRow(m_data, customers(), record.nr, editedValues(record));
+    if (record.keineMahnungen != customerDunningBlocked(m_data, record.nr)) {
+        writeCustomerDunningBlock(m_data, record.nr, record.keineMahnungen);
+        m_data.CommitChanges();
+    }
 }
 
 void CustomerStore::remove(int nr)

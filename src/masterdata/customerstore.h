@@ -45,6 +45,7 @@ struct CustomerRecord
     QString infotext;
     QByteArray photo;
     std::optional<int> debitorKonto;  // the DATEV debtor account; none: the base of the settings + nr
+    bool keineMahnungen = false;  // "Keine Mahnungen": never dunned (MAHNSPERREKUNDE)
     RecordStamps stamps;  // read only: filled by the store
 };
 

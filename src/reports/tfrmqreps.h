@@ -5,11 +5,14 @@
 #include "reports/reportsettings.h"
 #include "reports/revenuereports.h"
 
+#include <QHash>
 #include <memory>
 
 namespace velmo {
 
 struct BatchUse;
+struct DunningLetter;
+struct OpenItemsReport;
 
 class TdmAllData;
 
@@ -112,6 +115,12 @@ public:
     // preview (mode 1) or printed on the default printer (mode 0). Made in batchtracereport.cpp.
     ReportDocument batchTraceReport(const QStringList &heading, const QList<BatchUse> &uses);
     ReportOutcome showBatchTrace(const QStringList &heading, const QList<BatchUse> &uses, int mode);
+    // The dunning letters of a run, one per customer (dunningletter.cpp).
+    ReportDocument dunningLettersReport(const QList<DunningLetter> &letters);
+    // The open items on their day with each invoice's dunning level (openitemsreport.cpp); shown in the preview
+    // (mode 1) or printed (mode 0).
+    ReportDocument openItemsReport(const OpenItemsReport &report, const QHash<QString, int> &levels);
+    ReportOutcome showOpenItems(const OpenItemsReport &report, const QHash<QString, int> &levels, int mode);
 
     // The kinds this engine lays out, and the document kind each of them prints (any for 33, 34, 35).
     static bool isReportKind(int kind);

@@ -21,6 +21,8 @@
 #include "books/goldbook.h"
 #include "books/revenuestatistics.h"
 #include "books/openitems.h"
+#include "books/dunning.h"
+#include "reports/dunningoutput.h"
 #include "books/statementmatching.h"
 #include "data/listreports.h"
 
@@ -206,6 +208,11 @@ const std::vector<AdminCommands::Command> &AdminCommands::commands()
         {QStringLiteral("--open-items"),
          QStringLiteral("--open-items [--as-of DATUM] [--csv DATEI]\n    zeigt die offenen Posten je Kunde mit ihrem Alter"),
          &AdminCommands::openItems},
+        {QStringLiteral("--dunning-run"),
+         QStringLiteral("--dunning-run [--as-of DATUM] [--pdf ORDNER [--record]]\n"
+                        "    zeigt die fälligen Mahnungen je Kunde; mit --pdf ein Mahnbrief je Kunde als PDF,\n"
+                        "    mit --record werden die geschriebenen Mahnbriefe eingetragen"),
+         &AdminCommands::dunningRun, Uses{}, Output::PagesWithPdfOption},
         {QStringLiteral("--backup"),
          QStringLiteral("--backup [DATEI]\n    sichert die Datenbank und gibt den Pfad der Sicherung aus"),
          &AdminCommands::backup},
@@ -1005,6 +1012,69 @@ int AdminCommands::openItems(const QStringList &arguments)
             }
         }
         return 0;
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+
+int AdminCommands::dunningRun(const QStringList &arguments)
+{
+    QDate asOf = QDate::currentDate();
+    QString folder;
+    bool record = false;
+    bool wrongUse = false;
+    for (int i = 0; i < arguments.size() && !wrongUse; ++i) {
+        const bool hasValue = i + 1 < arguments.size();
+        if (arguments.at(i) == QLatin1String("--as-of") && hasValue && dateOf(arguments.at(i + 1)).isValid())
+            asOf = dateOf(arguments.at(++i));
+        else if (arguments.at(i) == QLatin1String("--pdf") && hasValue)
+            folder = arguments.at(++i);
+        else if (arguments.at(i) == QLatin1String("--record"))
+            record = true;
+        else
+            wrongUse = true;
+    }
+    // A letter is recorded only once it was written: --record goes with --pdf.
+    if (wrongUse || (record && folder.isEmpty())) {
+        m_err << "Aufruf: velmodental --dunning-run [--as-of DATUM] [--pdf ORDNER [--record]]" << Qt::endl;
+        return 2;
+    }
+    try {
+        TdmAllData data(m_paths, m_cipherKey);
+        data.connect();
+        DunningContext context;
+        context.login = commandLinePayments().login;
+        context.rights = Rights::full();
+        DunningRun run(data, context);
+        const QList<DunningLetter> letters = run.proposals(asOf);
+        for (const QString &line : dunningLines(letters))
+            m_out << line << Qt::endl;
+        if (folder.isEmpty())
+            return 0;
+        if (!QDir().mkpath(folder)) {
+            printError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+            return 1;
+        }
+        if (velmo::run().today.isNull())
+            velmo::run().today = QDate::currentDate();
+        TfrmQReps reports(data);
+        reports.SetMarginsFromOptions();
+        int failed = 0;
+        // With --record each letter is recorded before its finished file takes its name: no file without its
+        // record.
+        for (const DunningOutcome &outcome : DunningOutput(data, reports, run).writePdfs(letters, folder, record)) {
+            if (outcome.done) {
+                m_out << "PDF geschrieben: " << outcome.file << (record ? " – eingetragen" : "") << Qt::endl;
+            } else {
+                ++failed;
+                printError(QStringLiteral("%1: %2").arg(outcome.letter.name, outcome.error));
+            }
+        }
+        return failed == 0 ? 0 : 1;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Der Mahnlauf wurde abgebrochen"));
     } catch (const std::exception &e) {
         printError(messageOf(e));
     }

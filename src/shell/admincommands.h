@@ -95,6 +95,8 @@ private:
     int openItems(const QStringList &arguments);
     // The DATEV hand-over (datevcommand.cpp).
     int datevExport(const QStringList &arguments);
+    // The dunning run (dunningcommand.cpp): the proposals, a PDF per letter, recording them.
+    int dunningRun(const QStringList &arguments);
     void printError(const QString &message);
     bool noFurtherArguments(const QString &command, const QStringList &rest);
     // The options of the user named by --user for this run; false (told) when there is no such user.

@@ -1,4 +1,5 @@
 #include "shell/commands.h"
+#include "books/payments.h"
 
 namespace velmo {
 
@@ -20,6 +21,7 @@ QString moduleOfPage(ListPage page)
     case ListPage::Kulanzen: return QStringLiteral("KULANZEN");
     case ListPage::Kassenbuch: return QStringLiteral("KASSENBUCH");
     case ListPage::Briefe: return QLatin1String(kLettersAndAppointmentsModule);
+    case ListPage::OffenePosten: return QLatin1String(kPaymentsModule);
     }
     return {};
 }
@@ -28,13 +30,13 @@ QString moduleOfPage(int page)
 {
     if (page == kCalendarPage)
         return QLatin1String(kLettersAndAppointmentsModule);
-    return page >= int(ListPage::Kunden) && page <= int(ListPage::Kassenbuch) ? moduleOfPage(ListPage(page)) : QString();
+    return isListPage(page) ? moduleOfPage(ListPage(page)) : QString();
 }
 
 CommandRight commandRight(int command)
 {
     using namespace velmo::command;
-    if (command >= int(ListPage::Kunden) && command <= int(ListPage::Kassenbuch))
+    if (isListPage(command))
         return reads(); // showing a list page
     switch (command) {
     case New:
@@ -83,7 +85,11 @@ CommandRight commandRight(int command)
     // Payments: booking them needs the write right of "Zahlungen", seeing them its read right.
     case PaymentEntry:
     case ImportStatement: return writes("ZAHLUNGEN");
-    case OpenItems: return reads("ZAHLUNGEN");
+    case OpenItems:
+    case OpenItemsOnDay:
+    case OpenItemsCsv:
+    case Dunning: return reads("ZAHLUNGEN");  // recording a letter needs the write right
+    case DunningBlock: return writes("ZAHLUNGEN");
     // The hand-over to the tax advisor reads the books and marks the period it exported.
     case DatevExport: return writes("ZAHLUNGEN");
 

@@ -93,6 +93,31 @@ ListQuery listQuery(ListPage page, const ListFilter &filter)
                      formatted("DATUM", "Datum", ColumnFormat::Date)};
         q.defaultOrder = QStringLiteral("NR DESCENDING");
         break;
+    case ListPage::OffenePosten:
+        // An invoice is open for its gross total less the credit notes that name it and its payments; due the
+        // customer's payment target after its date as printed (the number's day, else the day it was printed,
+        // else the day it was made).
+        q.select = QStringLiteral(
+            "SELECT NR, RECHNUNG, KUNDENKRZ, KUNDENNAME, DATUM, DATEADD(DAY, ZIEL, DATUM) AS FAELLIG, "
+            "MAXVALUE(0, DATEDIFF(DAY, DATEADD(DAY, ZIEL, DATUM), CAST(? AS DATE))) AS UEBERFAELLIG, OFFEN, MAHNSTUFE FROM ("
+            "SELECT R.NR, COALESCE(NULLIF(TRIM(R.SCHEINNR), ''), R.NR) AS RECHNUNG, K.KRZ AS KUNDENKRZ, K.NAME AS KUNDENNAME, "
+            "CASE WHEN NULLIF(TRIM(R.SCHEINNR), '') IS NOT NULL THEN R.SCHEINDATUM "
+            "ELSE CAST(COALESCE(R.GEDRUCKTAM, R.ANGELEGTAM) AS DATE) END AS DATUM, COALESCE(K.ZAHLUNGSZIEL, 0) AS ZIEL, "
+            "ROUND(COALESCE(R.BRUTTOSUMME, 0) + COALESCE(G.BETRAG, 0) - COALESCE(Z.BETRAG, 0), 2) AS OFFEN, "
+            "CASE M.STUFE WHEN 1 THEN 'Zahlungserinnerung' WHEN 2 THEN '1. Mahnung' WHEN 3 THEN '2. Mahnung' END AS MAHNSTUFE "
+            "FROM RECHNUNG R LEFT JOIN KUNDEN K ON K.NR = R.KUNDENNR "
+            "LEFT JOIN (SELECT GUTSCHRIFTZU, SUM(BRUTTOSUMME) AS BETRAG FROM RECHNUNG WHERE CONVERTIERTAM IS NOT NULL "
+            "AND GUTSCHRIFTZU IS NOT NULL GROUP BY GUTSCHRIFTZU) G ON G.GUTSCHRIFTZU = R.NR "
+            "LEFT JOIN (SELECT RECHNUNGNR, SUM(BETRAG) AS BETRAG FROM ZAHLUNG GROUP BY RECHNUNGNR) Z ON Z.RECHNUNGNR = R.NR "
+            "LEFT JOIN (SELECT RECHNUNGNR, MAX(STUFE) AS STUFE FROM MAHNUNG GROUP BY RECHNUNGNR) M ON M.RECHNUNGNR = R.NR "
+            "WHERE R.CONVERTIERTAM IS NULL) OP WHERE OP.OFFEN > 0");
+        q.params << filter.today;
+        q.columns = {plain("NR", "Nr"), plain("RECHNUNG", "Rechnung"), plain("KUNDENKRZ", "Kürzel"),
+                     plain("KUNDENNAME", "Kunde"), formatted("DATUM", "Datum", ColumnFormat::Date),
+                     formatted("FAELLIG", "Fällig am", ColumnFormat::Date), plain("UEBERFAELLIG", "Tage überfällig"),
+                     formatted("OFFEN", "Offen", ColumnFormat::Currency), plain("MAHNSTUFE", "Mahnstufe")};
+        q.defaultOrder = QStringLiteral("7 DESCENDING, 1");  // the longest overdue first
+        break;
     case ListPage::Kassenbuch:
         q.select = QStringLiteral(
             "SELECT KB.SATZNR, KB.DATUM, "
@@ -124,6 +149,7 @@ QString emptyListNounForOpen(ListPage page)
     case ListPage::Kulanzen: return QStringLiteral("Kulanz");
     case ListPage::Briefe: return QStringLiteral("Brief");
     case ListPage::Kassenbuch: return QStringLiteral("Kassenbuch-Eintrag");
+    case ListPage::OffenePosten: return QStringLiteral("Rechnung");
     }
     return QString();
 }
@@ -139,8 +165,14 @@ QString emptyListNounForDelete(ListPage page)
     case ListPage::Kulanzen: return QStringLiteral("Kulanzen");
     case ListPage::Briefe: return QStringLiteral("Briefe");
     case ListPage::Kassenbuch: return QStringLiteral("Kassenbuch-Eintrag");
+    case ListPage::OffenePosten: return QStringLiteral("Rechnungen");
     }
     return QString();
+}
+
+bool isListPage(int page)
+{
+    return (page >= int(ListPage::Kunden) && page <= int(ListPage::Kassenbuch)) || page == int(ListPage::OffenePosten);
 }
 
 TBelegType belegTypeOf(ListPage page)

@@ -9,14 +9,17 @@
 namespace velmo {
 
 // The list pages of the main window, by their page index.
-enum class ListPage { Kunden = 1, Techniker = 2, Angebote = 3, Auftraege = 4, Rechnungen = 5, Kulanzen = 6, Briefe = 7, Kassenbuch = 8 };
+// "Offene Posten" came later: its page follows the calendar, master data, system and internal pages.
+enum class ListPage { Kunden = 1, Techniker = 2, Angebote = 3, Auftraege = 4, Rechnungen = 5, Kulanzen = 6, Briefe = 7, Kassenbuch = 8,
+                      OffenePosten = 13 };
+bool isListPage(int page);
 
 // What decides which rows the lists show.
 struct ListFilter
 {
     bool hideCollectiveInvoices = false; // option HideSRRechnungen
     int recentDays = 60;                 // option AAKTage: 0 or less shows every quote, order and goodwill case
-    QDate today;
+    QDate today;                         // also the day the open items are overdue on
     QDate cashBookFrom;                  // the cash book's period
     QDate cashBookTo;
 };

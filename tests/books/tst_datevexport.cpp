@@ -383,7 +383,7 @@ void TestDatevExport::anOlderDatabaseGetsTheDatevTables()
     // A database of the version before the hand-over: neither the tables, nor the customers' own accounts, nor
     // the command.
     for (const char *statement : {"DROP TABLE DATEVEXPORT", "DROP TABLE DATEVEINSTELLUNG", "DROP SEQUENCE GEN_DATEVEXPORTNR",
-                                  "ALTER TABLE KUNDEN DROP DEBITORKONTO", "DELETE FROM ACTIONS WHERE ACTION_ID = 5019"}) {
+                                  "ALTER TABLE KUNDEN DROP DEBITORKONTO", "DELETE FROM ACTIONS WHERE ACTION_ID = 5023"}) {
         db().execute(QString::fromLatin1(statement));
         m_data->CommitChanges();
     }
@@ -392,7 +392,7 @@ void TestDatevExport::anOlderDatabaseGetsTheDatevTables()
     for (const char *object : {"DATEVEXPORT", "DATEVEINSTELLUNG", "GEN_DATEVEXPORTNR", "KUNDEN.DEBITORKONTO"})
         QVERIFY2(made.contains(QLatin1String(object)), qPrintable(made));
     m_data->UpdateDBStructure();  // the start's update brings the command
-    QCOMPARE(count("SELECT COUNT(*) FROM ACTIONS WHERE ACTION_ID = 5019"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM ACTIONS WHERE ACTION_ID = 5023"), 1);
     // No settings stored: SKR03's accounts, and no export before the numbers are there.
     QVERIFY(DatevSettingsStore(*m_data).load() == DatevSettings::defaults());
     QVERIFY_THROWS_EXCEPTION(StoreRefusal, exported(m_folder + "/alt.csv"));

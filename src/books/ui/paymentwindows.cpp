@@ -1,4 +1,5 @@
 #include "books/ui/paymentwindows.h"
+#include "books/dunning.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/storerefusal.h"
@@ -341,6 +342,9 @@ void OpenItemsWindow::load()
 {
     try {
         m_report = openItemsReport(PaymentBook(m_data, paymentContextOfUser()).openInvoices(m_asOf->date()), m_asOf->date());
+        DunningContext dunning;
+        dunning.login = run().userKrz;
+        m_levels = DunningRun(m_data, dunning).levels();
     } catch (const std::exception &e) {
         showError(databaseErrorText(e));
         return;
@@ -349,6 +353,7 @@ void OpenItemsWindow::load()
                         QStringLiteral("Tage überfällig"), QStringLiteral("Offen")};
     for (int band = 0; band < kAgeBands; ++band)
         headers << ageBandText(AgeBand(band));
+    headers << QStringLiteral("Mahnstufe");
     m_model->clear();
     m_model->setHorizontalHeaderLabels(headers);
     const auto bandItems = [](const BandAmounts &bands) {
@@ -365,7 +370,7 @@ void OpenItemsWindow::load()
                                                       item(dayText(open.invoice.dueDate())),
                                                       item(QString::number(open.daysOverdue), true),
                                                       item(centsText(open.invoice.open()), true)}
-                               + bandItems(bands));
+                               + bandItems(bands) + QList<QStandardItem *>{item(dunningLevelText(m_levels.value(open.invoice.nr)))});
         }
         QList<QStandardItem *> sum{item(customer.krz), item(QStringLiteral("Summe ") + customer.name), item(QString()),
                                    item(QString()), item(QString()), item(centsText(customer.total), true)};
@@ -452,6 +457,10 @@ QString invoicePaymentStatus(TdmAllData &data, const QString &nr)
         text += QStringLiteral(" – Gutschrift %1").arg(centsText(balance->credited));
     for (const Payment &p : book.payments(nr))
         text += QStringLiteral(" – %1 %2 %3").arg(dayText(p.datum), centsText(p.betrag), paymentKindText(p.kind));
+    DunningContext dunning;
+    dunning.login = run().userKrz;
+    if (const QString letters = dunningHistoryText(DunningRun(data, dunning).recordsOf(nr)); !letters.isEmpty())
+        text += QStringLiteral(" – ") + letters;
     return text;
 }
 

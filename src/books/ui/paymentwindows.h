@@ -79,6 +79,7 @@ private:
 
     TdmAllData &m_data;
     OpenItemsReport m_report;
+    QHash<QString, int> m_levels;  // the dunning level of each invoice with a letter
     QDateEdit *m_asOf;
     QStandardItemModel *m_model;
     QLabel *m_total;

@@ -267,10 +267,20 @@ INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMOD
 VALUES (81, 5017, 'Kontoauszug importieren', 'Kontoauszug', 'Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen', 0, 0, NULL, NULL, NULL);
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
 VALUES (82, 5018, 'Offene Posten', 'Offene Posten', 'Die offenen Rechnungen je Kunde mit ihrem Alter', 0, 0, NULL, NULL, NULL);
+/* Dunning */
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (83, 5019, 'Mahnlauf', 'Mahnlauf', 'Die fälligen Mahnungen vorschlagen und drucken, als PDF speichern oder mailen', 0, 0, NULL, NULL, NULL);
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (84, 5020, 'Mahnsperre', 'Mahnsperre', 'Die ausgewählte Rechnung nie mahnen', 0, 0, NULL, NULL, NULL);
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (85, 5021, 'Offene Posten zu einem Stichtag', 'Stichtag', 'Die offenen Posten an einem gewählten Tag', 0, 0, NULL, NULL, NULL);
+INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
+VALUES (86, 5022, 'Offene Posten als CSV speichern', 'CSV speichern', 'Die offenen Posten als CSV-Datei für eine Tabellenkalkulation', 0, 0, NULL, NULL, NULL);
+SET GENERATOR GEN_ACTIONS_ID TO 86;
 /* The hand-over to the tax advisor */
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
-VALUES (83, 5019, 'DATEV-Export', 'DATEV', 'Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben', 0, 0, NULL, NULL, NULL);
-SET GENERATOR GEN_ACTIONS_ID TO 83;
+VALUES (87, 5023, 'DATEV-Export', 'DATEV', 'Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben', 0, 0, NULL, NULL, NULL);
+SET GENERATOR GEN_ACTIONS_ID TO 87;
 
 /* Start page layout, five buttons a row:
      row 1: Kunden     Techniker  Angebote  Auftraege  Rechnungen

@@ -12,6 +12,7 @@
 #include "masterdata/searches.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -195,6 +196,10 @@ QWidget *TfrmKunden::makeParameterPage()
     paymentForm->addRow(QStringLiteral("Skonto (%):"), m_skonto);
     paymentForm->addRow(QStringLiteral("Zahlungsziel (Tage):"), m_zahlungsziel);
     paymentForm->addRow(QStringLiteral("Debitorenkonto (DATEV):"), m_debitorKonto);
+    m_keineMahnungen = new QCheckBox(QStringLiteral("Keine Mahnungen"), payment);
+    m_keineMahnungen->setObjectName(QStringLiteral("cbKeineMahnungen"));
+    connect(m_keineMahnungen, &QCheckBox::toggled, this, [this] { markModified(); });
+    paymentForm->addRow(QString(), m_keineMahnungen);
     m_openAmount = new QLabel(payment);
     m_openAmount->setObjectName(QStringLiteral("lblOffen"));
     paymentForm->addRow(QStringLiteral("Offene Posten:"), m_openAmount);
@@ -319,6 +324,7 @@ void TfrmKunden::showRecord(const CustomerRecord &r)
         m_skonto->setValue(r.skonto);
         m_zahlungsziel->setValue(r.zahlungsziel);
         m_debitorKonto->setValue(r.debitorKonto.value_or(0));
+        m_keineMahnungen->setChecked(r.keineMahnungen);
         m_geburtstag->setNullableDate(r.geburtstag);
         m_infotext->setPlainText(r.infotext);
         m_photo = r.photo;
@@ -366,6 +372,7 @@ CustomerRecord TfrmKunden::editedRecord() const
     r.skonto = m_skonto->value();
     r.zahlungsziel = m_zahlungsziel->value();
     r.debitorKonto = m_debitorKonto->value() > 0 ? std::optional<int>(m_debitorKonto->value()) : std::nullopt;
+    r.keineMahnungen = m_keineMahnungen->isChecked();
     r.geburtstag = m_geburtstag->nullableDate();
     r.infotext = m_infotext->toPlainText();
     r.photo = m_photo;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,7 @@ private:
     QDoubleSpinBox *m_skonto = nullptr;
     QSpinBox *m_zahlungsziel = nullptr;
     QSpinBox *m_debitorKonto = nullptr;
+    QCheckBox *m_keineMahnungen = nullptr;
     DateField *m_geburtstag = nullptr;
     QPlainTextEdit *m_infotext = nullptr;
     QLabel *m_photoView = nullptr;

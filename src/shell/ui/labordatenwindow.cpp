@@ -1,5 +1,6 @@
 #include "shell/ui/labordatenwindow.h"
 #include "books/ui/datevsettingspage.h"
+#include "books/ui/dunningsettingspage.h"
 #include "common/ui/dialogbuttons.h"
 #include "common/ui/fieldlimits.h"
 #include "common/messages.h"
@@ -78,6 +79,8 @@ TfrmLabordaten::TfrmLabordaten(TdmAllData &data, QWidget *parent)
     m_pages->addTab(makeEInvoicePage(), QStringLiteral("E-Rechnung"));
     m_datev = new DatevSettingsPage(data, this);
     m_pages->addTab(m_datev, QStringLiteral("DATEV"));
+    m_dunning = new DunningSettingsPage(data, m_pages);
+    m_pages->addTab(m_dunning, QStringLiteral("Mahnwesen"));
 
     QDialogButtonBox *buttons = newOkCancelButtons(this);
     QPushButton *help = buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole);
@@ -467,6 +470,7 @@ void TfrmLabordaten::accept()
     // A row the database refuses goes through the update-error window (a wrong IBAN is a check, shown as an
     // error); Cancel keeps the window open with the input.
     try {
+        m_dunning->store();
         if (!storeOrAskOnUpdateError(TUpdateKind::ukModify, [this] { m_store.save(editedData()); },
                                      [this] { return changedControls(controlTexts(this), m_shownTexts); }))
             return;

@@ -16,6 +16,7 @@ class QTabWidget;
 namespace velmo {
 
 class DatevSettingsPage;
+class DunningSettingsPage;
 class RadioGroup;
 class TdmAllData;
 
@@ -55,6 +56,7 @@ private:
     QByteArray m_logo;
 
     QTabWidget *m_pages = nullptr;
+    DunningSettingsPage *m_dunning = nullptr;  // "Mahnwesen", stored in tables of its own
     QLineEdit *m_laborId = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_strasse = nullptr;

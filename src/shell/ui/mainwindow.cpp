@@ -2,6 +2,9 @@
 #include "reports/ui/invoicemailaction.h"
 #include "books/ui/paymentwindows.h"
 #include "books/ui/datevexportwindow.h"
+#include "books/dunning.h"
+#include "books/openitems.h"
+#include "reports/ui/dunningwindow.h"
 #include "books/ui/cashbookwindows.h"
 #include "books/ui/cashbookperiod.h"
 #include "books/ui/collectiveinvoicewindow.h"
@@ -76,6 +79,8 @@
 #include "shell/ui/userswindow.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QSaveFile>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -134,12 +139,17 @@ const QList<ListPageDefinition> &listPageDefinitions()
           {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
           {"tbtnRechnungenChargen", TraceBatches},
           {"tbtnRechnungenZahlung", PaymentEntry}, {"tbtnRechnungenKontoauszug", ImportStatement},
-          {"tbtnRechnungenOffenePosten", OpenItems}, {"tbtnRechnungenDatevExport", command::DatevExport}},
+          {"tbtnRechnungenOffenePosten", OpenItems}, {"tbtnRechnungenMahnlauf", Dunning},
+          {"tbtnRechnungenDatevExport", command::DatevExport}},
          "rechnungen"},
         {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
         {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
         {ListPage::Kassenbuch, "Kassenbuch", "KASSENBUCH", true, {{"tbtnKassenbuchZeitraum", CashBookPeriod}},
          "kassenbuch"},
+        {ListPage::OffenePosten, "OffenePosten", "OFFENE POSTEN", true,
+         {{"tbtnOffenePostenZahlung", PaymentEntry}, {"tbtnOffenePostenStichtag", OpenItemsOnDay},
+          {"tbtnOffenePostenCsv", OpenItemsCsv}, {"tbtnOffenePostenMahnlauf", Dunning}},
+         "offeneposten"},
     };
     return definitions;
 }
@@ -252,11 +262,12 @@ void TfrmMain::tableChanged(const QString &table)
 {
     static const QHash<QString, QList<ListPage>> listsOf{
         {QStringLiteral("KUNDEN"),
-         {ListPage::Kunden, ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen}},
+         {ListPage::Kunden, ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen,
+          ListPage::OffenePosten}},
         {QStringLiteral("TECHNIKER"), {ListPage::Techniker}},
         {QStringLiteral("ANGEBOT"), {ListPage::Angebote}},
         {QStringLiteral("AUFTRAG"), {ListPage::Auftraege}},
-        {QStringLiteral("RECHNUNG"), {ListPage::Rechnungen}},
+        {QStringLiteral("RECHNUNG"), {ListPage::Rechnungen, ListPage::OffenePosten}},
         {QStringLiteral("KULANZ"), {ListPage::Kulanzen}},
         {QStringLiteral("BRIEFE"), {ListPage::Briefe}},
         {QStringLiteral("KASSENBUCH"), {ListPage::Kassenbuch}},
@@ -277,6 +288,8 @@ void TfrmMain::reloadChangedLists()
             list->reloadKeepingPlace();
         if (page == ListPage::Kassenbuch)
             loadCashBookFooter();
+        if (page == ListPage::OffenePosten)
+            loadOpenItemsFooter();
     }
 }
 
@@ -293,6 +306,8 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
         list->selectKey(key);
     if (page == ListPage::Kassenbuch)
         loadCashBookFooter();
+    if (page == ListPage::OffenePosten)
+        loadOpenItemsFooter();
 }
 
 TfrmMain::~TfrmMain()
@@ -365,6 +380,8 @@ void TfrmMain::buildCommands()
             printCashBook(this, m_cashFrom, m_cashTo);
         else if (list->page() == ListPage::Briefe)
             printSelectedLetter(*list);
+        else if (list->page() == ListPage::OffenePosten)
+            printOpenItems();
         else
             printSelected(list->page(), printButtonReport(belegTypeOf(list->page()), PrintPlace::List));
     });
@@ -383,13 +400,35 @@ void TfrmMain::buildCommands()
     add(TraceBatches, [this] { openBatchTrace(this, m_data); });
     add(PaymentEntry, [this] {
         QStringList numbers;
-        if (currentList() && currentList()->page() == ListPage::Rechnungen)
+        // The invoices page and the open items list invoices by their number.
+        if (currentList() && (currentList()->page() == ListPage::Rechnungen || currentList()->page() == ListPage::OffenePosten))
             for (const QVariant &key : currentList()->selectedKeys())
                 numbers << key.toString();
         openPaymentEntry(this, m_data, numbers);
+        showEdited(ListPage::OffenePosten);
     });
-    add(ImportStatement, [this] { openStatementImport(this, m_data); });
-    add(OpenItems, [this] { openOpenItems(this, m_data); });
+    add(ImportStatement, [this] {
+        openStatementImport(this, m_data);
+        showEdited(ListPage::OffenePosten);
+    });
+    // The open items are a list page; the window shows them on another day.
+    add(OpenItems, [this] {
+        showEdited(ListPage::OffenePosten, QVariant());
+        showPage(int(ListPage::OffenePosten));
+    });
+    add(OpenItemsOnDay, [this] { openOpenItems(this, m_data); });
+    add(OpenItemsCsv, [this] { saveOpenItemsCsv(); });
+    add(Dunning, [this] {
+        openDunningRun(this, m_data);
+        showEdited(ListPage::OffenePosten);
+    });
+    add(DunningBlock, [this] {
+        const QString nr = selectedKeyOn(ListPage::Rechnungen);
+        if (nr.isEmpty())
+            return;
+        velmo::DunningRun dunning(m_data, DunningContext{run().userKrz, run().rightsOf(QLatin1String(kPaymentsModule))});
+        dunning.setInvoiceBlocked(nr, !dunning.invoiceBlocked(nr));
+    });
     add(command::DatevExport, [this] { openDatevExport(this, m_data, datevDocumentPdf(m_data)); });
     setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
     setCustomerOpenAmountProvider([this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); });
@@ -498,20 +537,23 @@ void TfrmMain::printCommission(int technician, const QDate &dayOfMonth)
 
 bool TfrmMain::isEnabled(int command, int page) const
 {
-    if (command >= int(ListPage::Kunden) && command <= int(ListPage::Kassenbuch))
+    if (isListPage(command))
         return rightsAllow(commandRight(command), run().rightsReader(), command);
     const auto entry = m_commands.constFind(command);
     if (entry == m_commands.constEnd())
         return false;
     // The standard commands act on the list of the page; Find only on document pages.
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
-        if ((page < int(ListPage::Kunden) || page > int(ListPage::Kassenbuch)) && page != PageKalender)
+        if (!isListPage(page) && page != PageKalender)
             return false;
+    // The open items open their invoice and print their list; nothing is made or deleted there.
+    if (page == int(ListPage::OffenePosten) && (command == command::New || command == command::Delete))
+        return false;
     if (page == PageKalender && (command == command::Print || command == command::Find))
         return true;
     // Documents, letters and the cash book print from their lists.
     if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch
-        && ListPage(page) != ListPage::Briefe)
+        && ListPage(page) != ListPage::Briefe && ListPage(page) != ListPage::OffenePosten)
         return false;
     if (command == command::Find && !isDocumentPage(ListPage(page)))
         return false;
@@ -624,6 +666,10 @@ void TfrmMain::buildListPages()
     buildInvoiceMenu();
     m_cashFooter = new CashBookFooter(m_lists.value(ListPage::Kassenbuch));
     m_lists.value(ListPage::Kassenbuch)->setFooter(m_cashFooter);
+    m_openItemsFooter = new QLabel(m_lists.value(ListPage::OffenePosten));
+    m_openItemsFooter->setObjectName(QStringLiteral("lblOffenePostenSummen"));
+    m_openItemsFooter->setWordWrap(true);
+    m_lists.value(ListPage::OffenePosten)->setFooter(m_openItemsFooter);
 }
 
 // The print menu of the four document pages adapts its items to the page in front.
@@ -682,6 +728,9 @@ void TfrmMain::buildInvoiceMenu()
     m_viewOutsideCollective->setCheckable(true);
     addItem(m_invoiceMenu, QStringLiteral("Sammelrechnung r&ückgängig"), UndoLastCollectiveInvoice);
     addItem(m_invoiceMenu, QStringLiteral("Umsatzststistik..."), RevenueStatistics);
+    m_dunningBlock = addItem(m_invoiceMenu, QStringLiteral("&Mahnsperre"), DunningBlock);
+    m_dunningBlock->setObjectName(QStringLiteral("actMahnsperre"));
+    m_dunningBlock->setCheckable(true);
     m_invoiceMenu->addSeparator();
     m_invoiceMenu->addAction(QStringLiteral("Per E-Mail senden"), this, [this] {
         QStringList numbers;  // the selected invoices, one mail per customer
@@ -695,6 +744,17 @@ void TfrmMain::buildInvoiceMenu()
         const bool mayWrite = isEnabled(command::InvoiceToCreditNote, int(ListPage::Rechnungen));
         m_toCreditNote->setEnabled(mayWrite && !isCreditNote);
         m_backToInvoice->setEnabled(mayWrite && isCreditNote);
+        // Credit notes are never dunned: they have no block to set.
+        bool blocked = false;
+        if (!nr.isEmpty() && !isCreditNote) {
+            try {
+                blocked = velmo::DunningRun(m_data, DunningContext{}).invoiceBlocked(nr);
+            } catch (const std::exception &e) {
+                trace(QStringLiteral("Dunning block: ") + QString::fromUtf8(e.what()));
+            }
+        }
+        m_dunningBlock->setChecked(blocked);
+        m_dunningBlock->setEnabled(!nr.isEmpty() && !isCreditNote && isEnabled(command::DunningBlock, int(ListPage::Rechnungen)));
     });
     invoices->grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(invoices->grid(), &QWidget::customContextMenuRequested, this,
@@ -817,7 +877,48 @@ void TfrmMain::openLists()
     m_viewOutsideCollective->setChecked(filter.hideCollectiveInvoices);
     applyListColouring();
     loadCashBookFooter();
+    loadOpenItemsFooter();
     enableCommands();
+}
+
+// The open items of today with their dunning levels, for the footer, the print and the CSV file.
+OpenItemsReport TfrmMain::openItemsOfToday(QHash<QString, int> *levels)
+{
+    const QDate today = QDate::currentDate();
+    const OpenItemsReport report = openItemsReport(PaymentBook(m_data, paymentContextOfUser()).openInvoices(today), today);
+    if (levels)
+        *levels = velmo::DunningRun(m_data, DunningContext{}).levels();
+    return report;
+}
+
+void TfrmMain::loadOpenItemsFooter()
+{
+    if (!m_data.isConnected() || !isEnabled(int(ListPage::OffenePosten), int(ListPage::OffenePosten)))
+        return;
+    try {
+        m_openItemsFooter->setText(openItemsLines(openItemsOfToday()).constLast());
+    } catch (const std::exception &e) {
+        trace(QStringLiteral("Open items: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::printOpenItems()
+{
+    QHash<QString, int> levels;
+    const OpenItemsReport report = openItemsOfToday(&levels);
+    m_reports->SetMarginsFromOptions();
+    m_reports->showOpenItems(report, levels, run().previewOrPrint() == 2 ? 0 : 1);
+}
+
+void TfrmMain::saveOpenItemsCsv()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Offene Posten speichern"),
+                                                      QStringLiteral("offene-posten.csv"), QStringLiteral("CSV (*.csv)"));
+    if (file.isEmpty())
+        return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(openItemsCsv(openItemsOfToday())) < 0 || !out.commit())
+        showError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(file, out.errorString()));
 }
 
 void TfrmMain::loadCashBookFooter()
@@ -860,6 +961,7 @@ void TfrmMain::refresh()
             list->selectKey(selected.value(list->page()));
     }
     loadCashBookFooter();
+    loadOpenItemsFooter();
     m_calendar->reload();
 }
 
@@ -893,7 +995,7 @@ void TfrmMain::openModule(int value)
         runCommand(value);
         return;
     }
-    if (value >= int(ListPage::Kunden) && value <= int(ListPage::Kassenbuch) && !isEnabled(value, value))
+    if (isListPage(value) && !isEnabled(value, value))
         return;
     if (value >= 0 && value < m_pages->count() && value != PageIntern)
         showPage(value);
@@ -903,7 +1005,7 @@ void TfrmMain::showHelp()
 {
     const int page = currentPage();
     QString topic = QStringLiteral("index");
-    if (const ListPageDefinition *d = definitionOf(ListPage(page)); d && page >= 1 && page <= 8)
+    if (const ListPageDefinition *d = definitionOf(ListPage(page)); d && isListPage(page))
         topic = QLatin1String(d->helpTopic);
     else if (page == PageKalender)
         topic = QStringLiteral("kontakte");

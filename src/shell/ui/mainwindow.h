@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/actioncatalogue.h"
 #include "shell/commands.h"
+#include "books/openitems.h"
 #include "shell/mainlists.h"
 
 #include <QDate>
@@ -102,6 +103,11 @@ private:
     void updateClock();
     void showUserInStatusBar();
     void loadCashBookFooter();
+    // The open items list page: its footer with the age bands, its print and its CSV file (of today).
+    OpenItemsReport openItemsOfToday(QHash<QString, int> *levels = nullptr);
+    void loadOpenItemsFooter();
+    void printOpenItems();
+    void saveOpenItemsCsv();
     void enableCommands();
 
     ListPageWidget *currentList() const;
@@ -151,6 +157,8 @@ private:
     QMenu *m_invoiceMenu = nullptr;
     QMenu *m_printMenu = nullptr;
     QAction *m_toCreditNote = nullptr;
+    QAction *m_dunningBlock = nullptr;
+    QLabel *m_openItemsFooter = nullptr;  // the age bands of the open items
     QAction *m_backToInvoice = nullptr;
     QAction *m_viewAll = nullptr;
     QAction *m_viewOutsideCollective = nullptr;

@@ -334,7 +334,10 @@ void TestFieldLimits::longTextsAreStored()
             static_cast<QLineEdit *>(field)->insert(m_checkedValues.value(field->objectName()));
             continue;
         }
-        const QString column = boundColumnOf(field).section(QLatin1Char('.'), 1);
+        // A window may keep a page in a table of its own (the laboratory data's "Mahnwesen").
+        const QString column = boundColumnOf(field).section(QLatin1Char('.'), 0, 0) == table
+                                   ? boundColumnOf(field).section(QLatin1Char('.'), 1)
+                                   : boundColumnOf(field);
         if (auto *edit = qobject_cast<QLineEdit *>(field)) {
             edit->selectAll();
             edit->insert(QString(300, fill));
@@ -361,10 +364,12 @@ void TestFieldLimits::longTextsAreStored()
 
     QVERIFY(!written.isEmpty());
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        const int length = columnLength(table + QLatin1Char('.') + it.key());
+        const QString bound = it.key().contains(QLatin1Char('.')) ? it.key() : table + QLatin1Char('.') + it.key();
+        const int length = columnLength(bound);
         // The table and column names come from the bindings of the code.
         const int stored = m_data->db()
-                               .scalar(QStringLiteral("SELECT MAX(CHAR_LENGTH(%1)) FROM %2").arg(it.key(), table))
+                               .scalar(QStringLiteral("SELECT MAX(CHAR_LENGTH(%1)) FROM %2")
+                                           .arg(bound.section(QLatin1Char('.'), 1), bound.section(QLatin1Char('.'), 0, 0)))
                                .toInt();
         // Line breaks may be stored as two characters.
         QVERIFY2(length > 0 && length < it.value() ? stored == length : stored >= it.value(),

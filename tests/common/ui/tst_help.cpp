@@ -54,7 +54,7 @@ QSet<QString> topicsOfTheProgram()
             topics.insert(QStringLiteral("velmodental.chm::/html/ew_%1%2.html").arg(QLatin1String(kind), QLatin1String(page)));
     // The main window's pages (see also the main window's test, which presses "Hilfe" on each).
     for (const char *page : {"index", "kunden", "techniker", "angebote", "auftraege", "rechnungen", "kulanzen", "briefe",
-                             "kassenbuch", "kontakte", "mw_stammdaten", "mw_system"})
+                             "kassenbuch", "offeneposten", "kontakte", "mw_stammdaten", "mw_system"})
         topics.insert(QStringLiteral("velmodental.chm::/html/%1.html").arg(QLatin1String(page)));
     return topics;
 }
