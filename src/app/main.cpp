@@ -3,7 +3,7 @@
 #include "common/paths.h"
 #include "common/runvalues.h"
 #include "common/trace.h"
-#include "common/ui/dialogprompter.h"
+#include "widgets/dialogprompter.h"
 #include "data/datamodule.h"
 #include "data/fb/embeddedengine.h"
 #include "maintenance/ui/backuprestore.h"

@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/trace.h"
-#include "common/ui/dialogprompter.h"
+#include "widgets/dialogprompter.h"
 #include "data/fb/embeddedengine.h"
 #include "shell/programload.h"
 #include "shell/shutdownsignals.h"

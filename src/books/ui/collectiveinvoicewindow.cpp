@@ -1,10 +1,10 @@
 #include "books/ui/collectiveinvoicewindow.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/dialogparts.h"
-#include "common/ui/help.h"
-#include "common/ui/sounds.h"
-#include "common/ui/windowutils.h"
+#include "widgets/dialogparts.h"
+#include "widgets/help.h"
+#include "widgets/sounds.h"
+#include "widgets/windowutils.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

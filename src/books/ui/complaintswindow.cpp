@@ -1,6 +1,6 @@
 #include "books/ui/complaintswindow.h"
 #include "common/messages.h"
-#include "common/ui/windowutils.h"
+#include "widgets/windowutils.h"
 #include "data/listmodel.h"
 
 #include <QHeaderView>

@@ -1,5 +1,5 @@
 #include "books/ui/dunningsettingspage.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

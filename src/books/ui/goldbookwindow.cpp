@@ -2,7 +2,7 @@
 #include "common/dates.h"
 #include "common/messages.h"
 #include "common/trace.h"
-#include "common/ui/sounds.h"
+#include "widgets/sounds.h"
 #include "data/listreports.h"
 
 #include <QCalendarWidget>

@@ -1,8 +1,8 @@
 #include "books/ui/goodsdialog.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/dialogbuttons.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/dialogbuttons.h"
+#include "widgets/fieldlimits.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "books/ui/goodsdialog.h"
 #include "common/dates.h"
 #include "common/messages.h"
-#include "common/ui/sounds.h"
+#include "widgets/sounds.h"
 #include "data/listreports.h"
 
 #include <QDateEdit>

@@ -1,15 +1,15 @@
 #include "books/ui/kassenbuchwindow.h"
 #include "books/ui/cashbookperiod.h"
 #include "common/dates.h"
-#include "common/ui/recordfields.h"
+#include "widgets/recordfields.h"
 #include "common/runvalues.h"
 #include "common/asktosave.h"
 #include "common/messages.h"
-#include "common/ui/sounds.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/sounds.h"
+#include "widgets/fieldlimits.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
-#include "common/ui/dialogparts.h"
+#include "widgets/dialogparts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 #include "books/cashbookstore.h"
 #include "common/entrystatus.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QComboBox;
 class QDateEdit;

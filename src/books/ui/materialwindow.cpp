@@ -14,10 +14,10 @@
 #include "catalogue/ui/vatchangedialog.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/fieldlimits.h"
-#include "common/ui/recordfields.h"
-#include "common/ui/sounds.h"
-#include "common/ui/windowutils.h"
+#include "widgets/fieldlimits.h"
+#include "widgets/recordfields.h"
+#include "widgets/sounds.h"
+#include "widgets/windowutils.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "books/ui/revenuewindows.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/dialogparts.h"
-#include "common/ui/help.h"
-#include "common/ui/progresswindow.h"
-#include "common/ui/windowutils.h"
+#include "widgets/dialogparts.h"
+#include "widgets/help.h"
+#include "widgets/progresswindow.h"
+#include "widgets/windowutils.h"
 #include "documents/ui/rangedialogs.h"
 
 #include <QBarCategoryAxis>

@@ -10,8 +10,8 @@
 #include "common/colours.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/sounds.h"
-#include "common/ui/stringinput.h"
+#include "widgets/sounds.h"
+#include "widgets/stringinput.h"
 #include "data/datamodule.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "calendar/ui/itemeditor.h"
-#include "common/ui/recordfields.h"
+#include "widgets/recordfields.h"
 
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "calendar/ui/printoptions.h"
 
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "catalogue/ui/bebgriddelegate.h"
 #include "catalogue/bebtablemodel.h"
 #include "catalogue/pricelistsettings.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 #include "catalogue/bebdeletion.h"
 #include "common/messages.h"
 #include "common/trace.h"
-#include "common/ui/progresswindow.h"
-#include "common/ui/sounds.h"
+#include "widgets/progresswindow.h"
+#include "widgets/sounds.h"
 
 #include <exception>
 

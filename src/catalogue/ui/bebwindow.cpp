@@ -14,10 +14,10 @@
 #include "common/colours.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/sounds.h"
+#include "widgets/sounds.h"
 #include "common/trace.h"
-#include "common/ui/progresswindow.h"
-#include "common/ui/windowutils.h"
+#include "widgets/progresswindow.h"
+#include "widgets/windowutils.h"
 #include "data/recordvalues.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "catalogue/kombirules.h"
 #include "catalogue/bebstore.h"
 #include "common/progress.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 #include <functional>
 

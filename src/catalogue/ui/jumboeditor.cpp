@@ -9,10 +9,10 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/searchdefinitions.h"
-#include "common/ui/fieldlimits.h"
-#include "common/ui/simplesearch.h"
-#include "common/ui/sounds.h"
-#include "common/ui/windowutils.h"
+#include "widgets/fieldlimits.h"
+#include "widgets/simplesearch.h"
+#include "widgets/sounds.h"
+#include "widgets/windowutils.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 #include "catalogue/jumbostore.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,7 +1,7 @@
 #include "catalogue/ui/jumbofromdocument.h"
 #include "common/messages.h"
-#include "common/ui/dialogbuttons.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/dialogbuttons.h"
+#include "widgets/fieldlimits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "catalogue/ui/jumbogriddelegate.h"
 #include "catalogue/jumbolinemodel.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>

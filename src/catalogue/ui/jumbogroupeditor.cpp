@@ -1,9 +1,9 @@
 #include "catalogue/ui/jumbogroupeditor.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 #include "common/asktosave.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/sounds.h"
+#include "widgets/sounds.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

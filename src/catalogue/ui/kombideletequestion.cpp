@@ -1,5 +1,5 @@
 #include "catalogue/ui/kombideletequestion.h"
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "catalogue/ui/kombiruleeditor.h"
 #include "catalogue/ui/kombipartnermodel.h"
 #include "common/messages.h"
-#include "common/ui/dialogbuttons.h"
-#include "common/ui/help.h"
+#include "widgets/dialogbuttons.h"
+#include "widgets/help.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

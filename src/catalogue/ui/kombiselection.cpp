@@ -1,7 +1,7 @@
 #include "catalogue/ui/kombiselection.h"
 #include "catalogue/ui/kombipartnermodel.h"
 #include "catalogue/ui/kombiwindows.h"
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

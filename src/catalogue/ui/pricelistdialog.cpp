@@ -1,6 +1,6 @@
 #include "catalogue/ui/pricelistdialog.h"
-#include "common/ui/dialogbuttons.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/dialogbuttons.h"
+#include "widgets/fieldlimits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -7,8 +7,8 @@
 #include "catalogue/ui/pricewindows.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/sounds.h"
-#include "common/ui/windowutils.h"
+#include "widgets/sounds.h"
+#include "widgets/windowutils.h"
 #include "data/datamodule.h"
 
 #include <QDoubleSpinBox>

@@ -1,6 +1,6 @@
 #pragma once
 #include "catalogue/priceliststore.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 class QModelIndex;
 class QTableView;

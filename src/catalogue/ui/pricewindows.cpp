@@ -3,7 +3,7 @@
 #include "catalogue/ui/pricelistwindow.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/progresswindow.h"
+#include "widgets/progresswindow.h"
 
 #include <exception>
 

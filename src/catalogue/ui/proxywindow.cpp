@@ -1,8 +1,8 @@
 #include "catalogue/ui/proxywindow.h"
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/help.h"
+#include "widgets/help.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

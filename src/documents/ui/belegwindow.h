@@ -1,6 +1,6 @@
 #pragma once
 #include "common/entrystatus.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "data/identifiers.h"
 #include "documents/belegstore.h"
 #include "documents/documentsession.h"

@@ -1,8 +1,8 @@
 #include "documents/ui/camerawindow.h"
 #include "common/messages.h"
-#include "common/ui/dialogbuttons.h"
-#include "common/ui/help.h"
-#include "common/ui/sounds.h"
+#include "widgets/dialogbuttons.h"
+#include "widgets/help.h"
+#include "widgets/sounds.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

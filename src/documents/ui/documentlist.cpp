@@ -1,9 +1,9 @@
 #include "documents/ui/documentlist.h"
 #include "common/messages.h"
 #include "data/datamodule.h"
-#include "common/ui/dialogparts.h"
-#include "common/ui/dialogresult.h"
-#include "common/ui/listgrid.h"
+#include "widgets/dialogparts.h"
+#include "widgets/dialogresult.h"
+#include "widgets/listgrid.h"
 #include "data/listmodel.h"
 
 #include <QDialogButtonBox>

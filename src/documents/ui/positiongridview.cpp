@@ -2,7 +2,7 @@
 
 #include "common/runvalues.h"
 #include "common/textutils.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 #include "documents/position.h"
 #include "documents/ui/positiontablemodel.h"
 

@@ -1,7 +1,7 @@
 #include "documents/ui/rangedialogs.h"
 #include "documents/searchranges.h"
-#include "common/ui/dialogparts.h"
-#include "common/ui/dialogresult.h"
+#include "widgets/dialogparts.h"
+#include "widgets/dialogresult.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "documents/ui/textdialogs.h"
 #include "common/textutils.h"
 #include "documents/searchranges.h"
-#include "common/ui/dialogparts.h"
-#include "common/ui/dialogresult.h"
+#include "widgets/dialogparts.h"
+#include "widgets/dialogresult.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "documents/ui/texttemplatewindow.h"
 #include "common/messages.h"
-#include "common/ui/fieldlimits.h"
-#include "common/ui/simplesearch.h"
-#include "common/ui/sounds.h"
-#include "common/ui/windowutils.h"
+#include "widgets/fieldlimits.h"
+#include "widgets/simplesearch.h"
+#include "widgets/sounds.h"
+#include "widgets/windowutils.h"
 #include "documents/searches.h"
 
 #include <QFormLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "documents/texttemplates.h"
 
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "exchange/ui/xmlmailwindow.h"
 #include "common/messages.h"
-#include "common/ui/windowutils.h"
+#include "widgets/windowutils.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

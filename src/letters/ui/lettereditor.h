@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "letters/letterfill.h"
 #include "letters/letterstore.h"
 

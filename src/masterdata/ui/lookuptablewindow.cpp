@@ -1,8 +1,8 @@
 #include "masterdata/ui/lookuptablewindow.h"
 #include "common/runvalues.h"
-#include "common/ui/sounds.h"
-#include "common/ui/fieldlimits.h"
-#include "common/ui/windowutils.h"
+#include "widgets/sounds.h"
+#include "widgets/fieldlimits.h"
+#include "widgets/windowutils.h"
 #include "masterdata/lookuptablemodel.h"
 #include "data/recordvalues.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/messages.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "masterdata/lookuptablestore.h"
 
 class QLabel;

@@ -1,10 +1,10 @@
 #include "common/runvalues.h"
 #include "masterdata/ui/recordeditorwindow.h"
 #include "common/messages.h"
-#include "common/ui/sounds.h"
-#include "common/ui/simplesearch.h"
+#include "widgets/sounds.h"
+#include "widgets/simplesearch.h"
 #include "data/recordvalues.h"
-#include "common/ui/recordfields.h"
+#include "widgets/recordfields.h"
 
 #include <QTabWidget>
 

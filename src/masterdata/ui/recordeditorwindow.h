@@ -1,7 +1,7 @@
 #pragma once
 #include "common/entrystatus.h"
-#include "common/ui/editorwindow.h"
-#include "common/ui/updateaction.h"
+#include "widgets/editorwindow.h"
+#include "widgets/updateaction.h"
 #include "common/requiredfields.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "reports/ui/reportwindows.h"
 #include "common/messages.h"
-#include "common/ui/stringinput.h"
+#include "widgets/stringinput.h"
 #include "reports/tfrmqreps.h"
 
 #include <QApplication>

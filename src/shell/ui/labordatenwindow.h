@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ui/updateaction.h"
+#include "widgets/updateaction.h"
 #include "shell/labordatenstore.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "shell/ui/listpage.h"
-#include "common/ui/listgrid.h"
+#include "widgets/listgrid.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "shell/ui/loginwindow.h"
 #include "common/messages.h"
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 #include "shell/login.h"
 #include "shell/uservalidation.h"
 

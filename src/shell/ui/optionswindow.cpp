@@ -2,7 +2,7 @@
 #include "common/colours.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/help.h"
+#include "widgets/help.h"
 #include "data/datamodule.h"
 #include "data/fb/error.h"
 #include "shell/ui/colourselector.h"

@@ -7,7 +7,7 @@
 #include "calendar/ui/termine.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/stringinput.h"
+#include "widgets/stringinput.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 #include "reports/printing.h"

@@ -11,7 +11,7 @@
 #include "documents/ui/positiontablemodel.h"
 #include "documents/ui/workdescriptionpanel.h"
 #include "documents/ui/workdescriptionviews.h"
-#include "common/ui/recordfields.h"
+#include "widgets/recordfields.h"
 #include "common/gridsettings.h"
 #include "support/dialoganswer.h"
 #include "support/fixtures.h"

@@ -2,7 +2,7 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
 #include "common/searchdefinitions.h"
-#include "common/ui/simplesearch.h"
+#include "widgets/simplesearch.h"
 #include "documents/documentsearch.h"
 #include "documents/searches.h"
 #include "documents/ui/documentlist.h"

@@ -1,6 +1,6 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "data/datamodule.h"
 #include "documents/ui/texttemplatewindow.h"
 #include "documents/ui/workdescriptionpanel.h"

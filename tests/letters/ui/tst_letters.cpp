@@ -1,6 +1,6 @@
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/simplesearch.h"
+#include "widgets/simplesearch.h"
 #include "letters/letterstore.h"
 #include "letters/ui/lettereditor.h"
 #include "letters/ui/letterwindows.h"

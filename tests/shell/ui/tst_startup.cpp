@@ -3,7 +3,7 @@
 #include "common/messages.h"
 #include "common/passwordhash.h"
 #include "common/runvalues.h"
-#include "common/ui/progresswindow.h"
+#include "widgets/progresswindow.h"
 #include "data/datamodule.h"
 #include "shell/login.h"
 #include "shell/ui/firstpasswordsdialog.h"

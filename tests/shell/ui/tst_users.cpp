@@ -3,7 +3,7 @@
 #include "common/runvalues.h"
 #include "common/passwordhash.h"
 #include "common/textcipher.h"
-#include "common/ui/simplesearch.h"
+#include "widgets/simplesearch.h"
 #include "shell/login.h"
 #include "shell/userrights.h"
 #include "shell/userstore.h"

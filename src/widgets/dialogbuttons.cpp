@@ -1,4 +1,4 @@
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "common/ui/rowtablemodel.h"
+#include "widgets/rowtablemodel.h"
 #include "common/columnheadings.h"
 
 namespace velmo {

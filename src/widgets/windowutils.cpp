@@ -1,4 +1,4 @@
-#include "common/ui/windowutils.h"
+#include "widgets/windowutils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

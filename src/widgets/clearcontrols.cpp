@@ -1,4 +1,4 @@
-#include "common/ui/clearcontrols.h"
+#include "widgets/clearcontrols.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

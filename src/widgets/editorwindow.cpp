@@ -1,9 +1,9 @@
-#include "common/ui/editorwindow.h"
+#include "widgets/editorwindow.h"
 #include "common/asktosave.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/sounds.h"
-#include "common/ui/help.h"
+#include "widgets/sounds.h"
+#include "widgets/help.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

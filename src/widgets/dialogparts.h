@@ -1,5 +1,5 @@
 #pragma once
-#include "common/ui/dialogbuttons.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QDate>
 #include <QPoint>

@@ -1,5 +1,5 @@
-#include "common/ui/help.h"
-#include "common/ui/helpwindow.h"
+#include "widgets/help.h"
+#include "widgets/helpwindow.h"
 #include "masterdata/lookuptables.h"
 #include "shell/optionsbindings.h"
 #include "support/dialoganswer.h"

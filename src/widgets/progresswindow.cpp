@@ -1,4 +1,4 @@
-#include "common/ui/progresswindow.h"
+#include "widgets/progresswindow.h"
 #include "common/errorreport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "common/ui/recordfields.h"
+#include "widgets/recordfields.h"
 #include "common/runvalues.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

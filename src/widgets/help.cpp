@@ -1,6 +1,6 @@
-#include "common/ui/help.h"
+#include "widgets/help.h"
 #include "common/trace.h"
-#include "common/ui/helpwindow.h"
+#include "widgets/helpwindow.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "common/ui/stringinput.h"
-#include "common/ui/dialogbuttons.h"
+#include "widgets/stringinput.h"
+#include "widgets/dialogbuttons.h"
 
 #include <QDialogButtonBox>
 #include <QIntValidator>

@@ -1,9 +1,9 @@
-#include "common/ui/simplesearch.h"
+#include "widgets/simplesearch.h"
 #include "common/messages.h"
 #include "data/datamodule.h"
-#include "common/ui/dialogparts.h"
-#include "common/ui/dialogresult.h"
-#include "common/ui/rowtablemodel.h"
+#include "widgets/dialogparts.h"
+#include "widgets/dialogresult.h"
+#include "widgets/rowtablemodel.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "common/ui/listgrid.h"
+#include "widgets/listgrid.h"
 #include "common/messages.h"
 #include "data/listmodel.h"
 

@@ -1,6 +1,6 @@
-#include "common/ui/dialogprompter.h"
+#include "widgets/dialogprompter.h"
 #include "common/trace.h"
-#include "common/ui/updateaction.h"
+#include "widgets/updateaction.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "common/ui/dialogparts.h"
+#include "widgets/dialogparts.h"
 #include "common/runvalues.h"
 
 #include <QDateEdit>

@@ -1,6 +1,6 @@
-#include "common/ui/helpwindow.h"
-#include "common/ui/help.h"
-#include "common/ui/windowutils.h"
+#include "widgets/helpwindow.h"
+#include "widgets/help.h"
+#include "widgets/windowutils.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "common/ui/sounds.h"
-#include "common/ui/clearcontrols.h"
-#include "common/ui/progresswindow.h"
-#include "common/ui/stringinput.h"
-#include "common/ui/windowutils.h"
+#include "widgets/sounds.h"
+#include "widgets/clearcontrols.h"
+#include "widgets/progresswindow.h"
+#include "widgets/stringinput.h"
+#include "widgets/windowutils.h"
 #include "support/dialoganswer.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

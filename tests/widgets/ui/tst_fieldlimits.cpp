@@ -11,7 +11,7 @@
 #include "catalogue/ui/pricelistdialog.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
-#include "common/ui/fieldlimits.h"
+#include "widgets/fieldlimits.h"
 #include "documents/ui/belegwindow.h"
 #include "letters/ui/lettereditor.h"
 #include "masterdata/lookuptables.h"

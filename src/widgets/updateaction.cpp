@@ -1,4 +1,4 @@
-#include "common/ui/updateaction.h"
+#include "widgets/updateaction.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

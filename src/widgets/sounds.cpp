@@ -1,4 +1,4 @@
-#include "common/ui/sounds.h"
+#include "widgets/sounds.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The window "Aktualisierungsfehler in der Datenbank": what it shows of the refused row and what it answers.
 #include "common/messages.h"
-#include "common/ui/updateaction.h"
+#include "widgets/updateaction.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
