@@ -1,12 +1,12 @@
 #include "books/datevfixture.h"
 #include "reports/reportfixture.h"
 #include "shell/admincommands.h"
+#include "support/admincommandrun.h"
 #include "support/subsystemfixtures.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace velmo;
 namespace datev = velmo::test::datev;
@@ -29,13 +29,8 @@ private slots:
     void theProgramRunsItWithoutADisplay();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QStringList out;
-        QString err;
-    };
-    Result runCommand(const QStringList &arguments);
+    using Result = test::CommandResult;
+    Result runCommand(const QStringList &arguments) { return test::runAdminCommand(m_inst, arguments); }
 
     QString m_folder;
     datev::Month m_month;
@@ -53,22 +48,6 @@ void TestDatevCommand::init()
 }
 
 void TestDatevCommand::cleanup() { endCase(); }
-
-TestDatevCommand::Result TestDatevCommand::runCommand(const QStringList &arguments)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    Result result;
-    result.exitCode = AdminCommands(m_inst.paths, m_inst.cipherKey, outStream, errStream)
-                          .run(QStringList{QStringLiteral("velmodental")} + arguments);
-    outStream.flush();
-    errStream.flush();
-    result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err = err.trimmed();
-    return result;
-}
 
 void TestDatevCommand::wrongCalls_data()
 {
@@ -156,19 +135,12 @@ void TestDatevCommand::theProgramRunsItWithoutADisplay()
     const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
     if (!QFile::exists(program))
         QSKIP("the program is not built");
-    const QString copy = m_inst.folder + "/velmodental";
-    QFile::remove(copy);
-    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0)
-        QVERIFY(QFile::copy(program, copy));
+    const QString copy = test::placeProgramBeside(m_inst, program);
+    QVERIFY(!copy.isEmpty());
     m_data.reset();  // the program opens the database itself
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PROGRAMDATA"})
-        environment.remove(QLatin1String(name));
-    environment.insert("XDG_DATA_HOME", m_inst.folder + "/home/data");
-    environment.insert("XDG_CONFIG_HOME", m_inst.folder + "/home/config");
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(test::environmentWithoutDisplay(m_inst));
     const QString file = m_folder + "/EXTF_Buchungsstapel.csv";
     const QStringList march{"--datev-export", file, "--from", "2024-03-01", "--to", "2024-03-31"};
     process.start(copy, march + QStringList{"--pdf", m_folder + "/belege"});

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace velmo;
 
@@ -117,21 +116,13 @@ void TestDunningCommand::theProgramRunsItWithoutADisplay()
     const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
     if (!QFile::exists(program))
         QSKIP("the program is not built");
-    // Beside the installation's files, the program takes them as its own.
-    const QString copy = m_inst.folder + "/velmodental";
-    QFile::remove(copy);
-    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0)
-        QVERIFY(QFile::copy(program, copy));
+    const QString copy = test::placeProgramBeside(m_inst, program);
+    QVERIFY(!copy.isEmpty());
     const QString folder = test::freshWorkFolder(QStringLiteral("dunningcommand-program"));
     m_data.reset();  // the program opens the database itself
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PROGRAMDATA"})
-        environment.remove(QLatin1String(name));
-    environment.insert("XDG_DATA_HOME", m_inst.folder + "/home/data");
-    environment.insert("XDG_CONFIG_HOME", m_inst.folder + "/home/config");
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(test::environmentWithoutDisplay(m_inst));
     process.start(copy, {"--dunning-run", "--as-of", "2024-03-15", "--pdf", folder, "--record"});
     QVERIFY(process.waitForFinished(120000));
     const QString err = QString::fromUtf8(process.readAllStandardError());

@@ -1,12 +1,12 @@
 #include "books/payments.h"
 #include "shell/admincommands.h"
+#include "support/admincommandrun.h"
 #include "support/camtfiles.h"
 #include "support/subsystemfixtures.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace velmo;
 
@@ -28,13 +28,8 @@ private slots:
     void theProgramRunsThemWithoutADisplay();
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QStringList out;
-        QString err;
-    };
-    Result runCommand(const QStringList &arguments);
+    using Result = test::CommandResult;
+    Result runCommand(const QStringList &arguments) { return test::runAdminCommand(m_inst, arguments); }
     QString writeStatement(const QByteArray &xml);
 
     QString m_b1;
@@ -53,22 +48,6 @@ void TestPaymentCommands::init()
 }
 
 void TestPaymentCommands::cleanup() { endCase(); }
-
-TestPaymentCommands::Result TestPaymentCommands::runCommand(const QStringList &arguments)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    Result result;
-    result.exitCode = AdminCommands(m_inst.paths, m_inst.cipherKey, outStream, errStream)
-                          .run(QStringList{QStringLiteral("velmodental")} + arguments);
-    outStream.flush();
-    errStream.flush();
-    result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err = err.trimmed();
-    return result;
-}
 
 QString TestPaymentCommands::writeStatement(const QByteArray &xml)
 {
@@ -196,22 +175,14 @@ void TestPaymentCommands::theProgramRunsThemWithoutADisplay()
     const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
     if (!QFile::exists(program))
         QSKIP("the program is not built");
-    // Beside the installation's files, the program takes them as its own.
-    const QString copy = m_inst.folder + "/velmodental";
-    QFile::remove(copy);
-    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0)
-        QVERIFY(QFile::copy(program, copy));
+    const QString copy = test::placeProgramBeside(m_inst, program);
+    QVERIFY(!copy.isEmpty());
     const QString file = writeStatement(test::camt053(QStringLiteral("02"), {{"50.00", QDate(2024, 3, 12), m_b1, "REF-9"}}));
 
     m_data.reset();  // the program opens the database itself
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PROGRAMDATA"})
-        environment.remove(QLatin1String(name));
-    environment.insert("XDG_DATA_HOME", m_inst.folder + "/home/data");
-    environment.insert("XDG_CONFIG_HOME", m_inst.folder + "/home/config");
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(test::environmentWithoutDisplay(m_inst));
     process.start(copy, {QStringLiteral("--import-statement"), file, QStringLiteral("--book-exact")});
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 0);

@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace velmo;
 
@@ -108,20 +107,12 @@ void TestSendXmlCommand::theProgramRunsItWithoutADisplay()
     const QString program = QCoreApplication::applicationDirPath() + "/../bin/velmodental";
     if (!QFile::exists(program))
         QSKIP("the program is not built");
-    // Beside the installation's files, the program takes them as its own.
-    const QString copy = m_inst.folder + "/velmodental";
-    QFile::remove(copy);
-    if (::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()) != 0)
-        QVERIFY(QFile::copy(program, copy));
+    const QString copy = test::placeProgramBeside(m_inst, program);
+    QVERIFY(!copy.isEmpty());
     m_data.reset();  // the program opens the database itself
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PROGRAMDATA"})
-        environment.remove(QLatin1String(name));
-    environment.insert("XDG_DATA_HOME", m_inst.folder + "/home/data");
-    environment.insert("XDG_CONFIG_HOME", m_inst.folder + "/home/config");
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(test::environmentWithoutDisplay(m_inst));
     process.start(copy, {QStringLiteral("--send-xml")});
     QVERIFY(process.waitForFinished(120000));
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -1,6 +1,7 @@
 #pragma once
 #include "support/testdatabase.h"
 
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace velmo::test {
@@ -15,5 +16,11 @@ struct CommandResult
 
 // Runs "velmodental <arguments>" in this process (AdminCommands) on the installation's database and settings.
 CommandResult runAdminCommand(const TestInstallation &installation, const QStringList &arguments);
+
+// Puts the built program beside the installation's files (a hard link, else a copy): started from there, it takes
+// them as its own. Returns the path to start; empty when it could not be placed.
+QString placeProgramBeside(const TestInstallation &installation, const QString &program);
+// The environment of a program started without a display, with the installation's home folders.
+QProcessEnvironment environmentWithoutDisplay(const TestInstallation &installation);
 
 }
