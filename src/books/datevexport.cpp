@@ -309,20 +309,27 @@ void DatevExport::addCashBook(const DatevExportRequest &request, QList<DatevBook
     }
 }
 
-QStringList DatevExport::bookingLines(const DatevExportRequest &request, DatevExportResult &counts)
+// The header fields both files share: the laboratory's advisor, client, fiscal year, account length and chart.
+DatevHeader DatevExport::headerOf(DatevCategory category, const DatevExportRequest &request) const
 {
     DatevHeader header;
-    header.category = DatevCategory::Bookings;
+    header.category = category;
     header.created = request.now;
     header.advisor = m_settings.advisor;
     header.client = m_settings.client;
     header.fiscalYearStart = m_settings.fiscalYearStart(request.from);
     header.accountLength = m_settings.accountLength;
+    header.chart = datevChartHeaderCode(m_settings.chart);
+    return header;
+}
+
+QStringList DatevExport::bookingLines(const DatevExportRequest &request, DatevExportResult &counts)
+{
+    DatevHeader header = headerOf(DatevCategory::Bookings, request);
     header.from = request.from;
     header.to = request.to;
     header.label = QStringLiteral("Velmo Dental %1-%2").arg(request.from.toString(QStringLiteral("ddMMyy")),
                                                             request.to.toString(QStringLiteral("ddMMyy")));
-    header.chart = datevChartHeaderCode(m_settings.chart);
     QStringList lines{datevHeaderLine(header), datevColumnLine(datevBookingColumns())};
     for (const DatevBooking &b : bookings(request, counts))
         lines << datevBookingLine(b);
@@ -331,15 +338,7 @@ QStringList DatevExport::bookingLines(const DatevExportRequest &request, DatevEx
 
 QStringList DatevExport::customerLines(const DatevExportRequest &request, DatevExportResult &counts)
 {
-    DatevHeader header;
-    header.category = DatevCategory::Debtors;
-    header.created = request.now;
-    header.advisor = m_settings.advisor;
-    header.client = m_settings.client;
-    header.fiscalYearStart = m_settings.fiscalYearStart(request.from);
-    header.accountLength = m_settings.accountLength;
-    header.chart = datevChartHeaderCode(m_settings.chart);
-    QStringList lines{datevHeaderLine(header), datevColumnLine(datevDebtorColumns())};
+    QStringList lines{datevHeaderLine(headerOf(DatevCategory::Debtors, request)), datevColumnLine(datevDebtorColumns())};
     const QList<fb::Row> rows = m_data.db().query(QStringLiteral(
         "SELECT NR, DEBITORKONTO, NAME, KRZ, STRASSE, PLZ, ORT, LAND, TEL1, EMAIL, FAX, IBAN, BIC, BANK FROM KUNDEN ORDER BY NR"));
     for (const fb::Row &row : rows) {

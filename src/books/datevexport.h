@@ -90,6 +90,7 @@ public:
     DatevExportResult run(const DatevExportRequest &request, DatevOverlap overlap, const DatevDocumentPdf &pdf = {});
 
 private:
+    DatevHeader headerOf(DatevCategory category, const DatevExportRequest &request) const;
     struct Document;
     QList<Document> documents(const DatevExportRequest &request);
     void addPayments(const DatevExportRequest &request, QList<DatevBooking> &out, DatevExportResult &counts);
