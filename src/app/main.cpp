@@ -229,7 +229,7 @@ int main(int argc, char *argv[])
     int result = 0;
     try {
         splash->showStep(4);
-        TdmAllData data(paths(), run().cipherKey);
+        TdmAllData data(paths(), run().cipherKey, run());
         data.setFirstStart(prepared.firstStart);
         data.setCreationProgress([](int, int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         data.dmAllDataCreate([&](int step) {

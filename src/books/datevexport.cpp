@@ -76,7 +76,7 @@ QList<qint64> proportional(qint64 cents, const QList<qint64> &weights)
 
 const QString kDocumentSelect = QStringLiteral(
     "SELECT R.NR, R.SCHEINNR, R.SCHEINDATUM, R.GEDRUCKTAM, R.CONVERTIERTAM, R.KUNDENNR, R.BRUTTOSUMME, "
-    "R.NETTOSUMME, R.MWSTSUMME, R.GUTSCHRIFTZU, K.KRZ, K.DEBITORKONTO, O.SCHEINNR "
+    "R.NETTOSUMME, R.MWSTSUMME, R.GUTSCHRIFTZU, K.KRZ, K.DEBITORKONTO, O.SCHEINNR AS ORIGINALSCHEINNR "
     "FROM RECHNUNG R LEFT JOIN KUNDEN K ON K.NR = R.KUNDENNR LEFT JOIN RECHNUNG O ON O.NR = R.GUTSCHRIFTZU "
     "WHERE (R.SCHEINDATUM BETWEEN ? AND ?) OR (R.GEDRUCKTAM BETWEEN ? AND ?) OR (R.CONVERTIERTAM BETWEEN ? AND ?) "
     "ORDER BY R.NR");
@@ -107,24 +107,24 @@ QList<DatevExport::Document> DatevExport::documents(const DatevExportRequest &re
     const QVariant to = request.to;
     for (const fb::Row &row : m_data.db().query(kDocumentSelect, {from, to, from, to, from, to})) {
         Document d;
-        d.nr = row[0].toString();
-        const QString scheinNr = row[1].toString();
-        d.creditNote = !row[4].isNull();
+        d.nr = row["NR"].toString();
+        const QString scheinNr = row["SCHEINNR"].toString();
+        d.creditNote = !row["CONVERTIERTAM"].isNull();
         // An invoice counts once it is printed (or has its number for a chosen date); a credit note from the day
         // it was made one.
-        if (scheinNr.isEmpty() && row[3].isNull() && !d.creditNote)
+        if (scheinNr.isEmpty() && row["GEDRUCKTAM"].isNull() && !d.creditNote)
             continue;
-        d.date = documentDateToPrint(scheinNr, row[3].toDate(), row[2].toDate(), row[4].toDate());
+        d.date = documentDateToPrint(scheinNr, row["GEDRUCKTAM"].toDate(), row["SCHEINDATUM"].toDate(), row["CONVERTIERTAM"].toDate());
         if (!d.date.isValid() || d.date < request.from || d.date > request.to)
             continue;
         d.printedNr = documentNumberToPrint(d.nr, scheinNr);
-        d.kundenNr = row[5].toInt();
-        d.gross = centsOf(row[6]);
-        d.net = centsOf(row[7]);
-        d.vat = centsOf(row[8]);
-        d.creditFor = row[9].isNull() ? QString() : documentNumberToPrint(row[9].toString(), row[12].toString());
-        d.krz = row[10].toString();
-        d.ownDebtor = ownAccount(row[11]);
+        d.kundenNr = row["KUNDENNR"].toInt();
+        d.gross = centsOf(row["BRUTTOSUMME"]);
+        d.net = centsOf(row["NETTOSUMME"]);
+        d.vat = centsOf(row["MWSTSUMME"]);
+        d.creditFor = row["GUTSCHRIFTZU"].isNull() ? QString() : documentNumberToPrint(row["GUTSCHRIFTZU"].toString(), row["ORIGINALSCHEINNR"].toString());
+        d.krz = row["KRZ"].toString();
+        d.ownDebtor = ownAccount(row["DEBITORKONTO"]);
         result << d;
     }
     return result;
@@ -135,11 +135,12 @@ QHash<QString, QList<QPair<double, qint64>>> DatevExport::grossByRate(const QStr
     QHash<QString, VatTotals> totals;
     forEachChunk(numbers, [&](const QString &marks, const QVariantList &params) {
         const QList<fb::Row> rows = m_data.db().query(
-            QStringLiteral("SELECT BELEGNR, COALESCE(MWSTSATZ, 0), COALESCE(PREIS, 0) FROM POSITIONEN WHERE BELEGNR IN (%1)")
+            QStringLiteral("SELECT BELEGNR, COALESCE(MWSTSATZ, 0) AS MWSTSATZ, COALESCE(PREIS, 0) AS PREIS FROM POSITIONEN "
+                           "WHERE BELEGNR IN (%1)")
                 .arg(marks),
             params);
         for (const fb::Row &row : rows)
-            totals[row[0].toString()].add(fromCents(centsOf(row[2])), row[1].toDouble());
+            totals[row["BELEGNR"].toString()].add(fromCents(centsOf(row["PREIS"])), row["MWSTSATZ"].toDouble());
     });
     QHash<QString, QList<QPair<double, qint64>>> result;
     for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
@@ -223,29 +224,29 @@ void DatevExport::addPayments(const DatevExportRequest &request, QList<DatevBook
         {request.from, request.to});
     QStringList discounted;
     for (const fb::Row &row : rows)
-        if (paymentKindFromCode(row[4].toString()) == PaymentKind::Discount)
-            discounted << row[1].toString();
+        if (paymentKindFromCode(row["ART"].toString()) == PaymentKind::Discount)
+            discounted << row["RECHNUNGNR"].toString();
     discounted.removeDuplicates();
     const auto rates = grossByRate(discounted);
     for (const fb::Row &row : rows) {
-        const QString rechnungNr = row[1].toString();
-        const std::optional<PaymentKind> kind = paymentKindFromCode(row[4].toString());
+        const QString rechnungNr = row["RECHNUNGNR"].toString();
+        const std::optional<PaymentKind> kind = paymentKindFromCode(row["ART"].toString());
         if (!kind)
             continue;
-        const QString printedNr = documentNumberToPrint(rechnungNr, row[5].toString());
-        const QString krz = row[7].toString();
+        const QString printedNr = documentNumberToPrint(rechnungNr, row["SCHEINNR"].toString());
+        const QString krz = row["KRZ"].toString();
         DatevBooking b;
-        b.counterAccount = m_settings.debtorAccount(row[6].toInt(), ownAccount(row[8]));
-        b.date = row[2].toDate();
+        b.counterAccount = m_settings.debtorAccount(row["KUNDENNR"].toInt(), ownAccount(row["DEBITORKONTO"]));
+        b.date = row["DATUM"].toDate();
         b.receipt = printedNr;
-        const qint64 cents = centsOf(row[3]);
+        const qint64 cents = centsOf(row["BETRAG"]);
         ++counts.payments;
         if (*kind == PaymentKind::Discount) {
             QList<QPair<double, qint64>> lines = rates.value(rechnungNr);
             if (lines.isEmpty()) {
-                const qint64 net = centsOf(row[10]);
-                lines << qMakePair(net != 0 ? std::round(double(centsOf(row[11])) * 100.0 / double(net)) : 0.0,
-                                   centsOf(row[9]));
+                const qint64 net = centsOf(row["NETTOSUMME"]);
+                lines << qMakePair(net != 0 ? std::round(double(centsOf(row["MWSTSUMME"])) * 100.0 / double(net)) : 0.0,
+                                   centsOf(row["BRUTTOSUMME"]));
             }
             QList<qint64> weights;
             for (const auto &line : lines)
@@ -288,22 +289,22 @@ void DatevExport::addCashBook(const DatevExportRequest &request, QList<DatevBook
                        "ORDER BY K.DATUM, K.SATZNR"),
         {request.from, request.to});
     for (const fb::Row &row : rows) {
-        const qint64 cents = centsOf(row[2]);
+        const qint64 cents = centsOf(row["BETRAG"]);
         if (cents == 0)
             continue;
-        const QString counter = row[3].toString().trimmed();
+        const QString counter = row["GEGENKONTO"].toString().trimmed();
         DatevBooking b;
         b.cents = cents;
         b.account = m_settings.cash;
         if (allDigits(counter) && counter.size() <= 9) {
             b.counterAccount = counter.toLongLong();
-            b.taxKey = cashTaxKey(row[5].toDouble(), cents > 0);
+            b.taxKey = cashTaxKey(row["USTSATZ"].toDouble(), cents > 0);
         } else {
             b.counterAccount = m_settings.cashCounter;
         }
-        b.date = row[1].toDate();
-        b.receipt = row[4].toString().isEmpty() ? QStringLiteral("K%1").arg(row[0].toInt()) : row[4].toString();
-        b.text = row[6].toString();
+        b.date = row["DATUM"].toDate();
+        b.receipt = row["BELEGNR"].toString().isEmpty() ? QStringLiteral("K%1").arg(row["SATZNR"].toInt()) : row["BELEGNR"].toString();
+        b.text = row["TEXT"].toString();
         out << b;
         ++counts.cashEntries;
     }
@@ -343,19 +344,19 @@ QStringList DatevExport::customerLines(const DatevExportRequest &request, DatevE
         "SELECT NR, DEBITORKONTO, NAME, KRZ, STRASSE, PLZ, ORT, LAND, TEL1, EMAIL, FAX, IBAN, BIC, BANK FROM KUNDEN ORDER BY NR"));
     for (const fb::Row &row : rows) {
         DatevDebtor d;
-        d.account = m_settings.debtorAccount(row[0].toInt(), ownAccount(row[1]));
-        d.name = row[2].toString();
-        d.shortName = row[3].toString();
-        d.street = row[4].toString();
-        d.postalCode = row[5].toString();
-        d.city = row[6].toString();
-        d.country = row[7].toString();
-        d.phone = row[8].toString();
-        d.email = row[9].toString();
-        d.fax = row[10].toString();
-        d.iban = row[11].toString();
-        d.bic = row[12].toString();
-        d.bank = row[13].toString();
+        d.account = m_settings.debtorAccount(row["NR"].toInt(), ownAccount(row["DEBITORKONTO"]));
+        d.name = row["NAME"].toString();
+        d.shortName = row["KRZ"].toString();
+        d.street = row["STRASSE"].toString();
+        d.postalCode = row["PLZ"].toString();
+        d.city = row["ORT"].toString();
+        d.country = row["LAND"].toString();
+        d.phone = row["TEL1"].toString();
+        d.email = row["EMAIL"].toString();
+        d.fax = row["FAX"].toString();
+        d.iban = row["IBAN"].toString();
+        d.bic = row["BIC"].toString();
+        d.bank = row["BANK"].toString();
         lines << datevDebtorLine(d);
         ++counts.customers;
     }

@@ -3,15 +3,14 @@
 #include "catalogue/pricelistgenerator.h"
 #include "common/messages.h"
 #include "common/requiredfields.h"
-#include "common/runvalues.h"
 #include "data/datamodule.h"
 
 namespace velmo {
 
-double defaultMaterialVatRate()
+double defaultMaterialVatRate(const RunValues &values)
 {
     bool isNumber = false;
-    const double rate = run().readText(QStringLiteral("MwSt")).trimmed().replace(QLatin1Char(','), QLatin1Char('.'))
+    const double rate = values.readText(QStringLiteral("MwSt")).trimmed().replace(QLatin1Char(','), QLatin1Char('.'))
                             .toDouble(&isNumber);
     return isNumber ? rate : 19.0;
 }
@@ -69,7 +68,7 @@ MaterialStore::Saved MaterialStore::save(BebRecord &record, const BebRecord *bef
         throw BebRefusal(missing->message, missing->control);
     if (row.mwstSatz.value_or(0.0) == 0.0) {
         showWarning(QStringLiteral("MwSt wird auf den Standardwert gesetzt."));
-        row.mwstSatz = defaultMaterialVatRate();
+        row.mwstSatz = defaultMaterialVatRate(m_data.values());
     }
 
     m_store.save(row, before);  // commits

@@ -9,9 +9,10 @@
 namespace velmo {
 
 class TdmAllData;
+struct RunValues;
 
 // The VAT rate a material saved without one gets: the option "MwSt", or 19 when that is no number.
-double defaultMaterialVatRate();
+double defaultMaterialVatRate(const RunValues &values);
 
 // The materials: the catalogue items of group 1, kept in the material window. They are stored like
 // services (BebStore) and then priced into every price list.
@@ -36,7 +37,7 @@ public:
     // Stores the material, commits, and prices it afresh in every price list. A new material with
     // neither number nor name is dropped without a word (Dropped). Otherwise it is stored in group 1,
     // as "Kasse" when no kind is set, with no limit per position, and, when it has no VAT rate, with
-    // defaultMaterialVatRate() after the warning "MwSt wird auf den Standardwert gesetzt.".
+    // defaultMaterialVatRate(…) after the warning "MwSt wird auf den Standardwert gesetzt.".
     //
     // Throws BebRefusal for a missing number ("Nr") or price ("VK-Preis"; 0 is a price) and for a
     // number another item has; nothing is stored then and the record is unchanged. Other database

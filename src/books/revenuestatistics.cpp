@@ -2,7 +2,6 @@
 #include "common/dates.h"
 #include "common/textutils.h"
 #include "common/progress.h"
-#include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 #include "data/fb/row.h"
@@ -65,11 +64,6 @@ QString monthColumns(const QString &prefix = QString())
 QString invoiceNumberOfDay(const QDate &day)
 {
     return QStringLiteral("R") + day.toString(QStringLiteral("yyyyMMdd"));
-}
-
-QDate today()
-{
-    return run().today.isValid() ? run().today : QDate::currentDate();
 }
 
 RevenueSums sums(const QVariant &a, const QVariant &b, const QVariant &c)
@@ -150,7 +144,7 @@ QStringList RevenueFigures::technicianDisplayTexts(const RevenueSums &sums)
 
 void RevenueFigures::computePeriod(RevenueSubject subject, const RevenueRange &given, Progress &progress)
 {
-    const RevenueRange range = given.withDefaultDays(today());
+    const RevenueRange range = given.withDefaultDays(m_data.values().currentDay());
     fb::Database &db = m_data.db();
     progress.setMaximum(2);
     QString sql;
@@ -230,7 +224,7 @@ QList<PeriodRevenueLine> RevenueFigures::periodLines(RevenueSubject subject)
 
 void RevenueFigures::computeYear(RevenueSubject subject, const RevenueRange &given, Progress &progress)
 {
-    const RevenueRange range = given.withDefaultDays(today());
+    const RevenueRange range = given.withDefaultDays(m_data.values().currentDay());
     const QString year = QStringLiteral("R%1").arg(range.from.year(), 4, 10, QLatin1Char('0'));
     fb::Database &db = m_data.db();
     progress.setMaximum(2);
@@ -284,7 +278,7 @@ QList<YearRevenueLine> RevenueFigures::yearLines(RevenueSubject subject)
 
 void RevenueFigures::computeTechnicianChart(const RevenueRange &given, Progress &progress)
 {
-    const RevenueRange range = given.withDefaultDays(today());
+    const RevenueRange range = given.withDefaultDays(m_data.values().currentDay());
     fb::Database &db = m_data.db();
     progress.setMaximum(10);
     QVariantList params{session(), range.from, range.to, range.from, range.to};

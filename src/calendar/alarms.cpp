@@ -1,6 +1,5 @@
 #include "calendar/alarms.h"
 
-#include "common/runvalues.h"
 
 namespace velmo {
 
@@ -22,11 +21,11 @@ QList<PlannerItem> AlarmSchedule::takeDue(const QList<PlannerItem> &candidates, 
     return due;
 }
 
-QString AlarmSchedule::message(const PlannerItem &item)
+QString AlarmSchedule::message(const PlannerItem &item, const QString &dateFormat)
 {
     if (!item.remindMessage.trimmed().isEmpty())
         return item.remindMessage;
-    return QStringLiteral("Termin: %1\r%2").arg(item.subject, item.start.toString(run().shortDateFormat + QStringLiteral(" HH:mm")));
+    return QStringLiteral("Termin: %1\r%2").arg(item.subject, item.start.toString(dateFormat + QStringLiteral(" HH:mm")));
 }
 
 }

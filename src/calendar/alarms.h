@@ -16,8 +16,9 @@ public:
     // gone off from now on.
     QList<PlannerItem> takeDue(const QList<PlannerItem> &candidates, const QDateTime &now);
 
-    // The text the alarm shows: the item's alarm message, or its caption with the start time.
-    static QString message(const PlannerItem &item);
+    // The text the alarm shows: the item's alarm message, or its caption with the start (in `dateFormat`
+    // and its time).
+    static QString message(const PlannerItem &item, const QString &dateFormat);
 
 private:
     QSet<QString> m_goneOff;  // key and start of each item whose alarm went off

@@ -1,7 +1,6 @@
 #include "calendar/remindersearch.h"
 
 #include "common/dates.h"
-#include "common/runvalues.h"
 #include "data/fb/database.h"
 
 #include <algorithm>
@@ -63,7 +62,7 @@ QList<ReminderEntry> ReminderSearch::birthdays(const char *table, ReminderEntry:
             ReminderEntry entry;
             entry.kind = kind;
             entry.when = QDateTime(day, QTime(0, 0));
-            entry.datum = born.toString(run().shortDateFormat);
+            entry.datum = born.toString(m_dateFormat);
             entry.beschreibung = QStringLiteral("Geburtstag: ") + row.value(1).toString();
             result << entry;
             break;
@@ -83,7 +82,7 @@ QList<ReminderEntry> ReminderSearch::appointments(const DayPeriod &period)
         ReminderEntry entry;
         entry.kind = ReminderEntry::Appointment;
         entry.when = row.value(0).toDateTime();
-        entry.datum = entry.when.toString(run().shortDateFormat + QStringLiteral(" HH:mm"));
+        entry.datum = entry.when.toString(m_dateFormat + QStringLiteral(" HH:mm"));
         entry.beschreibung = row.value(1).toString();
         result << entry;
     }

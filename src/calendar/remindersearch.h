@@ -34,7 +34,8 @@ QDate birthdayIn(int year, const QDate &birthDate);
 class ReminderSearch
 {
 public:
-    explicit ReminderSearch(fb::Database &db) : m_db(db) {}
+    // Dates are shown in `dateFormat` (an appointment's with its time).
+    ReminderSearch(fb::Database &db, const QString &dateFormat) : m_db(db), m_dateFormat(dateFormat) {}
 
     // Customers' birthdays, technicians' birthdays and appointments of the period, each group by date,
     // all of them then ordered by when they fall (a birthday on 31 December comes before one on
@@ -47,6 +48,7 @@ private:
     QList<ReminderEntry> appointments(const DayPeriod &period);
 
     fb::Database &m_db;
+    QString m_dateFormat;
 };
 
 }

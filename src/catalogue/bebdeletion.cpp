@@ -2,7 +2,6 @@
 #include "exchange/xmlinvoiceexport.h"
 #include "catalogue/bebcatalogue.h"
 #include "common/progress.h"
-#include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
 #include "data/fb/savepointguard.h"
@@ -136,7 +135,7 @@ QStringList BebDeletion::documentsUsing(const QVariantList &items)
 // Documents that lost positions but keep others must not show the old totals.
 void BebDeletion::updateTotals(const QStringList &documents)
 {
-    DocumentOperations operations(m_data, run().userNr, false);
+    DocumentOperations operations(m_data, m_data.values().userNr, false);
     for (const QString &nr : documents) {
         TBelegType type;
         if (belegTypeOfNumber(nr, &type))
@@ -169,7 +168,7 @@ void BebDeletion::cleanUp(Progress &progress)
 // and it names the user for the log of deleted printed invoices.
 void BebDeletion::deleteEmptyDocuments(Progress &progress)
 {
-    DocumentOperations operations(m_data, run().userNr, false);
+    DocumentOperations operations(m_data, m_data.values().userNr, false);
     for (TBelegType type : {TBelegType::btRechnung, TBelegType::btAuftrag, TBelegType::btAngebot, TBelegType::btKulanz}) {
         operations.deleteWithoutPositions(type);
         progress.step();

@@ -4,7 +4,6 @@
 #include "catalogue/proxysettings.h"
 #include "common/paths.h"
 #include "common/progress.h"
-#include "common/runvalues.h"
 #include "common/win1252.h"
 #include "data/columnlengths.h"
 #include "data/datamodule.h"
@@ -148,12 +147,12 @@ PriceListDownload::~PriceListDownload() = default;
 
 std::unique_ptr<PriceListDownload> PriceListDownload::forThisRun(TdmAllData &data)
 {
-    const NetworkSettings network = NetworkSettings::read(paths().settingsFile(), run().cipherKey);
+    const NetworkSettings network = NetworkSettings::read(data.paths().settingsFile(), data.cipherKey());
     HttpDownloadOptions http;
-    http.proxy = ProxyStore(data, run().cipherKey).ReadProxyOptions();
+    http.proxy = ProxyStore(data, data.cipherKey()).ReadProxyOptions();
     http.caFile = network.caFile;
     auto download = std::make_unique<PriceListDownload>(data, network.priceServer, http);
-    download->setToday(run().today.isValid() ? run().today : QDate::currentDate());
+    download->setToday(data.values().currentDay());
     return download;
 }
 
@@ -223,7 +222,7 @@ bool PriceListDownload::downloadTicked(const QList<OfferedPriceList> &rows, Pric
 void PriceListDownload::createList(const OfferedPriceList &row, const QString &file, PriceListDownloadSteps &steps)
 {
     TPreislisteData settings;
-    settings.Bez = downloadedListName(row, m_today, run().shortDateFormat);
+    settings.Bez = downloadedListName(row, m_today, m_data.values().shortDateFormat);
     settings.Modus = TEntryStatus::estDownload;
     settings.iBELPLNr = kSourceDownload;
     settings = steps.askListSettings(settings);

@@ -1,5 +1,4 @@
 #include "catalogue/vatchange.h"
-#include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
 
@@ -29,10 +28,10 @@ VatItemClass VatRateChange::classAt(int index)
     return VatItemClass(index);
 }
 
-bool VatRateChange::mayChange(VatItemClass itemClass)
+bool VatRateChange::mayChange(VatItemClass itemClass) const
 {
     const QString module = itemClass == VatItemClass::Leistung ? QStringLiteral("LEISTUNGEN") : QStringLiteral("MATERIAL");
-    return run().rightsOf(module).canWrite();
+    return m_data.values().rightsOf(module).canWrite();
 }
 
 int VatRateChange::setRate(VatItemClass itemClass, double percent)

@@ -19,7 +19,7 @@ public:
     explicit VatRateChange(TdmAllData &data);
 
     // Services need the write right on the catalogue, materials on the materials.
-    static bool mayChange(VatItemClass itemClass);
+    bool mayChange(VatItemClass itemClass) const;
     // The rate (percent, two decimals) for every item of the class; returns the items changed. Throws
     // when the database refuses the change, which then is not made.
     int setRate(VatItemClass itemClass, double percent);

@@ -6,12 +6,12 @@ namespace velmo {
 
 class OptionReader;
 
-// The workstation's grid settings file "velmodental.ini" (paths().gridSettingsFile()): column widths
+// The workstation's grid settings file "velmodental.ini" (AppPaths::gridSettingsFile): column widths
 // of a grid, one INI section per grid ("Beleg" for the document editor's position grid), one key per
 // column ("Col0", "Col1", …). Nothing else is stored in it.
 //
-//     GridSettings settings(paths().gridSettingsFile());
-//     if (GridSettings::inUse(run().optionReader()))
+//     GridSettings settings(data.paths().gridSettingsFile());
+//     if (GridSettings::inUse(data.values().optionReader()))
 //         applyWidths(settings.columnWidths(GridSettings::kDocumentEditorSection));
 class GridSettings
 {

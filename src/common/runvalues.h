@@ -34,6 +34,9 @@ struct RunValues
     int currentKundenNr = 0;
     int currentTechnikerNr = 0;
 
+    // Today as the run knows it; the calendar's day when the run was given none.
+    QDate currentDay() const { return today.isValid() ? today : QDate::currentDate(); }
+
     // Defaults as at program load: default options and read-only rights, dates from `day`.
     void reset(const QDate &day);
 

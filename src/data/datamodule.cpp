@@ -139,8 +139,16 @@ QString messageOf(const std::exception &e)
 
 }
 
+TdmAllData::TdmAllData(const AppPaths &paths, const QString &cipherKey, RunValues &values)
+    : m_paths(paths), m_cipherKey(cipherKey), m_values(&values)
+{
+    initSchemaResources();
+}
+
 TdmAllData::TdmAllData(const AppPaths &paths, const QString &cipherKey) : m_paths(paths), m_cipherKey(cipherKey)
 {
+    m_ownValues.cipherKey = cipherKey;
+    m_ownValues.reset(QDate::currentDate());
     initSchemaResources();
 }
 
@@ -507,12 +515,23 @@ void TdmAllData::UpdateDBStructure()
     // Credit notes of earlier versions negated only the line amounts: their quantities follow, so that a credit
     // note is the exact negation of its invoice everywhere it is counted (stock, gold book, statistics). The
     // amounts, and so the totals, stay as they were.
-    attempt(QStringLiteral("Gutschriften"), [this] {
+    // Runs once per database: the step and its record in STRUKTURSCHRITTE are one transaction, so a step that
+    // fails runs again at the next start, and two workstations starting at once cannot both run it.
+    const auto once = [&](const QString &step, const std::function<void()> &work) {
+        attempt(step, [&] {
+            if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM STRUKTURSCHRITTE WHERE SCHRITT = ?"), {step}).toInt() > 0)
+                return;
+            work();
+            m_db.execute(QStringLiteral("INSERT INTO STRUKTURSCHRITTE (SCHRITT, AUSGEFUEHRTAM) VALUES (?, CURRENT_TIMESTAMP)"),
+                         {step});
+            m_db.commitRetaining();
+        });
+    };
+    once(QStringLiteral("Gutschriften"), [this] {
         m_db.execute(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE VARIABLE NR VARCHAR(20); BEGIN "
             "FOR SELECT NR FROM RECHNUNG WHERE CONVERTIERTAM IS NOT NULL INTO :NR DO "
             "UPDATE POSITIONEN SET MENGE = -MENGE WHERE BELEGNR = :NR AND MENGE * EINZELPREIS * PREIS < 0; END"));
-        m_db.commitRetaining();
     });
 
     // A laboratory that never wrote its own conformity sentence kept the former standard text (Directive

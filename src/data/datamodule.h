@@ -1,8 +1,10 @@
 #pragma once
 #include "common/paths.h"
+#include "common/runvalues.h"
 #include "data/dbconf.h"
 #include "data/fb/database.h"
 #include "data/identifiers.h"
+#include "data/programservices.h"
 
 #include <QDate>
 #include <functional>
@@ -20,6 +22,9 @@ public:
     // Called while a new database is made: scripts run so far and all scripts.
     using CreationStep = std::function<void(int done, int total)>;
 
+    // `values`: who works with the module, the options and rights, today — the program's run values. A module
+    // made without them has values of its own: the defaults, today the day it was made, nobody logged in.
+    TdmAllData(const AppPaths &paths, const QString &cipherKey, RunValues &values);
     TdmAllData(const AppPaths &paths, const QString &cipherKey);
     ~TdmAllData();
     TdmAllData(const TdmAllData &) = delete;
@@ -59,6 +64,13 @@ public:
     QStringList ensureCompleteStructure();
 
     fb::Database &db() { return m_db; }
+
+    RunValues &values() { return *m_values; }
+    const RunValues &values() const { return *m_values; }
+    const AppPaths &paths() const { return m_paths; }
+    const QString &cipherKey() const { return m_cipherKey; }
+    // What the windows use from the subsystems above their own; the program sets it up at start.
+    ProgramServices &services() { return m_services; }
 
     void CommitChanges();
     // Hard commit, disconnect and connect again: a new transaction and a new session GUID.
@@ -111,6 +123,9 @@ private:
 
     AppPaths m_paths;
     QString m_cipherKey;
+    RunValues m_ownValues;
+    RunValues *m_values = &m_ownValues;
+    ProgramServices m_services;
     fb::Database m_db;
     QString m_databasePath;
     bool m_firstStart = false;

@@ -2,7 +2,6 @@
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <memory>
 
 namespace velmo {
 
@@ -52,19 +51,12 @@ struct ListOutcome {
     bool delivered = false;  // printed, or saved as a PDF from the preview
 };
 
-// What prints lists. The program installs the report form; without it nothing prints.
+// What prints lists (the report form).
 class ListReports
 {
 public:
     virtual ~ListReports() = default;
     virtual ListOutcome print(int kind, const ListArguments &arguments, ListOutput output) = 0;
 };
-void setListReports(std::shared_ptr<ListReports> reports);
-ListReports *listReports();
-// Prints through the installed report form as the option PrintPreview says; false (and nothing shown)
-// when there is none or the list could not be made.
-bool printList(int kind, const ListArguments &arguments = {});
-// Prints to the chosen output; nothing made or delivered when no report form is installed.
-ListOutcome printListTo(int kind, const ListArguments &arguments, ListOutput output);
 
 }

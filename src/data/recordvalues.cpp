@@ -1,5 +1,4 @@
 #include "data/recordvalues.h"
-#include "common/runvalues.h"
 #include "data/fb/row.h"
 
 namespace velmo {
@@ -19,7 +18,7 @@ std::optional<int> optionalNumber(const QVariant &value)
     return value.toInt();
 }
 
-QVariant stampingUser() { return run().userNr > 0 ? QVariant(run().userNr) : QVariant(); }
+QVariant stampingUser(int userNr) { return userNr > 0 ? QVariant(userNr) : QVariant(); }
 
 RecordStamps stampsOf(const fb::Row &row)
 {

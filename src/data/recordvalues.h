@@ -20,7 +20,7 @@ QVariant nullIfNone(std::optional<int> number);
 std::optional<int> optionalNumber(const QVariant &value);
 
 // The user number for the creation and change stamps; NULL for the service account (no BENUTZER row).
-QVariant stampingUser();
+QVariant stampingUser(int userNr);
 
 // Who created and last changed a record, as the editors show it (read only).
 struct RecordStamps

@@ -1,6 +1,6 @@
 #include "documents/documentconversions.h"
+#include "data/datamodule.h"
 
-#include "common/runvalues.h"
 #include "data/documentoperations.h"
 #include "documents/documentprinting.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 DocumentOperations operationsOf(TdmAllData &data)
 {
-    return DocumentOperations(data, run().userNr, run().readSwitch(QStringLiteral("R2GDuplicateRechnung")));
+    return DocumentOperations(data, data.values().userNr, data.values().readSwitch(QStringLiteral("R2GDuplicateRechnung")));
 }
 
 }

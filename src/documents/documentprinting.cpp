@@ -1,7 +1,6 @@
 #include "documents/documentprinting.h"
 
 #include "common/messages.h"
-#include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
 #include "data/fb/database.h"
@@ -11,18 +10,6 @@
 namespace velmo {
 
 namespace {
-
-std::shared_ptr<DocumentReports> &installedReports()
-{
-    static std::shared_ptr<DocumentReports> reports;
-    return reports;
-}
-
-InvoiceMailer &installedMailer()
-{
-    static InvoiceMailer mailer;
-    return mailer;
-}
 
 // By kind: invoice, quote, order, goodwill case.
 int byKind(TBelegType type, int invoice, int quote, int order, int goodwill)
@@ -108,28 +95,20 @@ ReportChoice printButtonReport(TBelegType type, PrintPlace place)
     return *reportFor(type, PrintItem::OnlyDocument, place);
 }
 
-void setDocumentReports(std::shared_ptr<DocumentReports> reports) { installedReports() = std::move(reports); }
-
-DocumentReports *documentReports() { return installedReports().get(); }
-
-void setInvoiceMailer(InvoiceMailer mailer) { installedMailer() = std::move(mailer); }
-
-const InvoiceMailer &invoiceMailer() { return installedMailer(); }
-
 DocumentPrinting::DocumentPrinting(TdmAllData &data) : m_data(data) {}
 
 bool DocumentPrinting::print(const ReportChoice &report, const DocumentSelection &documents)
 {
     // The first print marks a document printed (an invoice: issued): a change that needs the write right. A
     // user who may only read prints again what was printed before.
-    if (report.marksPrinted && !run().rightsOf(belegAttributes(documents.type).UserRights).canWrite()
+    if (report.marksPrinted && !m_data.values().rightsOf(belegAttributes(documents.type).UserRights).canWrite()
         && hasUnprinted(documents)) {
         showWarning(QStringLiteral("Ein Beleg, der noch nicht gedruckt wurde, wird mit dem ersten Druck als gedruckt "
                                    "vermerkt (eine Rechnung gilt damit als ausgestellt). Dafür fehlt Ihnen das "
                                    "Schreibrecht; gedruckte Belege können Sie nochmals drucken."));
         return false;
     }
-    DocumentReports *reports = documentReports();
+    DocumentReports *reports = m_data.services().documentReports.get();
     if (!reports || !reports->print(report, documents))
         return false;
     if (report.marksPrinted)
@@ -149,7 +128,7 @@ bool DocumentPrinting::hasUnprinted(const DocumentSelection &documents)
                    > 0;
         QStringList numbers = documents.numbers;
         numbers.removeDuplicates();
-        return DocumentOperations(m_data, run().userNr, false).printedAmong(documents.type, numbers).size() < numbers.size();
+        return DocumentOperations(m_data, m_data.values().userNr, false).printedAmong(documents.type, numbers).size() < numbers.size();
     } catch (const std::exception &e) {
         showDatabaseError(e);
         return true;
@@ -161,7 +140,7 @@ void DocumentPrinting::markPrinted(const DocumentSelection &documents)
     QStringList numbers = documents.numbers;
     try {
         // The program's date, as the editor shows the mark.
-        DocumentOperations operations(m_data, run().userNr, false, [] { return run().today; });
+        DocumentOperations operations(m_data, m_data.values().userNr, false, [this] { return m_data.values().today; });
         if (documents.range) {
             operations.MarkMultipleBelegAsPrinted(documents.type, *documents.range);
             if (documents.type == TBelegType::btRechnung) {

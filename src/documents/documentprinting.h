@@ -1,14 +1,9 @@
 #pragma once
-#include "data/documentselection.h"
+#include "data/programservices.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <functional>
-#include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace velmo {
 
@@ -40,38 +35,11 @@ struct PrintMenuEntry {
 // The menu as it reads for a kind of document: captions and enabled items follow the kind and the place.
 QList<PrintMenuEntry> printMenuEntries(TBelegType type, PrintPlace place);
 
-// The report an item prints.
-struct ReportChoice {
-    bool composite = false;
-    int kind = 0;
-    bool marksPrinted = false;    // the document itself, not one of its papers: it is marked printed
-    bool asksBeforeReprint = false;  // the editor asks before printing a printed document again
-
-    bool operator==(const ReportChoice &) const = default;
-};
-// Nothing for an item the kind does not have (a disabled item).
+// The report an item prints (ReportChoice); nothing for an item the kind does not have (a disabled item).
 std::optional<ReportChoice> reportFor(TBelegType type, PrintItem item, PrintPlace place);
 // The print button: the editor prints the document with its papers; a list prints invoices with their
 // papers and the other kinds alone.
 ReportChoice printButtonReport(TBelegType type, PrintPlace place);
-
-// What prints document reports. The program installs the report form; without it nothing prints.
-class DocumentReports
-{
-public:
-    virtual ~DocumentReports() = default;
-    // Shows the preview or prints, as the option PrintPreview says. True when the documents left the
-    // house: printed, or saved as a PDF from the preview. Failures are shown to the user.
-    virtual bool print(const ReportChoice &report, const DocumentSelection &documents) = 0;
-};
-void setDocumentReports(std::shared_ptr<DocumentReports> reports);
-DocumentReports *documentReports();
-
-// Mails invoices to their customers as PDFs ("Per E-Mail senden" of the editor). The program installs it;
-// without it the editor offers no mailing.
-using InvoiceMailer = std::function<void(const QStringList &rechnungNrs, QWidget *parent)>;
-void setInvoiceMailer(InvoiceMailer mailer);
-const InvoiceMailer &invoiceMailer();
 
 // Prints documents and, when they were really printed, marks them printed (only those never printed
 // before keep the date of this print) and writes the XML files of the invoices again, which carry the

@@ -5,7 +5,6 @@
 #include "catalogue/materialstock.h"
 #include "catalogue/pricelookup.h"
 #include "common/messages.h"
-#include "common/runvalues.h"
 #include "common/storerefusal.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
@@ -21,9 +20,9 @@ namespace velmo {
 
 namespace {
 
-QString shortDate(const QDate &date)
+QString shortDate(const QDate &date, const QString &format)
 {
-    return date.toString(run().shortDateFormat);
+    return date.toString(format);
 }
 
 // Documents dated before the euro are kept as they were billed, in DM.
@@ -40,16 +39,17 @@ XmlOrderLabel xmlOrderLabel(const QStringList &parts)
             std::none_of(parts.cbegin(), parts.cend(), [](const QString &p) { return p.isEmpty(); })};
 }
 
-QString printedDocumentQuestion(const TBelegAttributes &kind, const QString &nr, const QDate &printedOn)
+QString printedDocumentQuestion(const TBelegAttributes &kind, const QString &nr, const QDate &printedOn,
+                                const QString &dateFormat)
 {
-    const QString when = printedOn.isValid() ? QStringLiteral("am %1 ").arg(shortDate(printedOn)) : QString();
+    const QString when = printedOn.isValid() ? QStringLiteral("am %1 ").arg(shortDate(printedOn, dateFormat)) : QString();
     return QStringLiteral("%1 %2 wurde %3gedruckt.\r\rSind Sie sicher, daß Sie diesen gedruckten Beleg löschen "
                           "wollen?")
         .arg(kind.Caption, nr, when);
 }
 
 DocumentSession::DocumentSession(TdmAllData &data, TBelegType kind, DocumentChooser &chooser)
-    : m_data(data), m_kind(belegAttributes(kind)), m_chooser(chooser), m_store(data, kind, run().userNr),
+    : m_data(data), m_kind(belegAttributes(kind)), m_chooser(chooser), m_store(data, kind, m_data.values().userNr),
       m_lookup(std::make_unique<PriceLookup>(data))
 {
     decideReadOnly(TBelegHeader());
@@ -61,7 +61,7 @@ DocumentSession::~DocumentSession() = default;
 
 void DocumentSession::decideReadOnly(const TBelegHeader &header)
 {
-    m_readOnly = !run().rightsOf(m_kind.UserRights).canWrite();
+    m_readOnly = !m_data.values().rightsOf(m_kind.UserRights).canWrite();
     m_stateText = m_kind.Caption;
     if (m_kind.BelegType == TBelegType::btRechnung && (header.convertiertAm.isValid() || header.srGedrucktAmUm.isValid())) {
         m_readOnly = true;
@@ -244,7 +244,7 @@ bool DocumentSession::enterCatalogueNumber(int row, const QString &typed)
     const int status = PositionList::takeSeparatorSign(number);
     const int satzNr = number.isEmpty() ? 0 : findCatalogueRecord(number);
     const std::optional<PricedItem> item = satzNr != 0 ? m_lookup->find(satzNr, m_priceList) : std::nullopt;
-    switch (m_positions.enterItem(row, item, status, run().readSwitch(QStringLiteral("AutoFillTechnician")),
+    switch (m_positions.enterItem(row, item, status, m_data.values().readSwitch(QStringLiteral("AutoFillTechnician")),
                                   [this](const PricedItem &found) { return confirmMaximum(found, 1); })) {
     case PositionList::Entry::Entered:
         offerCombinations(row);
@@ -292,7 +292,7 @@ bool DocumentSession::enterBatch(int row, const QString &charge)
 
 bool DocumentSession::confirmMaximum(const PricedItem &item, double adding)
 {
-    if (!run().readSwitch(QStringLiteral("UseMaxPosMenge")) || !m_positions.exceedsMaximum(item, adding))
+    if (!m_data.values().readSwitch(QStringLiteral("UseMaxPosMenge")) || !m_positions.exceedsMaximum(item, adding))
         return true;
     return showMessage(MessageKind::Information,
                        QStringLiteral("%1, %2\r\rDie für diese Leistung angegebene max. Menge von %3 ist "
@@ -347,7 +347,7 @@ bool DocumentSession::chooseCatalogueItem(int row, const QString &prefix)
         return false;
     const std::optional<PricedItem> item = m_lookup->find(satzNr, m_priceList);
     const int status = row < m_positions.positions().size() ? m_positions.positions().at(row).status : 0;
-    switch (m_positions.enterItem(row, item, status, run().readSwitch(QStringLiteral("AutoFillTechnician")),
+    switch (m_positions.enterItem(row, item, status, m_data.values().readSwitch(QStringLiteral("AutoFillTechnician")),
                                   [this](const PricedItem &found) { return confirmMaximum(found, 1); })) {
     case PositionList::Entry::Entered:
         offerCombinations(row);
@@ -408,7 +408,7 @@ bool DocumentSession::enterQuantity(int row, double menge)
 
 void DocumentSession::checkStock(int row)
 {
-    if (!run().readSwitch(QStringLiteral("BestandsPruefungBeiPosEingabe")) || row < 0
+    if (!m_data.values().readSwitch(QStringLiteral("BestandsPruefungBeiPosEingabe")) || row < 0
         || row >= m_positions.positions().size())
         return;
     const TPosition &position = m_positions.positions().at(row);
@@ -496,7 +496,7 @@ bool DocumentSession::compressPositions()
 
 bool DocumentSession::confirmedByOption(const QString &question)
 {
-    return !run().readSwitch(QStringLiteral("ConfirmPosDelete")) || askConfirmation(question) == Answer::Yes;
+    return !m_data.values().readSwitch(QStringLiteral("ConfirmPosDelete")) || askConfirmation(question) == Answer::Yes;
 }
 
 bool DocumentSession::deletePosition(int row)
@@ -573,7 +573,7 @@ bool DocumentSession::insertBundle(int jumboNr, int row, Progress &progress)
     const QList<JumboLine> lines = jumboLines(m_data, jumboNr);
     progress.setMaximum(100);
     progress.setPosition(20);
-    const bool autoFill = run().readSwitch(QStringLiteral("AutoFillTechnician"));
+    const bool autoFill = m_data.values().readSwitch(QStringLiteral("AutoFillTechnician"));
     int at = std::clamp(row, 0, int(m_positions.positions().size()));
     bool inserted = false;
     for (const JumboLine &line : lines) {
@@ -607,7 +607,7 @@ bool DocumentSession::offerReload(const DocumentChangedElsewhere &changed)
     if (!changed.changedBy.isEmpty())
         by += QStringLiteral(" von ") + changed.changedBy;
     if (changed.changedOn.isValid())
-        by += QStringLiteral(" am ") + shortDate(changed.changedOn);
+        by += QStringLiteral(" am ") + shortDate(changed.changedOn, m_data.values().shortDateFormat);
     if (askConfirmation(QStringLiteral("%1 wurde inzwischen an einem anderen Arbeitsplatz%2 gespeichert.\r\rIhre "
                                        "Änderungen wurden nicht gespeichert, damit nichts überschrieben wird.\r\r"
                                        "Möchten Sie den gespeicherten Stand laden? Ihre Änderungen gehen dabei "
@@ -653,7 +653,7 @@ void DocumentSession::discardEmpty()
             const QDate printedOn = m_store.printedOn(m_header.nr);
             const bool agreed = !printedOn.isValid()
                                 || showMessage(MessageKind::Confirmation,
-                                               printedDocumentQuestion(m_kind, m_header.nr, printedOn)
+                                               printedDocumentQuestion(m_kind, m_header.nr, printedOn, m_data.values().shortDateFormat)
                                                    + QStringLiteral("\r\rAlle seine Positionen wurden entfernt."),
                                                BtnYes | BtnNo, BtnNo)
                                        == Answer::Yes;
@@ -693,7 +693,7 @@ DocumentSession::Deletion DocumentSession::deleteDocument()
     }
     const Answer answer = printedOn.isValid()
                               ? showMessage(MessageKind::Confirmation,
-                                            printedDocumentQuestion(m_kind, m_header.nr, printedOn), BtnYes | BtnNo, BtnNo)
+                                            printedDocumentQuestion(m_kind, m_header.nr, printedOn, m_data.values().shortDateFormat), BtnYes | BtnNo, BtnNo)
                               : askConfirmation(QStringLiteral("Sind Sie sicher, daß Sie diesen Datensatz löschen wollen?"));
     if (answer != Answer::Yes)
         return Deletion::Cancelled;
@@ -755,7 +755,7 @@ bool DocumentSession::print(const ReportChoice &report, const TBelegHeader &edit
         return false;
     if (report.asksBeforeReprint && m_header.gedrucktAm.isValid()) {
         const QString question = QStringLiteral("Diese%1 wurde schon am %2 von %3 gedruckt.\r\rSind Sie sicher, daß Sie nochmal drucken wollen?")
-                                     .arg(m_kind.Caption, shortDate(m_header.gedrucktAm), userShortName(m_header.gedrucktVon));
+                                     .arg(m_kind.Caption, shortDate(m_header.gedrucktAm, m_data.values().shortDateFormat), userShortName(m_header.gedrucktVon));
         if (showMessage(MessageKind::Information, question, BtnYes | BtnNo) != Answer::Yes)
             return false;
     }
@@ -763,8 +763,8 @@ bool DocumentSession::print(const ReportChoice &report, const TBelegHeader &edit
         return false;
     if (report.marksPrinted) {
         if (!m_header.gedrucktAm.isValid()) {
-            m_header.gedrucktAm = run().today;
-            m_header.gedrucktVon = run().userNr;
+            m_header.gedrucktAm = m_data.values().today;
+            m_header.gedrucktVon = m_data.values().userNr;
         }
         // The mark is our own change: a later save must not take it for another workstation's.
         m_header.version = m_store.versionOf(m_header.nr);

@@ -87,7 +87,8 @@ struct XmlOrderLabel
 XmlOrderLabel xmlOrderLabel(const QStringList &parts);
 
 // The question before a printed document is deleted; it names the document as printed.
-QString printedDocumentQuestion(const TBelegAttributes &kind, const QString &nr, const QDate &printedOn);
+QString printedDocumentQuestion(const TBelegAttributes &kind, const QString &nr, const QDate &printedOn,
+                                const QString &dateFormat);
 
 // The editing of one document of one kind: its header, its positions, whether and why it is read-only,
 // the rules for entering positions, and storing, discarding, deleting and converting it. The window shows

@@ -1,6 +1,5 @@
 #include "documents/searchranges.h"
 #include "common/dates.h"
-#include "common/runvalues.h"
 
 namespace velmo {
 
@@ -33,9 +32,5 @@ bool textRangeInOrder(const QString &von, const QString &bis)
     return QString::compare(von, bis, Qt::CaseSensitive) <= 0;
 }
 
-QDate dialogToday()
-{
-    return run().today.isValid() ? run().today : QDate::currentDate();
-}
 
 }

@@ -24,7 +24,4 @@ DateRange weekRange(int year, int week);
 // The text range dialog accepts only von <= bis, compared character by character (ordinal).
 bool textRangeInOrder(const QString &von, const QString &bis);
 
-// The day the dialogs count from: the run's today, else the system's.
-QDate dialogToday();
-
 }

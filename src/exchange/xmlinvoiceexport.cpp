@@ -1,6 +1,5 @@
 #include "exchange/xmlinvoiceexport.h"
 #include "common/fileutils.h"
-#include "common/runvalues.h"
 #include "common/textutils.h"
 #include "common/versioninfo.h"
 #include "data/datamodule.h"
@@ -138,7 +137,7 @@ XmlInvoiceExport::XmlInvoiceExport(TdmAllData &data, const QString &xmlFolder, c
 }
 
 XmlInvoiceExport::XmlInvoiceExport(TdmAllData &data)
-    : XmlInvoiceExport(data, paths().xmlFolder, run().shortDateFormat, run().today)
+    : XmlInvoiceExport(data, data.paths().xmlFolder, data.values().shortDateFormat, data.values().today)
 {
 }
 

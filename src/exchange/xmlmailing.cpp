@@ -2,7 +2,6 @@
 #include "common/fileutils.h"
 #include "common/networksettings.h"
 #include "common/paths.h"
-#include "common/runvalues.h"
 #include "common/storedsecret.h"
 #include "data/datamodule.h"
 #include "exchange/xmlinvoiceexport.h"
@@ -75,14 +74,14 @@ XmlMailing::XmlMailing(TdmAllData &data, const QString &xmlFolder, const QString
 }
 
 XmlMailing::XmlMailing(TdmAllData &data)
-    : XmlMailing(data, paths().xmlFolder, run().cipherKey,
-                 NetworkSettings::read(paths().settingsFile(), run().cipherKey).caFile)
+    : XmlMailing(data, data.paths().xmlFolder, data.cipherKey(),
+                 NetworkSettings::read(data.paths().settingsFile(), data.cipherKey()).caFile)
 {
 }
 
 QList<XmlMailCustomer> XmlMailing::customers()
 {
-    const XmlInvoiceExport folders(m_data, m_xmlFolder, run().shortDateFormat);
+    const XmlInvoiceExport folders(m_data, m_xmlFolder, m_data.values().shortDateFormat);
     const QDir root(m_xmlFolder);
     const QString rootPath = QDir::cleanPath(root.absolutePath()) + QLatin1Char('/');
 

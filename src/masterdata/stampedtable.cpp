@@ -29,13 +29,13 @@ int saveRow(TdmAllData &data, const StampedTable &t, int nr, const QVariantList 
                             + t.columns.join(QStringLiteral(", ")) + QStringLiteral(", ANGELEGTAM, ANGELEGTVON) VALUES (?, ")
                             + places.join(QStringLiteral(", ")) + QStringLiteral(", CURRENT_DATE, ?)");
         const int drawn = int(data.GetGenID(t.generator));
-        db.execute(sql, QVariantList{drawn} + values + QVariantList{stampingUser()});
+        db.execute(sql, QVariantList{drawn} + values + QVariantList{stampingUser(data.values().userNr)});
         nr = drawn;
     } else {
         const QString sql = QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ")
                             + t.columns.join(QStringLiteral(" = ?, "))
                             + QStringLiteral(" = ?, GEAENDERTAM = CURRENT_DATE, GEAENDERTVON = ? WHERE NR = ?");
-        if (db.execute(sql, values + QVariantList{stampingUser(), nr}) == 0)
+        if (db.execute(sql, values + QVariantList{stampingUser(data.values().userNr), nr}) == 0)
             throw std::runtime_error(t.deletedMessage);
     }
     data.CommitChanges();

@@ -1,7 +1,6 @@
 #include "reports/documentreportform.h"
 
 #include "common/messages.h"
-#include "common/runvalues.h"
 #include "reports/tfrmqreps.h"
 
 namespace velmo {
@@ -16,8 +15,8 @@ bool ReportFormPrinting::print(const ReportChoice &report, const DocumentSelecti
         // Another workstation may have deleted a listed document meanwhile.
         m_reports.checkArguments(report.composite, report.kind, arguments);
         const ReportOutcome outcome = report.composite
-                                          ? m_reports.DoExecQCompositeRep(report.kind, run().previewOrPrint(), arguments)
-                                          : m_reports.DoExecQRep(report.kind, run().previewOrPrint(), arguments);
+                                          ? m_reports.DoExecQCompositeRep(report.kind, m_reports.optionPrintMode(), arguments)
+                                          : m_reports.DoExecQRep(report.kind, m_reports.optionPrintMode(), arguments);
         return outcome.delivered();
     } catch (const ReportError &e) {
         showError(e.message());

@@ -1,5 +1,4 @@
 #include "reports/einvoice.h"
-#include "common/runvalues.h"
 #include "common/textutils.h"
 #include "data/datamodule.h"
 #include "data/fb/database.h"
@@ -92,7 +91,7 @@ EInvoice EInvoiceReader::read(const QString &rechnungNr)
     DocumentReportReader reader(db);
     const DocumentSelection selection = DocumentSelection::one(TBelegType::btRechnung, rechnungNr);
     const DocumentHeader header = reader.headers(selection).value(0);
-    const QDate today = run().today.isValid() ? run().today : QDate::currentDate();
+    const QDate today = m_data.values().currentDay();
 
     const ReportLabData labData = readReportLabData(db);
 
@@ -195,8 +194,8 @@ EInvoice EInvoiceReader::read(const QString &rechnungNr)
     invoice.grandTotal = roundCents(invoice.lineTotal + invoice.taxTotal);
 
     const PaymentTermsFacts terms =
-        paymentTermsOf(header, labData, run().readSwitch(QStringLiteral("DiscountOnService")),
-                       run().readSwitch(QStringLiteral("DiscountOnMaterial")), today);
+        paymentTermsOf(header, labData, m_data.values().readSwitch(QStringLiteral("DiscountOnService")),
+                       m_data.values().readSwitch(QStringLiteral("DiscountOnMaterial")), today);
     invoice.paymentTerms = invoicePaymentTerms(terms);
     if (invoice.creditNote) {
         // The invoice the credit note corrects (BT-25, BT-26).

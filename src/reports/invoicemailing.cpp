@@ -1,6 +1,5 @@
 #include "reports/invoicemailing.h"
 #include "common/mailsender.h"
-#include "common/runvalues.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
@@ -83,14 +82,14 @@ InvoiceMailing::InvoiceMailing(TdmAllData &data, TfrmQReps &reports, const QStri
 {
 }
 
-QDate InvoiceMailing::today() const { return run().today.isValid() ? run().today : QDate::currentDate(); }
+QDate InvoiceMailing::today() const { return m_data.values().currentDay(); }
 
 // A mailed invoice is issued: it keeps the date it was sent with, and a credit note of it gets a number of its own.
 void InvoiceMailing::markIssued(const QStringList &rechnungNrs)
 {
     try {
         const QDate day = today();
-        DocumentOperations(m_data, run().userNr, false, [day] { return day; }).MarkMultipleBelegAsPrinted(TBelegType::btRechnung, rechnungNrs);
+        DocumentOperations(m_data, m_data.values().userNr, false, [day] { return day; }).MarkMultipleBelegAsPrinted(TBelegType::btRechnung, rechnungNrs);
         m_data.CommitChanges();
     } catch (const std::exception &e) {
         trace(QStringLiteral("Marking mailed invoices as issued failed: ") + QString::fromUtf8(e.what()));
@@ -151,8 +150,8 @@ QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
                 const QString file = QDir(folder.path()).filePath(customer.fileNames.at(i));
                 m_reports.writePdf(false, 4, ReportArguments::document(TBelegType::btRechnung, nr), file);
                 attachments << file;
-                terms << invoicePaymentTermsOf(m_data.db(), nr, run().readSwitch(QStringLiteral("DiscountOnService")),
-                                               run().readSwitch(QStringLiteral("DiscountOnMaterial")), today());
+                terms << invoicePaymentTermsOf(m_data.db(), nr, m_data.values().readSwitch(QStringLiteral("DiscountOnService")),
+                                               m_data.values().readSwitch(QStringLiteral("DiscountOnMaterial")), today());
             }
         } catch (const EInvoiceIncomplete &e) {
             outcome.error = e.message();

@@ -1,7 +1,6 @@
 #include "reports/listreportform.h"
 
 #include "common/messages.h"
-#include "common/runvalues.h"
 #include "reports/tfrmqreps.h"
 
 namespace velmo {
@@ -14,7 +13,7 @@ ListOutcome ReportFormLists::print(int kind, const ListArguments &arguments, Lis
     const ReportArguments report = ReportArguments::forList(arguments);
     try {
         m_reports.checkArguments(false, kind, report);
-        const int mode = output == ListOutput::Preview ? 1 : output == ListOutput::Printer ? 2 : run().previewOrPrint();
+        const int mode = output == ListOutput::Preview ? 1 : output == ListOutput::Printer ? 2 : m_reports.optionPrintMode();
         const ReportOutcome outcome = m_reports.DoExecQRep(kind, mode, report);
         return {outcome.ran, outcome.delivered()};
     } catch (const ReportError &e) {

@@ -1,6 +1,5 @@
 #include "reports/tfrmqreps.h"
 #include "catalogue/pricelookup.h"
-#include "common/runvalues.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
 #include "reports/documentlayouts.h"
@@ -120,6 +119,11 @@ struct TfrmQReps::Run {
     }
 };
 
+int TfrmQReps::optionPrintMode() const
+{
+    return m_data.values().previewOrPrint();
+}
+
 TfrmQReps::TfrmQReps(TdmAllData &data) : m_data(data), m_targets(std::make_shared<NoPrintTargets>())
 {
     ReportAnpassen();
@@ -139,7 +143,7 @@ void TfrmQReps::setPreviewer(std::shared_ptr<ReportPreviewer> previewer)
 
 void TfrmQReps::SetMarginsFromOptions()
 {
-    const OptionReader options = run().optionReader();
+    const OptionReader options = m_data.values().optionReader();
     SetMargins(options.readNumber(QStringLiteral("ReportLeftMargin")), options.readNumber(QStringLiteral("ReportBottomMargin")),
                options.readNumber(QStringLiteral("ReportTopMargin")));
 }
@@ -174,15 +178,15 @@ bool TfrmQReps::isCompositeKind(int kind)
 
 ReportSettings TfrmQReps::settings() const
 {
-    const QDate today = run().today.isValid() ? run().today : QDate::currentDate();
-    ReportSettings s = ReportSettings::fromOptions(run().optionReader(), m_page, today, run().shortDateFormat);
+    const QDate today = m_data.values().currentDay();
+    ReportSettings s = ReportSettings::fromOptions(m_data.values().optionReader(), m_page, today, m_data.values().shortDateFormat);
     s.masks = m_masks;
     return s;
 }
 
 QString TfrmQReps::printerFor(const QString &option) const
 {
-    const int index = run().readNumber(option);
+    const int index = m_data.values().readNumber(option);
     const QStringList names = m_targets->printerNames();
     return index >= 0 && index < names.size() ? names.at(index) : QString();
 }
@@ -302,7 +306,7 @@ QList<int> TfrmQReps::compositeMembers(int kind) const
     if (!entry)
         return members;
     // With the declaration printed on the invoice it is no paper of its own.
-    const bool onInvoice = run().readSwitch(QStringLiteral("KonformitaetAufRechnung"));
+    const bool onInvoice = m_data.values().readSwitch(QStringLiteral("KonformitaetAufRechnung"));
     for (int member : entry->members)
         if (member != 5 || !onInvoice)
             members << member;
@@ -335,7 +339,7 @@ int TfrmQReps::copiesFor(int kind, const ReportArguments &arguments)
         if (DocumentReportReader(m_data.db()).firstIsCreditNote(arguments.documents))
             option = QStringLiteral("PrintCountGutschrift");
     }
-    return qMax(1, run().readNumber(option));
+    return qMax(1, m_data.values().readNumber(option));
 }
 
 PrintJob TfrmQReps::jobFor(int kind, const ReportDocument &document, const ReportArguments &arguments)
@@ -400,7 +404,7 @@ ReportOutcome TfrmQReps::DoExecQCompositeRep(int kind, int mode, const ReportArg
     job.title = document.title;
     job.fileName = pdfFileName(document.title, arguments.documents.numbers);
     job.printerName = printerFor(QString::fromLatin1(entry->printer));
-    job.copies = qMax(1, run().readNumber(QString::fromLatin1(entry->copies)));
+    job.copies = qMax(1, m_data.values().readNumber(QString::fromLatin1(entry->copies)));
     return output(std::move(document), std::move(job), mode == 1 ? 1 : 3);
 }
 

@@ -62,12 +62,12 @@ struct ReportOutcome {
 //   the composite as one job. Callers take the mode from the option PrintPreview (RunValues::previewOrPrint).
 //
 //   Document editor, one document:
-//       const ReportOutcome done = reports.DoExecQCompositeRep(0, run().previewOrPrint(),
+//       const ReportOutcome done = reports.DoExecQCompositeRep(0, reports.optionPrintMode(),
 //                                                   ReportArguments::document(TBelegType::btRechnung, nr));
 //   Main window, the selected documents, or a month / today:
 //       reports.DoExecQRep(3, mode, ReportArguments::documentList(TBelegType::btAngebot, selectedNumbers));
 //       reports.DoExecQCompositeRep(0, mode, ReportArguments::numberRange(TBelegType::btRechnung,
-//                                                                      monthNumberRange('R', run().today)));
+//                                                                      monthNumberRange('R', today)));
 //   A PDF (mail, command line): reports.writePdf(false, 4, args, file) or makeReport(4, args) + writePdf.
 //
 // Marking documents printed is the caller's: after the main document reports (composites 0, 1, 2, 36, 37,
@@ -82,6 +82,9 @@ class TfrmQReps
 {
 public:
     explicit TfrmQReps(TdmAllData &data);
+
+    // The print mode the option PrintPreview gives (1 preview, 2 print at once).
+    int optionPrintMode() const;
     ~TfrmQReps();
     TfrmQReps(const TfrmQReps &) = delete;
     TfrmQReps &operator=(const TfrmQReps &) = delete;

@@ -4,7 +4,6 @@
 #include "common/namevaluelist.h"
 #include "common/progress.h"
 #include "common/networksettings.h"
-#include "common/runvalues.h"
 #include "common/trace.h"
 #include "data/datamodule.h"
 #include "data/documentoperations.h"
@@ -647,8 +646,6 @@ int AdminCommands::sendInvoices(const QStringList &arguments)
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
-        if (velmo::run().today.isNull())
-            velmo::run().today = QDate::currentDate();
         const NetworkSettings network = NetworkSettings::read(m_paths.settingsFile(), m_cipherKey);
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
@@ -685,7 +682,7 @@ bool AdminCommands::takeUserOptions(TdmAllData &data, const QString &user)
         return false;
     }
     if (!rows.first()[0].isNull())
-        velmo::run().options.setText(rows.first()[0].toString());
+        data.values().options.setText(rows.first()[0].toString());
     return true;
 }
 
@@ -697,8 +694,6 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
         data.connect();
         if (!takeUserOptions(data, user))
             return 1;
-        if (velmo::run().today.isNull())
-            velmo::run().today = QDate::currentDate();
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
         const ReportArguments arguments = ReportArguments::forList(list);
@@ -738,8 +733,6 @@ int AdminCommands::printRevenuePdf(const QString &file, int kind, const RevenueR
         data.connect();
         if (!takeUserOptions(data, user))
             return 1;
-        if (velmo::run().today.isNull())
-            velmo::run().today = QDate::currentDate();
         RevenueFigures revenue(data);
         NoProgress progress;
         if (compute)
@@ -907,13 +900,13 @@ namespace {
 
 // The payments of the command line: booked under the name of the system's user, with the write right (whoever
 // runs the command may write the database anyway) and the default options' discount.
-PaymentContext commandLinePayments()
+PaymentContext commandLinePayments(const RunValues &values)
 {
     PaymentContext context;
     context.login = QStringLiteral("(%1)").arg(qEnvironmentVariable("USER", QStringLiteral("velmodental"))).left(30);
     context.rights = Rights::full();
-    context.discountOnService = run().readSwitch(QStringLiteral("DiscountOnService"));
-    context.discountOnMaterial = run().readSwitch(QStringLiteral("DiscountOnMaterial"));
+    context.discountOnService = values.readSwitch(QStringLiteral("DiscountOnService"));
+    context.discountOnMaterial = values.readSwitch(QStringLiteral("DiscountOnMaterial"));
     return context;
 }
 
@@ -946,7 +939,7 @@ int AdminCommands::importStatement(const QStringList &arguments)
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
-        const PaymentContext context = commandLinePayments();
+        const PaymentContext context = commandLinePayments(data.values());
         PaymentBook book(data, context);
         StatementImport import = prepareStatementImport(book, read, context.discountOnService, context.discountOnMaterial);
         int booked = 0;
@@ -1000,7 +993,7 @@ int AdminCommands::openItems(const QStringList &arguments)
     try {
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
-        PaymentBook book(data, commandLinePayments());
+        PaymentBook book(data, commandLinePayments(data.values()));
         const OpenItemsReport report = openItemsReport(book.openInvoices(asOf), asOf);
         for (const QString &line : openItemsLines(report))
             m_out << line << Qt::endl;
@@ -1045,7 +1038,7 @@ int AdminCommands::dunningRun(const QStringList &arguments)
         TdmAllData data(m_paths, m_cipherKey);
         data.connect();
         DunningContext context;
-        context.login = commandLinePayments().login;
+        context.login = commandLinePayments(data.values()).login;
         context.rights = Rights::full();
         DunningRun run(data, context);
         const QList<DunningLetter> letters = run.proposals(asOf);
@@ -1057,8 +1050,6 @@ int AdminCommands::dunningRun(const QStringList &arguments)
             printError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
             return 1;
         }
-        if (velmo::run().today.isNull())
-            velmo::run().today = QDate::currentDate();
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
         int failed = 0;

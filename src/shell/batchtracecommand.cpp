@@ -1,6 +1,5 @@
 // The recall search of the command line: velmodental --trace-batch / --trace-patient (see admincommands.h).
 #include "books/batchtrace.h"
-#include "common/runvalues.h"
 #include "data/datamodule.h"
 #include "data/fb/error.h"
 #include "reports/printing.h"
@@ -46,8 +45,6 @@ int AdminCommands::traceBatch(bool byPatient, const QStringList &arguments)
             m_out.flush();
             return 0;
         }
-        if (velmo::run().today.isNull())
-            velmo::run().today = QDate::currentDate();
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
         const QStringList heading{QStringLiteral("Chargenrückverfolgung"),

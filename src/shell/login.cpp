@@ -197,9 +197,8 @@ LoggedInUser Login::createFirstUser(const QString &krz, const QString &name, con
     return user;
 }
 
-void applyLogin(const LoggedInUser &user)
+void applyLogin(const LoggedInUser &user, RunValues &r)
 {
-    RunValues &r = run();
     r.userNr = user.nr;
     r.userKrz = user.krz;
     r.userName = user.name;

@@ -5,6 +5,7 @@
 namespace velmo {
 
 class TdmAllData;
+struct RunValues;
 
 // A user admitted by the login, with his stored rights and options (null: none stored).
 struct LoggedInUser
@@ -63,7 +64,7 @@ private:
     QString m_servicePasswordHash;
 };
 
-// Makes the user the current one: run values, options and rights.
-void applyLogin(const LoggedInUser &user);
+// Makes the user the current one of the run's values: who, options and rights.
+void applyLogin(const LoggedInUser &user, RunValues &values);
 
 }

@@ -1,6 +1,5 @@
 #include "shell/userstore.h"
 #include "common/defaults.h"
-#include "common/runvalues.h"
 #include "common/storerefusal.h"
 #include "shell/login.h"
 #include "data/datamodule.h"
@@ -81,8 +80,8 @@ void UserStore::save(UserRecord &record)
         record.hasPassword = true;
         wipeString(record.newPassword);
     }
-    if (record.nr == run().userNr)
-        run().userRightsText = rights;
+    if (record.nr == m_data.values().userNr)
+        m_data.values().userRightsText = rights;
 }
 
 bool UserStore::isLastUserAdministrator(int nr)

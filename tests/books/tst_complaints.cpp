@@ -188,8 +188,8 @@ void TestComplaints::theRightOfTheClassIsNeeded()
     QFETCH(bool, materials);
     startCase({writable});
     run().rights.setValue(writable == "MATERIAL" ? "LEISTUNGEN" : "MATERIAL", "10");
-    QCOMPARE(VatRateChange::mayChange(VatItemClass::Leistung), services);
-    QCOMPARE(VatRateChange::mayChange(VatItemClass::Zahn), materials);
+    QCOMPARE(VatRateChange(*m_data).mayChange(VatItemClass::Leistung), services);
+    QCOMPARE(VatRateChange(*m_data).mayChange(VatItemClass::Zahn), materials);
 }
 
 QTEST_GUILESS_MAIN(TestComplaints)

@@ -160,7 +160,7 @@ void TestCalendar::theReminderListsBirthdaysAndAppointmentsOfItsPeriod()
     addAppointment(*data, dt("31.12.2025 10:00"), QStringLiteral("Jahresabschluss"));
     data->CommitChanges();
 
-    const QList<ReminderEntry> entries = ReminderSearch(db).search(period);
+    const QList<ReminderEntry> entries = ReminderSearch(db, QStringLiteral("dd.MM.yyyy")).search(period);
     QCOMPARE(describe(entries), expected);
     for (const ReminderEntry &e : entries)
         if (e.kind == ReminderEntry::Appointment)
@@ -401,9 +401,9 @@ void TestCalendar::alarmsGoOffOncePerRun()
     QCOMPARE(keysDue({moved}, "05.02.2024 14:50"), QStringList{meeting.key});
     QCOMPARE(keysDue({moved}, "05.02.2024 14:55"), QStringList());
 
-    QCOMPARE(AlarmSchedule::message(meeting), QStringLiteral("Termin: Besprechung\r05.02.2024 10:00"));
+    QCOMPARE(AlarmSchedule::message(meeting, QStringLiteral("dd.MM.yyyy")), QStringLiteral("Termin: Besprechung\r05.02.2024 10:00"));
     meeting.remindMessage = QStringLiteral("Gleich geht es los");
-    QCOMPARE(AlarmSchedule::message(meeting), QStringLiteral("Gleich geht es los"));
+    QCOMPARE(AlarmSchedule::message(meeting, QStringLiteral("dd.MM.yyyy")), QStringLiteral("Gleich geht es los"));
 }
 
 void TestCalendar::thePlannerPrintCarriesHeaderAndFooterOnEveryPage_data()

@@ -529,10 +529,18 @@ void TestDocumentOperations::upgradeKeepsIssuedTotalsAndTurnsOldCreditNotes()
     const QString creditNote = addDocument(*data, TBelegType::btRechnung, {{kService, -100, 19}, {kMaterial, 20, 7}});
     data->db().execute("UPDATE POSITIONEN SET MENGE = 1, EINZELPREIS = ABS(PREIS) WHERE BELEGNR = ?", {creditNote});
     data->db().execute("UPDATE RECHNUNG SET CONVERTIERTAM = CURRENT_DATE WHERE NR = ?", {creditNote});
+    data->db().execute("DELETE FROM STRUKTURSCHRITTE");  // a database of that version: the step has not run
     data->CommitChanges();
 
     data->UpdateDBStructure();
     data->UpdateDBStructure();  // twice: the step is done once
+    // Once done, the step no longer reads the credit notes at each start: a row of the old form written now stays.
+    const QString later = addDocument(*data, TBelegType::btRechnung, {{kService, -50, 19}});
+    data->db().execute("UPDATE POSITIONEN SET MENGE = 1, EINZELPREIS = ABS(PREIS) WHERE BELEGNR = ?", {later});
+    data->db().execute("UPDATE RECHNUNG SET CONVERTIERTAM = CURRENT_DATE WHERE NR = ?", {later});
+    data->CommitChanges();
+    data->UpdateDBStructure();
+    QCOMPARE(quantities(*data, later), (QList<double>{1}));
 
     const QList<fb::Row> issued = data->db().query("SELECT MWSTSUMME, BRUTTOSUMME FROM RECHNUNG WHERE NR = ?", {invoice});
     QCOMPARE(issued.first().value(0).toDouble(), 4.80);

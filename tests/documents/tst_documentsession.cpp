@@ -48,8 +48,9 @@ public:
 struct ScopedRecordingReports
 {
     std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
-    ScopedRecordingReports() { setDocumentReports(reports); }
-    ~ScopedRecordingReports() { setDocumentReports(nullptr); }
+    TdmAllData &data;
+    explicit ScopedRecordingReports(TdmAllData &data) : data(data) { data.services().documentReports = reports; }
+    ~ScopedRecordingReports() { data.services().documentReports = nullptr; }
 };
 
 QString notFound(const QString &typed)
@@ -909,7 +910,7 @@ void TestDocumentSession::printingMarksOnlyWhatReallyLeftTheHouse()
         m_data->db().execute("UPDATE RECHNUNG SET GEDRUCKTAM = ?, GEDRUCKTVON = 7 WHERE NR = ?", {firstPrint, nr});
         m_data->CommitChanges();
     }
-    ScopedRecordingReports recording;
+    ScopedRecordingReports recording(*m_data);
     recording.reports->printed = printed;
     ScopedScriptedPrompter prompter;
     prompter->answerNext(Answer(answer));
@@ -952,7 +953,7 @@ void TestDocumentSession::printingMarksOnlyWhatReallyLeftTheHouse()
 void TestDocumentSession::aListPrintMarksEveryInvoiceOfTheRange()
 {
     const QStringList numbers{storeInvoice(QStringLiteral("Müller")), storeInvoice(QStringLiteral("Schulze"))};
-    ScopedRecordingReports recording;
+    ScopedRecordingReports recording(*m_data);
     ScopedScriptedPrompter prompter;
     const NumberRange range{numbers.first(), numbers.last()};
     QVERIFY(DocumentPrinting(*m_data).print(printButtonReport(TBelegType::btRechnung, PrintPlace::List),

@@ -26,7 +26,7 @@ std::unique_ptr<TdmAllData> connectTo(const QString &programFolder)
 {
     test::prepareEmbeddedEngineForTests();
     const AppPaths paths = AppPaths::resolve(programFolder, QString());
-    auto data = std::make_unique<TdmAllData>(paths, LocalSettings(paths.settingsFile()).cipherKey());
+    auto data = std::make_unique<TdmAllData>(paths, LocalSettings(paths.settingsFile()).cipherKey(), run());
     data->connect();
     return data;
 }

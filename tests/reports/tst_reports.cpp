@@ -526,12 +526,12 @@ void TestReports::printedDocumentsAreMarkedOnlyWhenDelivered()
     m_printers->succeed = printerPrints;
     const QString nr = addDocument(*m_data, TBelegType::btRechnung, {{kKrone, 1, 100, 19}});
     const QStringList numbers = unknownNumber ? QStringList{nr, QStringLiteral("R99999999999")} : QStringList{nr};
-    setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
+    m_data->services().documentReports = std::make_shared<ReportFormPrinting>(*m_reports);
     ScopedScriptedPrompter prompter;
 
     const bool printed = DocumentPrinting(*m_data).print(printButtonReport(TBelegType::btRechnung, PrintPlace::List),
                                                          DocumentSelection::list(TBelegType::btRechnung, numbers));
-    setDocumentReports(nullptr);
+    m_data->services().documentReports = nullptr;
     QCOMPARE(printed, marked);
     QCOMPARE(m_data->db().scalar("SELECT GEDRUCKTAM FROM RECHNUNG WHERE NR = ?", {nr}).toDate(),
              marked ? kToday : QDate());

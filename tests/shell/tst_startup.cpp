@@ -181,7 +181,7 @@ void TestStartUp::storedNullOptionsAndRightsFallBackToDefaults()
     auto data = installationWithUsers("nulloptions", key);
     const std::optional<LoggedInUser> bernd = Login(*data, key, QString()).check("bernd", "pass");
     QVERIFY(bernd);
-    applyLogin(*bernd);
+    applyLogin(*bernd, run());
     QCOMPARE(run().userKrz, QStringLiteral("bernd"));
     QCOMPARE(run().options.text(), defaultOptionsText());
     QCOMPARE(run().rightsOf("RECHNUNGEN"), Rights::readOnly());

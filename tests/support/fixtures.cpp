@@ -64,7 +64,7 @@ std::unique_ptr<TdmAllData> laboratoryWithLists(const QString &name)
     user.krz = QStringLiteral("chef");
     user.name = QStringLiteral("Chefin");
     user.rights = fullRightsText();
-    applyLogin(user);
+    applyLogin(user, run());
     return data;
 }
 

@@ -69,7 +69,7 @@ TestInstallation freshInstallation(const QString &name, bool withDatabase)
 
 std::unique_ptr<TdmAllData> TestInstallation::connect() const
 {
-    auto data = std::make_unique<TdmAllData>(paths, cipherKey);
+    auto data = std::make_unique<TdmAllData>(paths, cipherKey, run());
     data->connect();
     return data;
 }

@@ -1,5 +1,6 @@
 #include "books/ui/cashbookperiod.h"
 #include "common/messages.h"
+#include "data/datamodule.h"
 #include "data/listreports.h"
 
 #include <QDateEdit>
@@ -53,7 +54,7 @@ std::optional<CashBookDates> askCashBookPeriod(QWidget *owner, const QDate &from
     return CashBookDates{dialog.von(), dialog.bis()};
 }
 
-void printCashBook(QWidget *owner, const QDate &from, const QDate &to)
+void printCashBook(QWidget *owner, TdmAllData &data, const QDate &from, const QDate &to)
 {
     const std::optional<CashBookDates> period = askCashBookPeriod(owner, from, to);
     if (!period)
@@ -61,7 +62,7 @@ void printCashBook(QWidget *owner, const QDate &from, const QDate &to)
     ListArguments arguments;
     arguments.from = period->from;
     arguments.to = period->to;
-    printList(listkind::Kassenbuch, arguments);
+    data.services().printList(listkind::Kassenbuch, arguments);
 }
 
 }

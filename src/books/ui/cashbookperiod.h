@@ -7,6 +7,8 @@ class QDateEdit;
 
 namespace velmo {
 
+class TdmAllData;
+
 // The cash book's period: "von:" and "bis:" preset with the period in use; OK only while "bis" is not
 // before "von".
 class TfrmKassenbuchZeitraum : public QDialog
@@ -33,6 +35,6 @@ struct CashBookDates {
 std::optional<CashBookDates> askCashBookPeriod(QWidget *owner, const QDate &from, const QDate &to);
 
 // "Drucken" of the cash book: asks the period (preset with `from` … `to`) and prints the cash book of it.
-void printCashBook(QWidget *owner, const QDate &from, const QDate &to);
+void printCashBook(QWidget *owner, TdmAllData &data, const QDate &from, const QDate &to);
 
 }

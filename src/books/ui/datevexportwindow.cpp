@@ -43,7 +43,7 @@ DatevExportWindow::DatevExportWindow(TdmAllData &data, DatevDocumentPdf pdf, QWi
     : QDialog(parent), m_data(data), m_pdf(std::move(pdf))
 {
     setWindowTitle(QStringLiteral("DATEV-Export"));
-    const QDate today = run().today.isValid() ? run().today : QDate::currentDate();
+    const QDate today = run().currentDay();
     const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
     m_from = dateEdit(this, "dtVon", lastMonth);
     m_to = dateEdit(this, "dtBis", lastMonth.addMonths(1).addDays(-1));

@@ -2,6 +2,7 @@
 #include "common/dates.h"
 #include "common/messages.h"
 #include "common/trace.h"
+#include "data/datamodule.h"
 #include "widgets/sounds.h"
 #include "data/listreports.h"
 
@@ -163,7 +164,7 @@ void TfrmGoldbuch::print()
     arguments.from = m_from->selectedDate();
     arguments.to = m_to->selectedDate();
     arguments.pageBreak = m_pageBreak->isChecked();
-    printList(listkind::Goldbuch, arguments);
+    m_data.services().printList(listkind::Goldbuch, arguments);
 }
 
 }

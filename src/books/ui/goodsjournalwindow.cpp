@@ -2,6 +2,7 @@
 #include "books/ui/goodsdialog.h"
 #include "common/dates.h"
 #include "common/messages.h"
+#include "data/datamodule.h"
 #include "widgets/sounds.h"
 #include "data/listreports.h"
 
@@ -205,7 +206,7 @@ void TfrmWarenEinAusjournal::print()
     arguments.numberTo = f.nrTo;
     arguments.from = f.from;
     arguments.to = f.to;
-    printList(listkind::WEAJournal, arguments);
+    m_data.services().printList(listkind::WEAJournal, arguments);
 }
 
 }

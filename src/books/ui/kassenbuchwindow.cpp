@@ -278,7 +278,7 @@ bool TfrmKassenbuch::eventFilter(QObject *watched, QEvent *event)
 void TfrmKassenbuch::printRecord()
 {
     const MonthBounds month = monthBounds(QDate::currentDate());
-    printCashBook(this, m_printFrom.isValid() ? m_printFrom : month.firstOfMonth,
+    printCashBook(this, m_data, m_printFrom.isValid() ? m_printFrom : month.firstOfMonth,
                   m_printTo.isValid() ? m_printTo : lastOfMonth(month.firstOfMonth));
 }
 

@@ -123,9 +123,9 @@ void TfrmMaterial::makeToolBar()
                                                  {"Bestandsliste", listkind::Bestandsliste},
                                                  {"Bestellliste", listkind::Bestellliste}};
     for (const auto &[entry, kind] : lists)
-        menu->addAction(QString::fromUtf8(entry), this, [kind] {
+        menu->addAction(QString::fromUtf8(entry), this, [this, kind] {
             playSound(Sound::Click);
-            printList(kind);
+            data().services().printList(kind);
         });
     QToolButton *print = commandButton(Print);
     print->setMenu(menu);
@@ -469,7 +469,7 @@ void TfrmMaterial::changeVatRates()
 
 void TfrmMaterial::printRecord()
 {
-    printList(listkind::MaterialListe);
+    data().services().printList(listkind::MaterialListe);
 }
 
 void TfrmMaterial::bookGoods()

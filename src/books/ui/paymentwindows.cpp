@@ -82,7 +82,7 @@ PaymentDialog::PaymentDialog(TdmAllData &data, const QStringList &invoices, QWid
     std::sort(m_invoices.begin(), m_invoices.end(), [](const InvoiceBalance &a, const InvoiceBalance &b) {
         return a.datum != b.datum ? a.datum < b.datum : a.nr < b.nr;
     });
-    const QDate today = run().today.isValid() ? run().today : QDate::currentDate();
+    const QDate today = run().currentDay();
     QStringList lines;
     Cents open = 0;
     bool discountDue = false;
@@ -308,7 +308,7 @@ OpenItemsWindow::OpenItemsWindow(TdmAllData &data, QWidget *parent)
     m_asOf->setObjectName(QStringLiteral("efStichtag"));
     m_asOf->setCalendarPopup(true);
     m_asOf->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_asOf->setDate(run().today.isValid() ? run().today : QDate::currentDate());
+    m_asOf->setDate(run().currentDay());
     connect(m_asOf, &QDateEdit::dateChanged, this, &OpenItemsWindow::load);
     auto *grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("gridOffenePosten"));

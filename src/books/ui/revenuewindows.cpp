@@ -60,7 +60,7 @@ QButtonGroup *newChoiceGroup(QGroupBox *box, QObject *owner, const QList<std::pa
 
 QDate today()
 {
-    return run().today.isValid() ? run().today : QDate::currentDate();
+    return run().currentDay();
 }
 
 QLineEdit *newEdit(QWidget *parent, const QString &name)

@@ -3,7 +3,8 @@
 #include "calendar/plannerprint.h"
 #include "calendar/plannersearch.h"
 #include "calendar/plannerstore.h"
-#include "calendar/ui/calendarprinting.h"
+#include "data/datamodule.h"
+#include "reports/reportdocument.h"
 #include "calendar/ui/itemeditor.h"
 #include "calendar/ui/plannerwidget.h"
 #include "calendar/ui/printoptions.h"
@@ -12,7 +13,6 @@
 #include "common/runvalues.h"
 #include "widgets/sounds.h"
 #include "widgets/stringinput.h"
-#include "data/datamodule.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -83,7 +83,7 @@ CalendarPage::CalendarPage(TdmAllData &data, QWidget *parent)
 
     connect(m_alarmTimer, &QTimer::timeout, this, [this] { checkAlarms(QDateTime::currentDateTime()); });
     m_alarmTimer->start(30 * 1000);
-    applyOptions(run().today.isValid() ? run().today : QDate::currentDate());
+    applyOptions(run().currentDay());
 }
 
 void CalendarPage::applyOptions(const QDate &today)
@@ -287,7 +287,7 @@ void CalendarPage::printPlanner()
     view.firstDay = m_planner->grid()->firstDay();
     view.days = m_planner->grid()->days();
     view.rowHeightPixels = m_planner->grid()->rowHeight();
-    printCalendarDocument(plannerReport(m_planner->grid()->items(), view, dialog.options()));
+    m_data.services().printCalendar(plannerReport(m_planner->grid()->items(), view, dialog.options()));
 }
 
 void CalendarPage::deleteAppointment()
@@ -329,7 +329,7 @@ void CalendarPage::checkAlarms(const QDateTime &now)
     m_showingAlarm = true;
     for (const PlannerItem &item : due) {
         playSound(Sound::Remind);
-        showInformation(AlarmSchedule::message(item));
+        showInformation(AlarmSchedule::message(item, run().shortDateFormat));
     }
     m_showingAlarm = false;
 }

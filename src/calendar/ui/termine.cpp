@@ -1,9 +1,9 @@
 #include "calendar/ui/termine.h"
 
 #include "calendar/plannerprint.h"
-#include "calendar/ui/calendarprinting.h"
-#include "common/messages.h"
 #include "data/datamodule.h"
+#include "reports/reportdocument.h"
+#include "common/messages.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -66,7 +66,7 @@ void TfrmTermineSimple::search(const DayPeriod &period)
 {
     m_period = period;
     try {
-        m_entries = ReminderSearch(m_data.db()).search(period);
+        m_entries = ReminderSearch(m_data.db(), run().shortDateFormat).search(period);
     } catch (const std::exception &e) {
         m_entries.clear();
         showDatabaseError(e);
@@ -101,7 +101,7 @@ void TfrmTermineSimple::showMonth()
 
 void TfrmTermineSimple::print()
 {
-    printCalendarDocument(reminderReport(m_entries, m_period));
+    m_data.services().printCalendar(reminderReport(m_entries, m_period));
 }
 
 bool openTermine(QWidget *owner, TdmAllData &data, bool quiet, const QDate &today)

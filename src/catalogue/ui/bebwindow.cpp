@@ -3,6 +3,7 @@
 #include "catalogue/ui/kombiwindows.h"
 #include "catalogue/ui/pricewindows.h"
 #include "catalogue/ui/vatchangedialog.h"
+#include "data/datamodule.h"
 #include "data/listreports.h"
 #include "catalogue/bebcatalogue.h"
 #include "catalogue/bebdeletion.h"
@@ -504,7 +505,7 @@ bool TfrmBEBTabelle::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmBEBTabelle::printRecord()
 {
-    printList(listkind::BEBListe);
+    m_data.services().printList(listkind::BEBListe);
 }
 
 }

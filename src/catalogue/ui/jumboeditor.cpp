@@ -1,4 +1,5 @@
 #include "catalogue/ui/jumboeditor.h"
+#include "data/datamodule.h"
 #include "data/listreports.h"
 #include "catalogue/jumbolinemodel.h"
 #include "catalogue/searches.h"
@@ -52,7 +53,7 @@ TfrmJumbos::TfrmJumbos(TdmAllData &data, QWidget *parent)
         if (!saveBeforePrinting())
             return;
         if (m_nr > 0)
-            printList(listkind::LaufzettelJumbo, ListArguments{.number = m_nr});
+            m_data.services().printList(listkind::LaufzettelJumbo, ListArguments{.number = m_nr});
         else
             showInformation(QStringLiteral("Bitte speichern Sie den Jumbo zuerst."));
     });
@@ -396,7 +397,7 @@ bool TfrmJumbos::saveBeforePrinting()
 void TfrmJumbos::printRecord()
 {
     if (saveBeforePrinting())
-        printList(listkind::Jumbos);
+        m_data.services().printList(listkind::Jumbos);
 }
 
 }

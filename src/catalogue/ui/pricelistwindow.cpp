@@ -254,7 +254,7 @@ void TfrmPreislisten::printRecord()
     arguments.number = nr;
     arguments.numberFrom = range->from;
     arguments.numberTo = range->to;
-    printList(listkind::Preisliste, arguments);
+    m_data.services().printList(listkind::Preisliste, arguments);
 }
 
 }

@@ -64,7 +64,7 @@ void TfrmMwStAenderung::apply()
 {
     m_status->clear();
     const VatItemClass itemClass = VatRateChange::classAt(m_matTyp->currentIndex());
-    if (!VatRateChange::mayChange(itemClass)) {
+    if (!m_change.mayChange(itemClass)) {
         showWarning(noWriteAccessMessage());
         return;
     }

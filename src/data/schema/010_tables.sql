@@ -852,3 +852,11 @@ CREATE TABLE GELOESCHTERECHNUNGEN (
   BENUTZERKRZ             VARCHAR(30),       /* the user's short name at that time */
   DBBENUTZER              VARCHAR(63)        /* the database user */
 );
+
+/* The one-time steps of the structure update that turned stored data on this database: each runs once and is
+   written here in the same transaction. */
+CREATE TABLE STRUKTURSCHRITTE (
+  SCHRITT                 VARCHAR(40) NOT NULL,
+  AUSGEFUEHRTAM           TIMESTAMP NOT NULL,
+  CONSTRAINT PK_STRUKTURSCHRITTE PRIMARY KEY (SCHRITT)
+);

@@ -6,6 +6,7 @@
 #include "catalogue/ui/kombideletequestion.h"
 #include "catalogue/ui/kombiselection.h"
 #include "common/messages.h"
+#include "data/datamodule.h"
 #include "widgets/progresswindow.h"
 #include "masterdata/searches.h"
 #include "masterdata/ui/masterdatawindows.h"
@@ -17,7 +18,6 @@
 #include "widgets/fieldlimits.h"
 #include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
-#include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/workdescriptionpanel.h"
 #include "documents/ui/enhancedsearch.h"
 #include "common/searchdefinitions.h"
@@ -210,8 +210,10 @@ TfrmBelege::TfrmBelege(TdmAllData &data, TBelegType kind, QWidget *parent)
     };
     m_customersButton = windowButton("tbtnKunden", QStringLiteral("Kunden"), [this] { openCustomers(); });
     m_catalogueButton = windowButton("tbtnBEBTab", QStringLiteral("Leistungen"), [this] { openCatalogue(this, m_data); });
-    m_materialButton = windowButton("tbtnMaterial", QStringLiteral("Material"),
-                                    [this] { openMaterialWindowFromEditor(this, m_data); });
+    m_materialButton = windowButton("tbtnMaterial", QStringLiteral("Material"), [this] {
+        if (const auto &open = m_data.services().materialWindow)
+            open(this, m_data);
+    });
     m_bundlesButton = windowButton("tbtnJumbos", QStringLiteral("Jumbos"), [this] {
         openJumbos(this, m_data);
         showBundleGroups();
@@ -919,7 +921,7 @@ void TfrmBelege::updateToolbar()
     m_customersButton->setEnabled(writable && !onPositions);
     m_catalogueButton->setEnabled(writable && onPositions && run().rightsOf(QStringLiteral("LEISTUNGEN")).canRead());
     m_bundlesButton->setEnabled(writable && onPositions && run().rightsOf(QStringLiteral("JUMBOS")).canRead());
-    m_materialButton->setEnabled(writable && onPositions && hasMaterialWindowOpener()
+    m_materialButton->setEnabled(writable && onPositions && static_cast<bool>(m_data.services().materialWindow)
                                  && run().rightsOf(QStringLiteral("MATERIAL")).canRead());
 }
 
@@ -946,26 +948,15 @@ void TfrmBelege::showTotals()
     m_panels[3]->setText(QStringLiteral("Gesamt(Brutto): ") + currencyText(totals.brutto));
 }
 
-namespace {
-
-PaymentStatusProvider &paymentStatusProvider()
-{
-    static PaymentStatusProvider provider;
-    return provider;
-}
-
-}
-
-void setPaymentStatusProvider(PaymentStatusProvider provider) { paymentStatusProvider() = std::move(provider); }
-
 void TfrmBelege::showSession()
 {
     m_loading = true;
     showHeader(m_session->header());
     QString payments;
-    if (m_kind.BelegType == TBelegType::btRechnung && paymentStatusProvider() && !m_session->header().nr.isEmpty()) {
+    const auto &paymentStatus = m_data.services().invoicePaymentStatus;
+    if (m_kind.BelegType == TBelegType::btRechnung && paymentStatus && !m_session->header().nr.isEmpty()) {
         try {
-            payments = paymentStatusProvider()(m_session->header().nr);
+            payments = paymentStatus(m_session->header().nr);
         } catch (const std::exception &e) {
             payments = QString::fromUtf8(e.what());
         }
@@ -1034,7 +1025,7 @@ void TfrmBelege::makePrintMenu()
         });
         action->setEnabled(entry.enabled);
     }
-    if (m_kind.BelegType == TBelegType::btRechnung && invoiceMailer()) {
+    if (m_kind.BelegType == TBelegType::btRechnung && m_data.services().invoiceMailer) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Per E-Mail senden"), this, &TfrmBelege::mailDocument)
             ->setObjectName(QStringLiteral("actPerEmailSenden"));
@@ -1067,7 +1058,7 @@ void TfrmBelege::mailDocument()
         setModified(false);
     }
     if (m_session->isStored()) {
-        invoiceMailer()({m_session->header().nr}, this);
+        m_data.services().invoiceMailer({m_session->header().nr}, this);
         m_session->takeOverIssuedMark();
         showStamps();
     }

@@ -41,10 +41,8 @@ class TdmAllData;
 // "Kopfdaten" (customer, price list, patient), "Positionen" (`gridPos`, `gridKombisNeu`),
 // "Info" (`Hinweis`), "Bild" and "Kurztext" (`KurzText`); status bar `sbBeleg` with the state text
 // and the running totals. The window shows a DocumentSession and forwards the user's actions to it.
-// What the editor says about an invoice's payments ("Offen: … (teilweise bezahlt) – …"); the program installs
-// it (payments are a subsystem above the documents), without it the editor says nothing.
-using PaymentStatusProvider = std::function<QString(const QString &rechnungNr)>;
-void setPaymentStatusProvider(PaymentStatusProvider provider);
+// What the editor says about an invoice's payments ("Offen: … (teilweise bezahlt) – …") comes from the program's
+// services (payments are a subsystem above the documents); without them the editor says nothing.
 
 class TfrmBelege : public EditorWindow
 {

@@ -1,4 +1,5 @@
 #include "documents/ui/enhancedsearch.h"
+#include "common/runvalues.h"
 #include "common/dates.h"
 #include "documents/searchranges.h"
 #include "widgets/dialogparts.h"
@@ -82,7 +83,7 @@ TfrmEnhSelRechnung::TfrmEnhSelRechnung(QWidget *owner, TdmAllData &data, TBelegT
     layout->addWidget(newEigenschaftenGroup());
     layout->addLayout(buttons);
 
-    const DateRange start = yearToMonthEndRange(dialogToday());
+    const DateRange start = yearToMonthEndRange(run().currentDay());
     m_datumVon->setDate(start.von);
     m_datumBis->setDate(start.bis);
     setWeekText(m_kwVon, start.von);
@@ -223,7 +224,7 @@ void TfrmEnhSelRechnung::dateBisChanged()
 
 void TfrmEnhSelRechnung::weekVonChanged()
 {
-    const DateRange week = weekRange(dialogToday().year(), weekOfField(m_kwVon->text()));
+    const DateRange week = weekRange(run().currentDay().year(), weekOfField(m_kwVon->text()));
     m_syncing = true;
     m_datumVon->setDate(week.von);
     m_datumBis->setDate(week.bis);
@@ -233,7 +234,7 @@ void TfrmEnhSelRechnung::weekVonChanged()
 
 void TfrmEnhSelRechnung::weekBisChanged()
 {
-    const DateRange week = weekRange(dialogToday().year(), weekOfField(m_kwBis->text()));
+    const DateRange week = weekRange(run().currentDay().year(), weekOfField(m_kwBis->text()));
     m_syncing = true;
     m_datumBis->setDate(week.bis);
     m_syncing = false;

@@ -1,4 +1,5 @@
 #include "documents/ui/rangedialogs.h"
+#include "common/runvalues.h"
 #include "documents/searchranges.h"
 #include "widgets/dialogparts.h"
 #include "widgets/dialogresult.h"
@@ -29,7 +30,7 @@ TfrmDatumVonBis::TfrmDatumVonBis(QWidget *owner, const QString &caption) : QDial
 {
     setObjectName(QStringLiteral("frmDatumVonBis"));
     setWindowTitle(caption);
-    const DateRange month = monthRange(dialogToday());
+    const DateRange month = monthRange(run().currentDay());
     m_von = newDateEdit(this, QStringLiteral("DatumVon"), month.von);
     m_bis = newDateEdit(this, QStringLiteral("DatumBis"), month.bis);
     auto *buttons = newOkCancelButtons(this);
@@ -57,7 +58,7 @@ TfrmKrzDatumVonBis::TfrmKrzDatumVonBis(QWidget *owner, const QString &caption) :
     krzLayout->addRow(QStringLiteral("bis:"), m_krzBis);
 
     auto *dates = new QGroupBox(QStringLiteral("Datum von/bis"), this);
-    const DateRange month = monthRange(dialogToday());
+    const DateRange month = monthRange(run().currentDay());
     m_von = newDateEdit(dates, QStringLiteral("DatumVon"), month.von);
     m_bis = newDateEdit(dates, QStringLiteral("DatumBis"), month.bis);
     auto *datesLayout = new QFormLayout(dates);

@@ -1,4 +1,5 @@
 #include "documents/ui/textdialogs.h"
+#include "common/runvalues.h"
 #include "common/textutils.h"
 #include "documents/searchranges.h"
 #include "widgets/dialogparts.h"
@@ -18,7 +19,7 @@ TfrmRechScheinNrEingabe::TfrmRechScheinNrEingabe(QWidget *owner) : QDialog(owner
 {
     setObjectName(QStringLiteral("frmRechScheinNrEingabe"));
     setWindowTitle(QStringLiteral("Scheinnummer"));
-    m_datum = newDateEdit(this, QStringLiteral("Datum"), dialogToday());
+    m_datum = newDateEdit(this, QStringLiteral("Datum"), run().currentDay());
     m_laufendeNr = new QSpinBox(this);
     m_laufendeNr->setObjectName(QStringLiteral("LaufendeNr"));
     m_laufendeNr->setRange(1, 999);

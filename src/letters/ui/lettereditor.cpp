@@ -1,4 +1,5 @@
 #include "letters/ui/lettereditor.h"
+#include "data/datamodule.h"
 #include "data/listreports.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -211,7 +212,7 @@ void TfrmBriefe::showLetter(const Letter &letter)
 void TfrmBriefe::startNewLetter()
 {
     Letter letter;
-    letter.datum = run().today.isValid() ? run().today : QDate::currentDate();
+    letter.datum = run().currentDay();
     showLetter(letter);
     m_bezeichnung->setFocus();
 }
@@ -335,7 +336,7 @@ void TfrmBriefe::printRecord()
         setModified(false);
     }
     if (m_record.nr > 0)
-        printList(listkind::Briefe, ListArguments{.number = m_record.nr});
+        m_data.services().printList(listkind::Briefe, ListArguments{.number = m_record.nr});
 }
 
 }

@@ -1,6 +1,5 @@
 #include "masterdata/ui/customerwindow.h"
 #include "exchange/bankaccount.h"
-#include "masterdata/revenuereportcommands.h"
 #include "data/listreports.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
@@ -250,7 +249,9 @@ void TfrmKunden::makePrintMenu()
     menu->setObjectName(QStringLiteral("popDrucken"));
     menu->addAction(QStringLiteral("Liste aller Kunden"), this, [this] { printRecord(); });
     const auto revenueEntry = [this](QMenu *into, const QString &text, RevenueReportCommand command) {
-        into->addAction(text, this, [this, command] { runRevenueReport(this, command); })->setEnabled(hasRevenueReportRunner());
+        const auto &revenueReports = data().services().revenueReports;
+        into->addAction(text, this, [this, command] { data().services().revenueReports(this, command); })
+            ->setEnabled(static_cast<bool>(revenueReports));
     };
     QMenu *revenue = menu->addMenu(QStringLiteral("Kundenumsätze"));
     revenueEntry(revenue, QStringLiteral("Diagramm"), RevenueReportCommand::CustomerChart);
@@ -272,24 +273,13 @@ QString TfrmKunden::helpTopic() const
 
 QWidget *TfrmKunden::firstField() const { return m_krz; }
 
-namespace {
-
-CustomerOpenAmountProvider &openAmountProvider()
-{
-    static CustomerOpenAmountProvider provider;
-    return provider;
-}
-
-}
-
-void setCustomerOpenAmountProvider(CustomerOpenAmountProvider provider) { openAmountProvider() = std::move(provider); }
-
 void TfrmKunden::showRecord(const CustomerRecord &r)
 {
     QString open;
-    if (r.nr > 0 && openAmountProvider()) {
+    const auto &openAmountOf = data().services().customerOpenAmount;
+    if (r.nr > 0 && openAmountOf) {
         try {
-            open = openAmountProvider()(r.nr);
+            open = openAmountOf(r.nr);
         } catch (const std::exception &e) {
             open = QString::fromUtf8(e.what());
         }
@@ -433,7 +423,7 @@ bool TfrmKunden::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmKunden::printRecord()
 {
-    printList(listkind::Kundenliste);
+    data().services().printList(listkind::Kundenliste);
 }
 
 }

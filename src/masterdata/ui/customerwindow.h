@@ -24,10 +24,8 @@ class StampFields;
 //
 // Opens on CurrentKundenNr (mode estOpen) or on a new customer (estNew). Reports and revenue windows
 // are not part of the program yet: "Drucken" and its menu stay disabled.
-// What the customer window says about the customer's open invoices ("Offen: 120,00 € in 2 Rechnungen"); the
-// program installs it (payments are a subsystem above the master data), without it the window says nothing.
-using CustomerOpenAmountProvider = std::function<QString(int kundenNr)>;
-void setCustomerOpenAmountProvider(CustomerOpenAmountProvider provider);
+// The customer's open invoices ("Offen: 120,00 € in 2 Rechnungen") come from the program's services (payments
+// are a subsystem above the master data); without them the window says nothing.
 
 class TfrmKunden : public RecordEditorWindow
 {

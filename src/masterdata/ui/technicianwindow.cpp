@@ -1,5 +1,4 @@
 #include "masterdata/ui/technicianwindow.h"
-#include "masterdata/revenuereportcommands.h"
 #include "data/listreports.h"
 #include "common/messages.h"
 #include "common/dates.h"
@@ -221,8 +220,8 @@ void TfrmTechniker::makePrintMenu()
     menu->addAction(QStringLiteral("Technikerliste"), this, [this] { printRecord(); });
     menu->addAction(QStringLiteral("Technikerprovision"), this, [this] { printCommission(); });
     menu->addAction(QStringLiteral("Technikerumsatz"), this, [this] {
-            runRevenueReport(this, RevenueReportCommand::TechnicianYearList);
-        })->setEnabled(hasRevenueReportRunner());
+            data().services().revenueReports(this, RevenueReportCommand::TechnicianYearList);
+        })->setEnabled(static_cast<bool>(data().services().revenueReports));
     QToolButton *print = commandButton(Print);
     print->setMenu(menu);
     print->setPopupMode(QToolButton::MenuButtonPopup);
@@ -324,7 +323,7 @@ void TfrmTechniker::storeShown()
 
 void TfrmTechniker::printRecord()
 {
-    printList(listkind::Technikerliste);
+    data().services().printList(listkind::Technikerliste);
 }
 
 // The commission of the technician on screen for the current month.
@@ -334,12 +333,12 @@ void TfrmTechniker::printCommission()
         showInformation(QStringLiteral("Bitte wählen Sie zuerst einen Techniker."));
         return;
     }
-    const MonthBounds month = monthBounds(run().today.isValid() ? run().today : QDate::currentDate());
+    const MonthBounds month = monthBounds(run().currentDay());
     ListArguments arguments;
     arguments.number = m_record.nr;
     arguments.from = month.firstOfMonth;
     arguments.to = month.firstOfNextMonth.addDays(-1);
-    printList(listkind::TechnikerProvision, arguments);
+    data().services().printList(listkind::TechnikerProvision, arguments);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/loginwindow.h"
 #include "common/messages.h"
+#include "common/runvalues.h"
 #include "widgets/dialogbuttons.h"
 #include "shell/login.h"
 #include "shell/uservalidation.h"
@@ -76,7 +77,7 @@ void TfrmIdentifikation::btnOkClick()
         m_userName->setFocus();
         return;
     }
-    applyLogin(*user);
+    applyLogin(*user, run());
     m_benutzerOk = true;
     accept();
 }
@@ -127,7 +128,7 @@ void TfrmErsterBenutzer::btnOkClick()
         return;
     }
     try {
-        applyLogin(m_login.createFirstUser(m_krz->text().trimmed(), m_name->text().trimmed(), m_password1->text()));
+        applyLogin(m_login.createFirstUser(m_krz->text().trimmed(), m_name->text().trimmed(), m_password1->text()), run());
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
         return;

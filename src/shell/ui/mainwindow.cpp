@@ -13,7 +13,6 @@
 #include "books/ui/materialwindows.h"
 #include "books/ui/revenuewindows.h"
 #include "calendar/ui/calendarpage.h"
-#include "calendar/ui/calendarprinting.h"
 #include "calendar/ui/termine.h"
 #include "catalogue/ui/bebwindows.h"
 #include "catalogue/ui/jumbowindows.h"
@@ -48,7 +47,6 @@
 #include "documents/ui/belegwindows.h"
 #include "documents/ui/camerawindow.h"
 #include "documents/ui/documentlist.h"
-#include "documents/ui/editorwindowopeners.h"
 #include "documents/ui/rangedialogs.h"
 #include "documents/ui/workdescriptionwindow.h"
 #include "exchange/ui/xmlmailwindow.h"
@@ -56,7 +54,6 @@
 #include "letters/ui/letterwindows.h"
 #include "masterdata/customerstore.h"
 #include "masterdata/technicianstore.h"
-#include "masterdata/revenuereportcommands.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "maintenance/backupfiles.h"
 #include "maintenance/ui/backuprestore.h"
@@ -181,21 +178,7 @@ TfrmMain::TfrmMain(TdmAllData &data, const QString &servicePassword, QWidget *pa
     setObjectName(QStringLiteral("frmMain"));
     m_reports = std::make_unique<TfrmQReps>(m_data);
     installReportWindows(*m_reports);
-    setDocumentReports(std::make_shared<ReportFormPrinting>(*m_reports));
-    setInvoiceMailer([this](const QStringList &numbers, QWidget *parent) { mailInvoices(m_data, numbers, parent); });
-    setListReports(std::make_shared<ReportFormLists>(*m_reports));
-    // The planner and the reminder print through the report preview (or straight to the printer).
-    setCalendarPrintOutput([this](const ReportDocument &document) {
-        PrintJob job;
-        job.title = document.title;
-        if (run().previewOrPrint() == 2) {
-            job.document = &document;
-            return m_reports->printTargets().print(job);
-        }
-        PreviewSession session(document, job, m_reports->printTargets());
-        WindowPreviewer().preview(session);
-        return session.printed() || session.savedAsPdf();
-    });
+    m_data.services() = programServices();
     setWindowTitle(QStringLiteral("Velmo Dental Abrechnungssystem"));
     resize(1024, 700);
     m_cashFrom = run().firstOfMonth.isValid() ? run().firstOfMonth : monthBounds(QDate::currentDate()).firstOfMonth;
@@ -312,11 +295,55 @@ void TfrmMain::showEdited(ListPage page, const QVariant &key)
 
 TfrmMain::~TfrmMain()
 {
-    setDocumentReports(nullptr);
-    setInvoiceMailer(nullptr);
-    setListReports(nullptr);
-    setCalendarPrintOutput(nullptr);
-    setRevenueReportRunner(nullptr);
+    m_data.services() = {};
+}
+
+// ----- what the windows use from the subsystems above their own -----
+
+// The revenue lists print through the report form, previewed or at once as the user's options say.
+RevenueReportPrint TfrmMain::revenueReportPrint()
+{
+    return [this](int kind, const RevenueReportArguments &arguments) {
+        m_reports->DoExecQRep(kind, m_reports->optionPrintMode(), ReportArguments::revenueReport(arguments));
+    };
+}
+
+ProgramServices TfrmMain::programServices()
+{
+    ProgramServices services;
+    services.documentReports = std::make_shared<ReportFormPrinting>(*m_reports);
+    services.listReports = std::make_shared<ReportFormLists>(*m_reports);
+    services.invoiceMailer = [this](const QStringList &numbers, QWidget *parent) { mailInvoices(m_data, numbers, parent); };
+    // The planner and the reminder print through the report preview (or straight to the printer).
+    services.calendarOutput = [this](const ReportDocument &document) {
+        PrintJob job;
+        job.title = document.title;
+        if (m_reports->optionPrintMode() == 2) {
+            job.document = &document;
+            return m_reports->printTargets().print(job);
+        }
+        PreviewSession session(document, job, m_reports->printTargets());
+        WindowPreviewer().preview(session);
+        return session.printed() || session.savedAsPdf();
+    };
+    // The document editor's "Material" opens the main window's material window.
+    services.materialWindow = openMaterialWindow;
+    services.invoicePaymentStatus = [this](const QString &nr) { return invoicePaymentStatus(m_data, nr); };
+    services.customerOpenAmount = [this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); };
+    // The customer and technician windows' print menus start the same revenue windows and lists.
+    services.revenueReports = [this, revenueReport = revenueReportPrint()](QWidget *owner, RevenueReportCommand command) {
+        switch (command) {
+        case RevenueReportCommand::CustomerChart: openCustomerRevenue(owner, m_data, revenueReport); break;
+        case RevenueReportCommand::CustomerPeriodList:
+            printPeriodRevenue(owner, m_data, RevenueSubject::Customers, revenueReport);
+            break;
+        case RevenueReportCommand::CustomerYearList: printYearRevenue(owner, m_data, RevenueSubject::Customers, revenueReport); break;
+        case RevenueReportCommand::TechnicianYearList:
+            printYearRevenue(owner, m_data, RevenueSubject::Technicians, revenueReport);
+            break;
+        }
+    };
+    return services;
 }
 
 // ----- the command table -----
@@ -363,8 +390,6 @@ void TfrmMain::buildCommands()
     add(PriceLists, [this] { openPriceLists(this, m_data); });
     add(Catalogue, [this] { openCatalogue(this, m_data); });
     add(Material, [this] { openMaterialWindow(this, m_data); });
-    // The document editor's "Material" opens the same window.
-    setMaterialWindowOpener(openMaterialWindow);
     add(command::WorkDescriptions, [this] { openWorkDescriptions(this, m_data); });
     add(Camera, [this] { openCameraWindow(this); });
     add(Users, [this] { openUsers(); });
@@ -377,7 +402,7 @@ void TfrmMain::buildCommands()
         if (!list)
             return;
         if (list->page() == ListPage::Kassenbuch)
-            printCashBook(this, m_cashFrom, m_cashTo);
+            printCashBook(this, m_data, m_cashFrom, m_cashTo);
         else if (list->page() == ListPage::Briefe)
             printSelectedLetter(*list);
         else if (list->page() == ListPage::OffenePosten)
@@ -430,22 +455,20 @@ void TfrmMain::buildCommands()
         dunning.setInvoiceBlocked(nr, !dunning.invoiceBlocked(nr));
     });
     add(command::DatevExport, [this] { openDatevExport(this, m_data, datevDocumentPdf(m_data)); });
-    setPaymentStatusProvider([this](const QString &nr) { return invoicePaymentStatus(m_data, nr); });
-    setCustomerOpenAmountProvider([this](int kundenNr) { return customerOpenAmount(m_data, kundenNr); });
     add(Proxy, [this] { openProxySettings(this, m_data); });
     add(CollectiveInvoice, [this] {
-        openCollectiveInvoice(this, m_data, [](const CollectiveRun &collective, bool preview) {
+        openCollectiveInvoice(this, m_data, [this](const CollectiveRun &collective, bool preview) {
             ListArguments arguments;
             arguments.from = collective.period.from;
             arguments.to = collective.period.to;
             arguments.ids = collective.customers;
-            return printListTo(listkind::Sammelrechnung, arguments, preview ? ListOutput::Preview : ListOutput::Printer)
+            return m_data.services().printListTo(listkind::Sammelrechnung, arguments, preview ? ListOutput::Preview : ListOutput::Printer)
                 .delivered;
         });
         showEdited(ListPage::Rechnungen);
     });
-    add(CustomerList, [] { printList(listkind::Kundenliste); });
-    add(TechnicianList, [] { printList(listkind::Technikerliste); });
+    add(CustomerList, [this] { m_data.services().printList(listkind::Kundenliste); });
+    add(TechnicianList, [this] { m_data.services().printList(listkind::Technikerliste); });
     add(command::GoldBook, [this] {
         TfrmGoldbuch window(m_data, m_data.sessionGuid(), this);
         window.exec();
@@ -458,10 +481,7 @@ void TfrmMain::buildCommands()
         DoDBRestore(this, m_data);
         refresh();
     });
-    // The revenue lists print through the report form, previewed or at once as the user's options say.
-    const RevenueReportPrint revenueReport = [this](int kind, const RevenueReportArguments &arguments) {
-        m_reports->DoExecQRep(kind, run().previewOrPrint(), ReportArguments::revenueReport(arguments));
-    };
+    const RevenueReportPrint revenueReport = revenueReportPrint();
     add(CustomerRevenueChart, [this, revenueReport] { openCustomerRevenue(this, m_data, revenueReport); });
     add(CustomerRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Customers, revenueReport); });
     add(CustomerYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Customers, revenueReport); });
@@ -469,19 +489,6 @@ void TfrmMain::buildCommands()
     add(TechnicianRevenueReport, [this, revenueReport] { printPeriodRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
     add(TechnicianYearReport, [this, revenueReport] { printYearRevenue(this, m_data, RevenueSubject::Technicians, revenueReport); });
     add(RevenueStatistics, [this, revenueReport] { openRevenueStatistics(this, revenueReport); });
-    // The customer and technician windows' print menus start the same revenue windows and lists.
-    setRevenueReportRunner([this, revenueReport](QWidget *owner, RevenueReportCommand command) {
-        switch (command) {
-        case RevenueReportCommand::CustomerChart: openCustomerRevenue(owner, m_data, revenueReport); break;
-        case RevenueReportCommand::CustomerPeriodList:
-            printPeriodRevenue(owner, m_data, RevenueSubject::Customers, revenueReport);
-            break;
-        case RevenueReportCommand::CustomerYearList: printYearRevenue(owner, m_data, RevenueSubject::Customers, revenueReport); break;
-        case RevenueReportCommand::TechnicianYearList:
-            printYearRevenue(owner, m_data, RevenueSubject::Technicians, revenueReport);
-            break;
-        }
-    });
     add(CommissionOfTechnician, [this] {
         if (const QString technician = selectedKeyOn(ListPage::Techniker); !technician.isEmpty())
             printCommission(technician.toInt(), run().today);
@@ -497,7 +504,7 @@ void TfrmMain::buildCommands()
         arguments.to = range.bis;
         arguments.numberFrom = range.krzVon.trimmed();
         arguments.numberTo = range.krzBis.trimmed();
-        printList(listkind::TechnikerProvision, arguments);
+        m_data.services().printList(listkind::TechnikerProvision, arguments);
     });
     add(CustomerBirthdays, [this] { openTermine(this, m_data, false, run().today); });
     add(TechnicianBirthdays, [this] { openTermine(this, m_data, false, run().today); });
@@ -532,7 +539,7 @@ void TfrmMain::printCommission(int technician, const QDate &dayOfMonth)
     arguments.number = technician;
     arguments.from = monthBounds(dayOfMonth).firstOfMonth;
     arguments.to = lastOfMonth(dayOfMonth);
-    printList(listkind::TechnikerProvision, arguments);
+    m_data.services().printList(listkind::TechnikerProvision, arguments);
 }
 
 bool TfrmMain::isEnabled(int command, int page) const
@@ -827,7 +834,7 @@ void TfrmMain::SetVisibleProperties()
     for (ListPageWidget *list : m_lists)
         for (QToolBar *bar : list->findChildren<QToolBar *>())
             bar->setToolButtonStyle(captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    m_calendar->applyOptions(run().today.isValid() ? run().today : QDate::currentDate());
+    m_calendar->applyOptions(run().currentDay());
 }
 
 // ----- lists -----
@@ -1102,7 +1109,8 @@ bool TfrmMain::confirmDeletion(ListPage page, const QStringList &keys)
         if (printed.size() == 1 && keys.size() == 1)
             return showMessage(MessageKind::Confirmation,
                                printedDocumentQuestion(kind, printed.first(),
-                                                       BelegStore(m_data, kind.BelegType, run().userNr).printedOn(printed.first())),
+                                                       BelegStore(m_data, kind.BelegType, run().userNr).printedOn(printed.first()),
+                                                       run().shortDateFormat),
                                BtnYes | BtnNo, BtnNo)
                    == Answer::Yes;
         if (!printed.isEmpty())
@@ -1181,7 +1189,7 @@ void TfrmMain::printSelectedLetter(const ListPageWidget &list)
         showInformation(QStringLiteral("Die Tabelle %1 ist leer.").arg(emptyListNounForOpen(ListPage::Briefe)));
         return;
     }
-    printList(listkind::Briefe, ListArguments{.number = key.toInt()});
+    m_data.services().printList(listkind::Briefe, ListArguments{.number = key.toInt()});
 }
 
 // Every document of the kind numbered in this month.
@@ -1406,7 +1414,7 @@ void TfrmMain::DoDailyStartUpEvents()
     });
     for (const QString &name : failed)
         showInformation(name + QStringLiteral(" konnte nicht gelöscht werden."));
-    openTermine(this, m_data, true, run().today.isValid() ? run().today : QDate::currentDate());
+    openTermine(this, m_data, true, run().currentDay());
 }
 
 void TfrmMain::updateClock()

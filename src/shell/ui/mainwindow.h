@@ -2,6 +2,8 @@
 #include "shell/actioncatalogue.h"
 #include "shell/commands.h"
 #include "books/openitems.h"
+#include "books/revenuestatistics.h"
+#include "data/programservices.h"
 #include "shell/mainlists.h"
 
 #include <QDate>
@@ -90,6 +92,8 @@ private:
     };
 
     void FormActivate();
+    ProgramServices programServices();
+    RevenueReportPrint revenueReportPrint();
     void buildCommands();
     void buildPages();
     void buildListPages();

@@ -1,6 +1,6 @@
 #include "calendar/plannerstore.h"
 #include "calendar/ui/calendarpage.h"
-#include "calendar/ui/calendarprinting.h"
+#include "data/datamodule.h"
 #include "calendar/ui/itemeditor.h"
 #include "calendar/ui/plannerwidget.h"
 #include "calendar/ui/printoptions.h"
@@ -92,15 +92,16 @@ struct PdfPrints
 {
     QString folder;
     QStringList files;
-    explicit PdfPrints(const QString &name) : folder(test::freshWorkFolder(name))
+    TdmAllData &data;
+    PdfPrints(TdmAllData &data, const QString &name) : folder(test::freshWorkFolder(name)), data(data)
     {
-        setCalendarPrintOutput([this](const ReportDocument &document) {
+        data.services().calendarOutput = [this](const ReportDocument &document) {
             files << folder + QStringLiteral("/druck%1.pdf").arg(files.size() + 1);
             writePdfFile(document, files.last());
             return true;
-        });
+        };
     }
-    ~PdfPrints() { setCalendarPrintOutput(nullptr); }
+    ~PdfPrints() { data.services().calendarOutput = nullptr; }
 };
 
 }
@@ -172,7 +173,7 @@ void TestCalendarWindows::theReminderShowsWeekOrMonthAndPrints()
     QCOMPARE(window.period(), (DayPeriod{QDate(2024, 2, 1), QDate(2024, 2, 29)}));
     QCOMPARE(gridRows(window.grid()), (QStringList{"0202 02.02.1975 Geburtstag: Dr. Februar", "0204 04.02.2024 18:00 Abendtermin",
                                                    "0220 20.02.1970 Geburtstag: Dr. Ende"}));
-    PdfPrints prints(QStringLiteral("termineprint"));
+    PdfPrints prints(*data, QStringLiteral("termineprint"));
     test::control<QAction>(window, "tbtnDrucken")->trigger();
     QCOMPARE(prints.files.size(), 1);
     const QString page = test::pdfPages(prints.files.first()).join(QLatin1Char('\n'));
@@ -394,7 +395,7 @@ void TestCalendarWindows::thePlannerPrintsWithItsOptions()
     addAppointment(*data, dt("07.02.2024 15:00"), 60, QStringLiteral("Spättermin"));
     CalendarPage page(*data);
     page.selectDay(QDate(2024, 2, 5));
-    PdfPrints prints(QStringLiteral("plannerpage"));
+    PdfPrints prints(*data, QStringLiteral("plannerpage"));
     bool accept = false;
     auto options = test::AnswerWhenShown::of<TfrmPlannerPrtOptions>([&](TfrmPlannerPrtOptions *dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Druckoptionen"));

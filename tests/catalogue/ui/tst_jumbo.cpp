@@ -354,7 +354,7 @@ void TestJumboWindows::printingSavesTheBundleFirst()
     QFETCH(bool, withLine);
     auto lists = std::make_shared<RecordingLists>();
     lists->stored = [this] { return tableState(); };
-    setListReports(lists);
+    m_data->services().listReports = lists;
     const int group = JumboStore(*m_data).addGroup(QStringLiteral("G"));
     run().writeSwitch(QStringLiteral("CloseOnSave"), true);  // a print never closes the window
     TfrmJumbos window(*m_data);
@@ -368,7 +368,7 @@ void TestJumboWindows::printingSavesTheBundleFirst()
         window.findChild<QToolButton *>(QStringLiteral("tbtnLaufzettel"))->click();
     else
         window.runCommand(EditorWindow::Print);
-    setListReports(nullptr);
+    m_data->services().listReports = nullptr;
 
     if (!withLine) {
         QCOMPARE(prompts().texts(), QStringList{kNoLines});

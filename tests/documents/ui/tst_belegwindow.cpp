@@ -659,11 +659,11 @@ void TestBelegWindow::mailingAnInvoiceSavesItFirst()
 
     QStringList mailed;
     QString patientWhenMailed;
-    setInvoiceMailer([&](const QStringList &numbers, QWidget *) {
+    m_data->services().invoiceMailer = [&](const QStringList &numbers, QWidget *) {
         mailed = numbers;
         patientWhenMailed = m_data->db().query("SELECT PATIENTENNAME FROM RECHNUNG WHERE NR = ?", {nr}).first()[0].toString();
-    });
-    const auto noMailer = qScopeGuard([] { setInvoiceMailer(nullptr); });
+    };
+    const auto noMailer = qScopeGuard([this] { m_data->services().invoiceMailer = nullptr; });
     TfrmBelege window(*m_data, TBelegType::btRechnung);
     QVERIFY(window.openDocument(nr));
     window.findChild<QComboBox *>(QStringLiteral("PatientenName"))->setEditText(QStringLiteral("Schulze"));

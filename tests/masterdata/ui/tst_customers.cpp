@@ -3,7 +3,6 @@
 #include "widgets/recordfields.h"
 #include "widgets/simplesearch.h"
 #include "masterdata/customerstore.h"
-#include "masterdata/revenuereportcommands.h"
 #include "masterdata/ui/customerwindow.h"
 #include "support/dialoganswer.h"
 #include "support/fixtures.h"
@@ -323,12 +322,12 @@ void TestCustomerWindow::printMenuStartsTheRevenueReports()
             QVERIFY(!actions.at(i)->isEnabled());
     }
     QList<RevenueReportCommand> ran;
-    setRevenueReportRunner([&](QWidget *, RevenueReportCommand command) { ran << command; });
+    m_data->services().revenueReports = [&](QWidget *, RevenueReportCommand command) { ran << command; };
     TfrmKunden window(*m_data, TEntryStatus::estNew);
     const QList<QAction *> actions = entries(window);
     for (int i = 1; i < actions.size(); ++i)
         actions.at(i)->trigger();
-    setRevenueReportRunner(nullptr);
+    m_data->services().revenueReports = nullptr;
     QCOMPARE(ran, (QList<RevenueReportCommand>{RevenueReportCommand::CustomerChart, RevenueReportCommand::CustomerPeriodList,
                                                RevenueReportCommand::CustomerYearList}));
 }
