@@ -162,9 +162,6 @@ const ListPageDefinition *definitionOf(ListPage page)
     return nullptr;
 }
 
-// The job sheet that goes with an order into the laboratory.
-constexpr int kJobSheetReport = 27;
-
 // Credit notes stand out in a colour of their own, never one that looks like a selection.
 const QColor kCreditNoteColour(0xF6, 0xD5, 0xD5);
 // Customers lacking a KZV or dentist number.
@@ -395,7 +392,7 @@ void TfrmMain::buildCommands()
     add(ShortInvoice, [this] {
         printSelected(ListPage::Rechnungen, *reportFor(TBelegType::btRechnung, PrintItem::OnlyShortForm, PrintPlace::List));
     });
-    add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
+    add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, reportkind::Laufzettel, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(TraceBatches, [this] { openBatchTrace(this, m_data); });
     add(PaymentEntry, [this] {
