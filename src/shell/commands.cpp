@@ -12,18 +12,8 @@ CommandRight writes(const char *module = "") { return {CommandRight::Write, QLat
 
 QString moduleOfPage(ListPage page)
 {
-    switch (page) {
-    case ListPage::Kunden: return QStringLiteral("KUNDEN");
-    case ListPage::Techniker: return QStringLiteral("TECHNIKER");
-    case ListPage::Angebote: return QStringLiteral("ANGEBOTE");
-    case ListPage::Auftraege: return QStringLiteral("AUFTRAEGE");
-    case ListPage::Rechnungen: return QStringLiteral("RECHNUNGEN");
-    case ListPage::Kulanzen: return QStringLiteral("KULANZEN");
-    case ListPage::Kassenbuch: return QStringLiteral("KASSENBUCH");
-    case ListPage::Briefe: return QLatin1String(kLettersAndAppointmentsModule);
-    case ListPage::OffenePosten: return QLatin1String(kPaymentsModule);
-    }
-    return {};
+    const ListPageEntry *entry = listPageEntry(page);
+    return entry ? QLatin1String(entry->module) : QString();
 }
 
 QString moduleOfPage(int page)

@@ -28,6 +28,8 @@ private slots:
     void documentsOfADeletedCustomerStayListed();
     void anEmptyListShowsItsHeadingsAndKeepsItsFormats();
     void bigListsOpenWithTheFirstRowsOnly();
+    void aChangeReloadsTheListsThatShowTheTable_data();
+    void aChangeReloadsTheListsThatShowTheTable();
 };
 
 void TestMainLists::moduleButtonIndex_data()
@@ -124,6 +126,35 @@ void TestMainLists::anEmptyListShowsItsHeadingsAndKeepsItsFormats()
         for (int column = 0; column < model.columnCount(); ++column)
             QVERIFY(!model.headerData(column, Qt::Horizontal).toString().isEmpty());
     }
+}
+
+// Another workstation's change of a table reloads every list showing its rows; a list can only follow a
+// table whose changes the database announces.
+void TestMainLists::aChangeReloadsTheListsThatShowTheTable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::newRow("customers: every list naming them")
+        << "KUNDEN"
+        << QList<int>{int(ListPage::Kunden), int(ListPage::Angebote), int(ListPage::Auftraege), int(ListPage::Rechnungen),
+                      int(ListPage::Kulanzen), int(ListPage::OffenePosten)};
+    QTest::newRow("invoices: their list and the open items") << "RECHNUNG"
+                                                             << QList<int>{int(ListPage::Rechnungen), int(ListPage::OffenePosten)};
+    QTest::newRow("cash book") << "KASSENBUCH" << QList<int>{int(ListPage::Kassenbuch)};
+    QTest::newRow("a table no list shows") << "BEB" << QList<int>{};
+}
+
+void TestMainLists::aChangeReloadsTheListsThatShowTheTable()
+{
+    QFETCH(QString, table);
+    QFETCH(QList<int>, pages);
+    QList<int> reloaded;
+    for (ListPage page : listPagesFollowing(table))
+        reloaded << int(page);
+    QCOMPARE(reloaded, pages);
+    for (const ListPageEntry &entry : listPages())
+        for (const QString &followed : entry.followedTables)
+            QVERIFY2(!changeEventOf(followed).isEmpty(), qPrintable(followed));
 }
 
 void TestMainLists::bigListsOpenWithTheFirstRowsOnly()
