@@ -2,6 +2,8 @@
 #include "data/datamodule.h"
 #include "data/identifiers.h"
 #include "data/listmodel.h"
+#include "data/structurecheck.h"
+#include "shell/commands.h"
 #include "shell/mainlists.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
@@ -30,6 +32,7 @@ private slots:
     void bigListsOpenWithTheFirstRowsOnly();
     void aChangeReloadsTheListsThatShowTheTable_data();
     void aChangeReloadsTheListsThatShowTheTable();
+    void everyCommandHasOneEntryAndItsSeedRow();
 };
 
 void TestMainLists::moduleButtonIndex_data()
@@ -155,6 +158,28 @@ void TestMainLists::aChangeReloadsTheListsThatShowTheTable()
     for (const ListPageEntry &entry : listPages())
         for (const QString &followed : entry.followedTables)
             QVERIFY2(!changeEventOf(followed).isEmpty(), qPrintable(followed));
+}
+
+// A command's caption comes from its ACTIONS row, which the seed script writes and the structure check adds
+// to older databases: a command without its row would show a blank button.
+void TestMainLists::everyCommandHasOneEntryAndItsSeedRow()
+{
+    QSet<QString> seeded;
+    for (const SeedTable &seed : SchemaCatalogue::ofProgram().seedTables())
+        if (seed.table == QLatin1String("ACTIONS"))
+            for (const SeedRow &row : seed.rows)
+                seeded.insert(row.value("ACTION_ID").toString());
+    QVERIFY(!seeded.isEmpty());
+    QSet<int> ids;
+    for (const CommandEntry &entry : commandEntries()) {
+        QVERIFY2(!ids.contains(entry.id), qPrintable(QString::number(entry.id)));
+        ids.insert(entry.id);
+        QVERIFY2(seeded.contains(QString::number(entry.id)), qPrintable(QString::number(entry.id)));
+    }
+    QCOMPARE(commandRight(command::DatevExport).need, CommandRight::Write);
+    QCOMPARE(commandRight(command::DatevExport).module, QStringLiteral("ZAHLUNGEN"));
+    QCOMPARE(commandRight(command::Open).module, QString());
+    QCOMPARE(commandRight(command::About).need, CommandRight::Nothing);
 }
 
 void TestMainLists::bigListsOpenWithTheFirstRowsOnly()
