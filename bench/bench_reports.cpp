@@ -192,10 +192,10 @@ int main(int argc, char *argv[])
 
     TfrmQReps reports(data);
     std::printf("%-22s %6s %9s %9s %12s %10s %9s\n", "report", "pages", "median ms", "best ms", "read+layout", "pdf ms", "PDF KiB");
-    measure(reports, "invoice (kind 4)", 4, ReportArguments::document(TBelegType::btRechnung, invoice));
-    measure(reports, "quote (kind 3)", 3, ReportArguments::document(TBelegType::btAngebot, quote));
+    measure(reports, "invoice (kind 4)", reportkind::Rechnung, ReportArguments::document(TBelegType::btRechnung, invoice));
+    measure(reports, "quote (kind 3)", reportkind::Angebot, ReportArguments::document(TBelegType::btAngebot, quote));
     std::printf("\nvelmodental --print-pdf as a process (start, database, report, file) beside the same in process\n");
-    measureCommandLine(reports, QDir(folder).absolutePath(), "invoice (kind 4)", 4, TBelegType::btRechnung, invoice);
-    measureCommandLine(reports, QDir(folder).absolutePath(), "quote (kind 3)", 3, TBelegType::btAngebot, quote);
+    measureCommandLine(reports, QDir(folder).absolutePath(), "invoice (kind 4)", reportkind::Rechnung, TBelegType::btRechnung, invoice);
+    measureCommandLine(reports, QDir(folder).absolutePath(), "quote (kind 3)", reportkind::Angebot, TBelegType::btAngebot, quote);
     return 0;
 }

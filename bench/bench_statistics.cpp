@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
         computation << t.nsecsElapsed() / 1e6;
         QElapsedTimer l;
         l.start();
-        pages = reports.makeReport(19, ReportArguments::revenueReport(arguments)).pageCount();
+        pages = reports.makeReport(reportkind::JahresUmsatz, ReportArguments::revenueReport(arguments)).pageCount();
         layout << l.nsecsElapsed() / 1e6;
         program << t.nsecsElapsed() / 1e6;
 

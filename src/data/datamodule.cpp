@@ -544,35 +544,6 @@ void TdmAllData::UpdateDBStructure()
         }
     });
 
-    // Commands of later versions that an older database's ACTIONS lack.
-    static const struct {
-        int id;
-        const char *caption;
-        const char *shortCaption;
-        const char *explanation;
-    } kLaterActions[] = {
-        {5014, "XML-Dateien per Email an Kunden senden", "XML senden", nullptr},
-        {5015, "Chargenrückverfolgung", "Chargen", "Die Belege, Patienten und Zahnärzte einer Materialcharge suchen"},
-        {5016, "Zahlung erfassen", "Zahlung erfassen", "Eine Zahlung für die ausgewählten Rechnungen buchen"},
-        {5017, "Kontoauszug importieren", "Kontoauszug", "Die Zahlungseingänge eines Kontoauszugs (camt) den Rechnungen zuordnen"},
-        {5018, "Offene Posten", "Offene Posten", "Die offenen Rechnungen je Kunde mit ihrem Alter"},
-        {5019, "Mahnlauf", "Mahnlauf", "Die fälligen Mahnungen vorschlagen und drucken, als PDF speichern oder mailen"},
-        {5020, "Mahnsperre", "Mahnsperre", "Die ausgewählte Rechnung nie mahnen"},
-        {5021, "Offene Posten zu einem Stichtag", "Stichtag", "Die offenen Posten an einem gewählten Tag"},
-        {5022, "Offene Posten als CSV speichern", "CSV speichern", "Die offenen Posten als CSV-Datei für eine Tabellenkalkulation"},
-        {5023, "DATEV-Export", "DATEV", "Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben"},
-    };
-    for (const auto &action : kLaterActions) {
-        attempt(QStringLiteral("ACTION %1").arg(action.id), [&] {
-            m_db.execute(QStringLiteral(
-                             "INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, SHORTCAPTION) "
-                             "SELECT GEN_ID(GEN_ACTIONS_ID, 1), ?, ?, ?, 0, 0, ? "
-                             "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM ACTIONS WHERE ACTION_ID = ?)"),
-                         {action.id, QString::fromUtf8(action.caption),
-                          action.explanation ? QVariant(QString::fromUtf8(action.explanation)) : QVariant(),
-                          QString::fromUtf8(action.shortCaption), action.id});
-        });
-    }
     if (changedStructure)
         trace(QStringLiteral("Database structure repaired."));
     m_db.commitRetaining();

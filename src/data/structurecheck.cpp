@@ -97,6 +97,67 @@ void addColumns(QList<SchemaObject> &objects, const QString &tableIdentifier, co
     }
 }
 
+QString quotedName(const QString &name)
+{
+    return QStringLiteral("\"%1\"").arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+}
+
+// A literal of a seed script: NULL, a number or a text in single quotes.
+QVariant seedLiteral(const QString &literal, const QString &statement)
+{
+    static const QRegularExpression integer(QStringLiteral("^-?\\d+$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d*\\.\\d+$"));
+    if (literal.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
+        return literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (integer.match(literal).hasMatch())
+        return literal.toLongLong();
+    if (decimal.match(literal).hasMatch())
+        return literal.toDouble();
+    throw std::runtime_error(QStringLiteral("Startdaten: der Wert %1 in \"%2\" ist kein Literal").arg(literal, statement).toStdString());
+}
+
+SeedRow seedRow(const QString &statement)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+") + kIdentifier + QStringLiteral("\\s*\\(([^()]*)\\)\\s*VALUES\\s*\\((.*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = insert.match(statement);
+    if (!m.hasMatch())
+        throw std::runtime_error(QStringLiteral("Startdaten: \"%1\" ist kein INSERT … VALUES").arg(statement).toStdString());
+    SeedRow row;
+    for (const QString &column : topLevelItems(m.captured(2)))
+        row.columns << storedName(column);
+    for (const QString &literal : topLevelItems(m.captured(3)))
+        row.values << seedLiteral(literal, statement);
+    if (row.columns.size() != row.values.size())
+        throw std::runtime_error(QStringLiteral("Startdaten: \"%1\" nennt %2 Spalten und %3 Werte")
+                                     .arg(statement)
+                                     .arg(row.columns.size())
+                                     .arg(row.values.size())
+                                     .toStdString());
+    return row;
+}
+
+QString keyText(const QVariant &key) { return key.toString().trimmed(); }
+
+QString missingRowDescription(const SeedTable &seed, const SeedRow &row)
+{
+    return QStringLiteral("Startdaten der Tabelle %1: %2 %3").arg(seed.table, seed.key.keyColumn, keyText(row.value(seed.key.keyColumn)));
+}
+
+}
+
+QVariant SeedRow::value(const QString &column) const
+{
+    const qsizetype i = columns.indexOf(column);
+    return i < 0 ? QVariant() : values.value(i);
+}
+
+QList<SeedKey> SchemaCatalogue::programSeedKeys()
+{
+    return {SeedKey{QStringLiteral("ACTIONS"), QStringLiteral("ACTION_ID"), QStringLiteral("PK_ID"), QStringLiteral("GEN_ACTIONS_ID")}};
 }
 
 QString SchemaObject::description() const
@@ -116,7 +177,7 @@ QString SchemaObject::description() const
     return name;
 }
 
-SchemaCatalogue SchemaCatalogue::fromScripts(const QStringList &scripts)
+SchemaCatalogue SchemaCatalogue::fromScripts(const QStringList &scripts, const QList<SeedKey> &keys)
 {
     static const QRegularExpression table = pattern(QStringLiteral("(?:RE)?CREATE\\s+TABLE\\s+") + kIdentifier);
     static const QRegularExpression generator = pattern(QStringLiteral("CREATE\\s+(?:SEQUENCE|GENERATOR)\\s+") + kIdentifier);
@@ -162,10 +223,22 @@ SchemaCatalogue SchemaCatalogue::fromScripts(const QStringList &scripts)
                 const QString name = storedName(m.captured(1));
                 auto seed = std::find_if(catalogue.m_seeds.begin(), catalogue.m_seeds.end(),
                                          [&](const SeedTable &s) { return s.table == name; });
-                if (seed == catalogue.m_seeds.end())
-                    catalogue.m_seeds << SeedTable{name, {text}};
-                else
-                    seed->inserts << text;
+                if (seed == catalogue.m_seeds.end()) {
+                    SeedTable added{name, {}, {}, {}};
+                    for (const SeedKey &key : keys)
+                        if (key.table == name)
+                            added.key = key;
+                    catalogue.m_seeds << added;
+                    seed = catalogue.m_seeds.end() - 1;
+                }
+                seed->inserts << text;
+                if (!seed->key.keyColumn.isEmpty()) {
+                    seed->rows << seedRow(text);
+                    if (!seed->rows.last().columns.contains(seed->key.keyColumn))
+                        throw std::runtime_error(QStringLiteral("Startdaten: \"%1\" nennt den Schlüssel %2 nicht")
+                                                     .arg(text, seed->key.keyColumn)
+                                                     .toStdString());
+                }
             } else if ((m = setGenerator.match(text)).hasMatch()) {
                 catalogue.m_seedGenerators << qMakePair(storedName(m.captured(1)), m.captured(2).toLongLong());
             }
@@ -215,8 +288,57 @@ bool StructureCheck::exists(const SchemaObject &object) const
 bool StructureCheck::isEmpty(const QString &table) const
 {
     // The table name comes from the compiled-in scripts, never from outside.
-    return m_db.query(QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))))
-        .isEmpty();
+    return m_db.query(QStringLiteral("SELECT FIRST 1 1 FROM %1").arg(quotedName(table))).isEmpty();
+}
+
+QList<const SeedRow *> StructureCheck::missingRows(const SeedTable &seed) const
+{
+    QList<const SeedRow *> result;
+    if (seed.key.keyColumn.isEmpty() || !m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || isEmpty(seed.table))
+        return result;
+    // Table and key names come from the compiled-in scripts and the code, never from outside.
+    QSet<QString> keys;
+    for (const fb::Row &row : m_db.query(QStringLiteral("SELECT %1 FROM %2").arg(quotedName(seed.key.keyColumn), quotedName(seed.table))))
+        keys.insert(keyText(row.value(0)));
+    for (const SeedRow &row : seed.rows)
+        if (!keys.contains(keyText(row.value(seed.key.keyColumn))))
+            result << &row;
+    return result;
+}
+
+bool StructureCheck::hasKey(const SeedTable &seed, const QVariant &key) const
+{
+    return !m_db.query(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = ?").arg(quotedName(seed.table), quotedName(seed.key.keyColumn)),
+                       {key})
+                .isEmpty();
+}
+
+void StructureCheck::insertRow(const SeedTable &seed, const SeedRow &row)
+{
+    const SeedKey &key = seed.key;
+    QStringList columns;
+    QStringList placeholders;
+    QVariantList values;
+    if (!key.drawnColumn.isEmpty()) {
+        // The generator may lag behind numbers an older version wrote itself: raise it, never lower it.
+        const QString generator = quotedName(key.generator);
+        const qint64 highest = m_db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quotedName(key.drawnColumn), quotedName(seed.table))).toLongLong();
+        const qint64 current = m_db.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator)).toLongLong();
+        if (current < highest)
+            m_db.execute(QStringLiteral("SET GENERATOR %1 TO %2").arg(generator).arg(highest));
+        columns << quotedName(key.drawnColumn);
+        placeholders << QStringLiteral("NEXT VALUE FOR %1").arg(generator);
+    }
+    for (qsizetype i = 0; i < row.columns.size(); ++i) {
+        if (row.columns.at(i) == key.drawnColumn)
+            continue;
+        columns << quotedName(row.columns.at(i));
+        placeholders << QStringLiteral("?");
+        values << row.values.at(i);
+    }
+    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(quotedName(seed.table), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                 values);
 }
 
 QStringList StructureCheck::missing()
@@ -230,9 +352,14 @@ QStringList StructureCheck::missing()
         if (!exists(object))
             result << object.description();
     }
-    for (const SeedTable &seed : m_schema.seedTables())
-        if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || isEmpty(seed.table))
+    for (const SeedTable &seed : m_schema.seedTables()) {
+        if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)) || isEmpty(seed.table)) {
             result << QStringLiteral("Startdaten der Tabelle ") + seed.table;
+            continue;
+        }
+        for (const SeedRow *row : missingRows(seed))
+            result << missingRowDescription(seed, *row);
+    }
     return result;
 }
 
@@ -297,6 +424,16 @@ StructureCheck::Repair StructureCheck::repair(bool indexesRequired)
                 seeded = true;
             },
             [&] { return !isEmpty(seed.table); });
+    }
+    // The rows of a keyed seed table that it lacks, one by one; the rows there are stay as they are.
+    for (const SeedTable &seed : m_schema.seedTables()) {
+        if (!m_existing.contains(keyOf(SchemaObject::Table, seed.table)))
+            continue;
+        for (const SeedRow *row : missingRows(seed)) {
+            const QVariant key = row->value(seed.key.keyColumn);
+            attempt(missingRowDescription(seed, *row), true, true, [&] { insertRow(seed, *row); },
+                    [&] { return hasKey(seed, key); });
+        }
     }
     if (seeded) {
         // Keys drawn from a generator must not meet the seed rows' keys again: raise, never lower.

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 
 #include <functional>
 
@@ -27,11 +29,34 @@ struct SchemaObject
     QString description() const;
 };
 
+// A seed table whose rows the program needs one by one: a row of the seed script whose key the table
+// lacks is added, also when the table holds other rows (rows there are stay as the user left them).
+// `drawnColumn` is not taken from the script but drawn from `generator`: an older database may have
+// given the script's number to another row.
+struct SeedKey
+{
+    QString table;
+    QString keyColumn;
+    QString drawnColumn;
+    QString generator;
+};
+
+// One row of a seed script's INSERT … VALUES, its values as literals read from the script.
+struct SeedRow
+{
+    QStringList columns;
+    QVariantList values;
+
+    QVariant value(const QString &column) const;
+};
+
 // The table a seed script fills, with its INSERT statements in script order.
 struct SeedTable
 {
     QString table;
     QStringList inserts;
+    SeedKey key;           // key.keyColumn empty: seeded only while the table is empty
+    QList<SeedRow> rows;   // with a key: the rows of `inserts`
 };
 
 // What a complete database holds, read from the schema scripts themselves (src/data/schema/*.sql):
@@ -41,7 +66,11 @@ struct SeedTable
 class SchemaCatalogue
 {
 public:
-    static SchemaCatalogue fromScripts(const QStringList &scripts);
+    // The seed tables the program adds missing rows to by key: ACTIONS by its command number.
+    static QList<SeedKey> programSeedKeys();
+
+    // A seed INSERT of a keyed table that is not a plain INSERT INTO … (…) VALUES (…) of literals throws.
+    static SchemaCatalogue fromScripts(const QStringList &scripts, const QList<SeedKey> &keys = programSeedKeys());
     // The catalogue of the compiled-in schema.
     static const SchemaCatalogue &ofProgram();
 
@@ -62,8 +91,8 @@ class StructureCheck
 public:
     StructureCheck(fb::Database &db, const SchemaCatalogue &schema = SchemaCatalogue::ofProgram());
 
-    // Everything missing, as descriptions ("Trigger RECHNUNG_BI", "Startdaten der Tabelle ACTIONS"),
-    // in script order. Indexes count as well.
+    // Everything missing, as descriptions ("Trigger RECHNUNG_BI", "Startdaten der Tabelle ACTIONS",
+    // "Startdaten der Tabelle ACTIONS: ACTION_ID 5016"), in script order. Indexes count as well.
     QStringList missing();
 
     struct Repair
@@ -73,7 +102,8 @@ public:
         bool complete() const { return failed.isEmpty(); }
     };
     // Creates every missing object with its statement from the scripts, in script order, and fills an
-    // empty seed table with its seed rows (generators are only ever raised to their seed values).
+    // empty seed table with its seed rows (generators are only ever raised to their seed values); a keyed
+    // seed table that holds rows gets the seed rows whose keys it lacks, each one step, every value bound.
     // Each step is committed on its own; a failing one is rolled back and reported, the next still runs.
     // An index that cannot be made (duplicate values for a unique index) is reported in `failed` only
     // when `indexesRequired`; otherwise it is traced and left to the structure update.
@@ -102,6 +132,10 @@ private:
     bool exists(const SchemaObject &object) const;
     QString sourceOf(const SchemaObject &object);
     bool isEmpty(const QString &table) const;
+    // The seed rows whose key the table lacks (none for an unkeyed or empty table).
+    QList<const SeedRow *> missingRows(const SeedTable &seed) const;
+    bool hasKey(const SeedTable &seed, const QVariant &key) const;
+    void insertRow(const SeedTable &seed, const SeedRow &row);
 
     fb::Database &m_db;
     const SchemaCatalogue &m_schema;

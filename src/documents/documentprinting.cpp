@@ -5,6 +5,7 @@
 #include "data/documentoperations.h"
 #include "data/fb/database.h"
 #include "data/fb/row.h"
+#include "data/reportkinds.h"
 #include "exchange/xmlinvoiceexport.h"
 
 namespace velmo {
@@ -65,7 +66,10 @@ QList<PrintMenuEntry> printMenuEntries(TBelegType type, PrintPlace place)
 std::optional<ReportChoice> reportFor(TBelegType type, PrintItem item, PrintPlace place)
 {
     const bool invoice = type == TBelegType::btRechnung;
-    const int withPapers = byKind(type, 0, 36, 37, 38);
+    namespace rk = reportkind;
+    namespace ck = compositekind;
+    const int withPapers = byKind(type, ck::RechnungMitPapieren, ck::AngebotMitKostennachweis, ck::AuftragMitKostennachweis,
+                                  ck::KulanzMitKostennachweis);
     switch (item) {
     case PrintItem::WithConformityAndMaterial:
         // Only invoices have the declaration and the certificate; the editor's item prints the other
@@ -74,16 +78,19 @@ std::optional<ReportChoice> reportFor(TBelegType type, PrintItem item, PrintPlac
             return std::nullopt;
         return documentReport(true, withPapers);
     case PrintItem::WithConformityMaterialAndCost:
-        return invoice ? std::optional(documentReport(true, 1)) : std::nullopt;
-    case PrintItem::WithCostStatement: return documentReport(true, byKind(type, 2, 36, 37, 38));
-    case PrintItem::OnlyDocument: return documentReport(false, byKind(type, 4, 3, 20, 14));
-    case PrintItem::OnlyShortForm: return documentReport(false, byKind(type, 40, 41, 42, 43));
-    case PrintItem::OnlyConformity: return invoice ? std::optional(paper(5)) : std::nullopt;
-    case PrintItem::OnlyMaterialCertificate: return invoice ? std::optional(paper(17)) : std::nullopt;
-    case PrintItem::OnlyGuarantee: return invoice ? std::optional(paper(21)) : std::nullopt;
-    case PrintItem::OnlyCostStatement: return paper(33);
-    case PrintItem::DifferenceSheet: return paper(34);
-    case PrintItem::PatientShare: return paper(35);
+        return invoice ? std::optional(documentReport(true, ck::RechnungMitPapierenUndKostennachweis)) : std::nullopt;
+    case PrintItem::WithCostStatement:
+        return documentReport(true, byKind(type, ck::RechnungMitKostennachweis, ck::AngebotMitKostennachweis,
+                                           ck::AuftragMitKostennachweis, ck::KulanzMitKostennachweis));
+    case PrintItem::OnlyDocument: return documentReport(false, byKind(type, rk::Rechnung, rk::Angebot, rk::Auftrag, rk::Kulanz));
+    case PrintItem::OnlyShortForm:
+        return documentReport(false, byKind(type, rk::KurzRechnung, rk::KurzAngebot, rk::KurzAuftrag, rk::KurzKulanz));
+    case PrintItem::OnlyConformity: return invoice ? std::optional(paper(rk::Konformitaet)) : std::nullopt;
+    case PrintItem::OnlyMaterialCertificate: return invoice ? std::optional(paper(rk::Materialnachweis)) : std::nullopt;
+    case PrintItem::OnlyGuarantee: return invoice ? std::optional(paper(rk::Garantie)) : std::nullopt;
+    case PrintItem::OnlyCostStatement: return paper(rk::Kostennachweis);
+    case PrintItem::DifferenceSheet: return paper(rk::Differenzblatt);
+    case PrintItem::PatientShare: return paper(rk::Patientenanteil);
     }
     return std::nullopt;
 }

@@ -148,7 +148,7 @@ QList<InvoiceMailOutcome> InvoiceMailing::send(const QStringList &rechnungNrs)
                 if (embeds)
                     EInvoiceReader(m_data).read(nr);  // names a missing field before anything is sent
                 const QString file = QDir(folder.path()).filePath(customer.fileNames.at(i));
-                m_reports.writePdf(false, 4, ReportArguments::document(TBelegType::btRechnung, nr), file);
+                m_reports.writePdf(false, reportkind::Rechnung, ReportArguments::document(TBelegType::btRechnung, nr), file);
                 attachments << file;
                 terms << invoicePaymentTermsOf(m_data.db(), nr, m_data.values().readSwitch(QStringLiteral("DiscountOnService")),
                                                m_data.values().readSwitch(QStringLiteral("DiscountOnMaterial")), today());

@@ -1,104 +1,111 @@
+#include "reports/listkinds.h"
 #include "data/datamodule.h"
 #include "reports/listlayouts.h"
 #include "reports/printing.h"
 
-namespace velmo {
+#include <algorithm>
+#include <iterator>
 
-ReportDocument layoutListKind(const ListContext &context, int kind, const ListArguments &a)
-{
-    switch (kind) {
-    case listkind::Sammelrechnung:
-        return layoutCollectiveStatement(context, a);
-    case listkind::Kundenliste:
-        return layoutCustomerList(context);
-    case listkind::Technikerliste:
-        return layoutTechnicianList(context);
-    case listkind::Bestandsliste:
-        return layoutStockList(context, false);
-    case listkind::Bestellliste:
-        return layoutStockList(context, true);
-    case listkind::Jumbos:
-        return layoutBundleList(context);
-    case listkind::LaufzettelJumbo:
-        return layoutBundleJobSheet(context, a.number);
-    case listkind::BEBListe:
-        return layoutCatalogueList(context);
-    case listkind::TechnikerProvision:
-        return layoutCommissionStatement(context, a);
-    case listkind::Briefe:
-        return layoutLetter(context, a.number);
-    case listkind::MaterialListe:
-        return layoutMaterialList(context);
-    case listkind::Preisliste:
-        return layoutPriceList(context, a);
-    case listkind::Kassenbuch:
-        return layoutCashBook(context, a);
-    case listkind::WEAJournal:
-        return layoutGoodsJournal(context, a);
-    case listkind::Goldbuch:
-        return layoutGoldBook(context, a);
-    default:
-        throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
-    }
-}
+namespace velmo {
 
 namespace {
 
-void checkPeriod(const ListArguments &a)
+const ListKind kListKinds[] = {
+    {listkind::Sammelrechnung, "Sammelaufstellung", "sammelaufstellung", "DruckerSammelrechnung", "PrintCountSammelrechnung",
+     layoutCollectiveStatement, ListTakes::Period},
+    {listkind::Kundenliste, "Kundenliste", "kundenliste", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutCustomerList(c); }, ListTakes::Nothing},
+    {listkind::Technikerliste, "Technikerliste", "technikerliste", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutTechnicianList(c); }, ListTakes::Nothing},
+    {listkind::Bestandsliste, "Materialbestandsliste", "bestandsliste", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutStockList(c, false); }, ListTakes::Nothing},
+    {listkind::Jumbos, "Jumbos", "jumbos", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutBundleList(c); }, ListTakes::Nothing},
+    {listkind::LaufzettelJumbo, "Technikerlaufzettel", "jumbolaufzettel", "DruckerLaufzettel", "PrintCountLaufzettel",
+     [](const ListContext &c, const ListArguments &a) { return layoutBundleJobSheet(c, a.number); }, ListTakes::Bundle},
+    {listkind::BEBListe, "BEB-Liste", "bebliste", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutCatalogueList(c); }, ListTakes::Nothing},
+    {listkind::TechnikerProvision, "Provisionsabrechnung", "provision", "DruckerStandard", nullptr, layoutCommissionStatement,
+     ListTakes::Commission},
+    {listkind::Briefe, "Brief", "brief", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &a) { return layoutLetter(c, a.number); }, ListTakes::Letter},
+    {listkind::MaterialListe, "Materialliste", "materialliste", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutMaterialList(c); }, ListTakes::Nothing},
+    {listkind::Preisliste, "Preisliste", "preisliste", "DruckerStandard", nullptr, layoutPriceList, ListTakes::PriceList},
+    {listkind::Kassenbuch, "Kassenbuch", "kassenbuch", "DruckerStandard", nullptr, layoutCashBook, ListTakes::Period},
+    {listkind::Bestellliste, "Materialbestellliste", "bestellliste", "DruckerStandard", nullptr,
+     [](const ListContext &c, const ListArguments &) { return layoutStockList(c, true); }, ListTakes::Nothing},
+    {listkind::WEAJournal, "Waren-Ein-/Ausgangs-Journal", "journal", "DruckerStandard", nullptr, layoutGoodsJournal,
+     ListTakes::Period},
+    {listkind::Goldbuch, "Goldbuch", "goldbuch", "DruckerStandard", nullptr, layoutGoldBook, ListTakes::Alloys},
+};
+
+// What each kind of arguments demands: a period, alloys, a record that is there (a number of 0 meaning
+// "all" where `zeroForAll`).
+struct ArgumentRule {
+    ListTakes takes;
+    bool period;
+    bool alloys;
+    const char *existsSql;  // one bound value: the number
+    const char *missing;    // %1: the number
+    bool zeroForAll;
+};
+
+const ArgumentRule kArgumentRules[] = {
+    {ListTakes::Nothing, false, false, nullptr, nullptr, false},
+    {ListTakes::Period, true, false, nullptr, nullptr, false},
+    {ListTakes::Alloys, true, true, nullptr, nullptr, false},
+    {ListTakes::PriceList, false, false, "SELECT NR FROM PREISLST WHERE NR = ?", "Die Preisliste %1 gibt es nicht.", false},
+    {ListTakes::Bundle, false, false, "SELECT NR FROM JUMBO WHERE NR = ?", "Den Jumbo %1 gibt es nicht.", false},
+    {ListTakes::Letter, false, false, "SELECT NR FROM BRIEFE WHERE NR = ?", "Den Brief %1 gibt es nicht.", false},
+    // No number: every technician (between the short names in numberFrom, numberTo).
+    {ListTakes::Commission, true, false, "SELECT NR FROM TECHNIKER WHERE NR = ?", "Den Techniker %1 gibt es nicht.", true},
+};
+
+const ListKind &knownListKind(int kind)
 {
-    if (!a.from.isValid() || !a.to.isValid())
-        throw ReportError(QStringLiteral("Bitte geben Sie den Zeitraum an (von und bis)."));
-    if (a.to < a.from)
-        throw ReportError(QStringLiteral("Bis-Datum ist kleiner als Von-Datum."));
+    const ListKind *entry = listKind(kind);
+    if (!entry)
+        throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
+    return *entry;
 }
 
-void checkExists(TdmAllData &data, const QString &sql, int number, const QString &message)
-{
-    if (!data.db().scalar(sql, {number}).isValid())
-        throw ReportError(message.arg(number));
 }
 
+std::span<const ListKind> listKinds()
+{
+    return kListKinds;
+}
+
+const ListKind *listKind(int kind)
+{
+    for (const ListKind &entry : kListKinds)
+        if (entry.kind == kind)
+            return &entry;
+    return nullptr;
+}
+
+ReportDocument layoutListKind(const ListContext &context, int kind, const ListArguments &a)
+{
+    return knownListKind(kind).layout(context, a);
 }
 
 void checkListArguments(TdmAllData &data, int kind, const ListArguments &a)
 {
-    switch (kind) {
-    case listkind::Sammelrechnung:
-    case listkind::Kassenbuch:
-    case listkind::WEAJournal:
-    case listkind::TechnikerProvision:
-        checkPeriod(a);
-        break;
-    case listkind::Goldbuch:
-        checkPeriod(a);
-        if (a.ids.isEmpty())
-            throw ReportError(QStringLiteral("Sie haben keine Leigierung ausgwählt."));
-        break;
-    default:
-        break;
+    const ListTakes takes = knownListKind(kind).takes;
+    const ArgumentRule *rule = std::find_if(std::begin(kArgumentRules), std::end(kArgumentRules),
+                                            [takes](const ArgumentRule &r) { return r.takes == takes; });
+    if (rule->period) {
+        if (!a.from.isValid() || !a.to.isValid())
+            throw ReportError(QStringLiteral("Bitte geben Sie den Zeitraum an (von und bis)."));
+        if (a.to < a.from)
+            throw ReportError(QStringLiteral("Bis-Datum ist kleiner als Von-Datum."));
     }
-    switch (kind) {
-    case listkind::Preisliste:
-        checkExists(data, QStringLiteral("SELECT NR FROM PREISLST WHERE NR = ?"), a.number,
-                    QStringLiteral("Die Preisliste %1 gibt es nicht."));
-        break;
-    case listkind::LaufzettelJumbo:
-        checkExists(data, QStringLiteral("SELECT NR FROM JUMBO WHERE NR = ?"), a.number,
-                    QStringLiteral("Den Jumbo %1 gibt es nicht."));
-        break;
-    case listkind::Briefe:
-        checkExists(data, QStringLiteral("SELECT NR FROM BRIEFE WHERE NR = ?"), a.number,
-                    QStringLiteral("Den Brief %1 gibt es nicht."));
-        break;
-    case listkind::TechnikerProvision:
-        // No number: every technician (between the short names in numberFrom, numberTo).
-        if (a.number != 0)
-            checkExists(data, QStringLiteral("SELECT NR FROM TECHNIKER WHERE NR = ?"), a.number,
-                        QStringLiteral("Den Techniker %1 gibt es nicht."));
-        break;
-    default:
-        break;
-    }
+    if (rule->alloys && a.ids.isEmpty())
+        throw ReportError(QStringLiteral("Sie haben keine Leigierung ausgwählt."));
+    if (rule->existsSql && !(rule->zeroForAll && a.number == 0)
+        && !data.db().scalar(QLatin1String(rule->existsSql), {a.number}).isValid())
+        throw ReportError(QString::fromUtf8(rule->missing).arg(a.number));
 }
 
 }

@@ -65,7 +65,7 @@ ReportDocument layoutGoodsJournal(const ListContext &context, const ListArgument
 ReportDocument layoutGoldBook(const ListContext &context, const ListArguments &a);             // 39
 ReportDocument layoutCollectiveStatement(const ListContext &context, const ListArguments &a);  // 6
 
-// The layout of a list kind (6 … 39 of data/listreports.h).
+// The layout of a list kind (listkind::…), as its entry in listKinds() (reports/listkinds.h) names it.
 ReportDocument layoutListKind(const ListContext &context, int kind, const ListArguments &a);
 // Throws ReportError (German) when the arguments do not make the list: a period without both days or
 // ending before it starts, a price list, bundle, letter or technician that is not there, a gold book

@@ -4,6 +4,7 @@
 #include "data/datamodule.h"
 #include "reports/documentlayouts.h"
 #include "reports/hybridinvoice.h"
+#include "reports/listkinds.h"
 #include "reports/listlayouts.h"
 
 #include <optional>
@@ -14,52 +15,42 @@ namespace {
 
 using BT = TBelegType;
 
-// The report kinds of this engine: printer and copies options, title, and the document kind they print
-// (none: any kind).
+namespace rk = reportkind;
+namespace ck = compositekind;
+
+// The document reports and statistics of this engine: printer and copies options, title, the document
+// kind they print (none: any kind) and their name on the command line. The lists and journals are the
+// entries of reports/listkinds.cpp.
 struct KindEntry {
     int kind;
     const char *printer;
     const char *copies;  // nullptr: one copy
     const char *title;
     std::optional<BT> documents;
+    const char *commandName = nullptr;  // velmodental --print-pdf FILE --report NAME
     bool list = false;  // a list or journal: no documents
 };
 
 const KindEntry kKinds[] = {
-    {3, "DruckerAngebote", "PrintCountAngebote", "Angebot", BT::btAngebot},
-    {4, "DruckerRechnungen", "PrintCountRechnungen", "Rechnung", BT::btRechnung},
-    {5, "DruckerKonformitaet", "PrintCountKonformitaet", "Konformitätserklärung", BT::btRechnung},
-    {14, "DruckerKulanzen", "PrintCountKulanzen", "Kulanz", BT::btKulanz},
-    {17, "DruckerMatNachweis", "PrintCountMatNachweis", "Materialnachweis", BT::btRechnung},
-    {20, "DruckerAuftraege", "PrintCountAuftraege", "Auftrag", BT::btAuftrag},
-    {19, "DruckerStandard", nullptr, "Kundenumsätze", std::nullopt},
-    {21, "DruckerStandard", nullptr, "Garantieerklärung", BT::btRechnung},
-    {24, "DruckerStandard", nullptr, "Kundenumsätze", std::nullopt},
-    {26, "DruckerStandard", nullptr, "Technikerumsätze", std::nullopt},
-    {27, "DruckerLaufzettel", "PrintCountLaufzettel", "Technikerlaufzettel", BT::btAuftrag},
-    {32, "DruckerStandard", nullptr, "Umsatzstatistik", std::nullopt},
-    {33, "DruckerKostennachweis", "PrintCountKostennachweis", "Kostennachweis", std::nullopt},
-    {34, "DruckerRechnungen", nullptr, "DIFFERENZKOSTEN", std::nullopt},
-    {35, "DruckerRechnungen", nullptr, "PATIENTENANTEIL", std::nullopt},
-    {40, "DruckerRechnungen", "PrintCountRechnungen", "RECHNUNG", BT::btRechnung},
-    {41, "DruckerAngebote", "PrintCountAngebote", "ANGEBOT", BT::btAngebot},
-    {42, "DruckerAuftraege", "PrintCountAuftraege", "AUFTRAG", BT::btAuftrag},
-    {43, "DruckerKulanzen", "PrintCountKulanzen", "KULANZ", BT::btKulanz},
-    {6, "DruckerSammelrechnung", "PrintCountSammelrechnung", "Sammelaufstellung", std::nullopt, true},
-    {7, "DruckerStandard", nullptr, "Kundenliste", std::nullopt, true},
-    {8, "DruckerStandard", nullptr, "Technikerliste", std::nullopt, true},
-    {11, "DruckerStandard", nullptr, "Materialbestandsliste", std::nullopt, true},
-    {12, "DruckerStandard", nullptr, "Jumbos", std::nullopt, true},
-    {13, "DruckerLaufzettel", "PrintCountLaufzettel", "Technikerlaufzettel", std::nullopt, true},
-    {15, "DruckerStandard", nullptr, "BEB-Liste", std::nullopt, true},
-    {16, "DruckerStandard", nullptr, "Provisionsabrechnung", std::nullopt, true},
-    {18, "DruckerStandard", nullptr, "Brief", std::nullopt, true},
-    {25, "DruckerStandard", nullptr, "Materialliste", std::nullopt, true},
-    {28, "DruckerStandard", nullptr, "Preisliste", std::nullopt, true},
-    {29, "DruckerStandard", nullptr, "Kassenbuch", std::nullopt, true},
-    {30, "DruckerStandard", nullptr, "Materialbestellliste", std::nullopt, true},
-    {31, "DruckerStandard", nullptr, "Waren-Ein-/Ausgangs-Journal", std::nullopt, true},
-    {39, "DruckerStandard", nullptr, "Goldbuch", std::nullopt, true},
+    {rk::Angebot, "DruckerAngebote", "PrintCountAngebote", "Angebot", BT::btAngebot, "angebot"},
+    {rk::Rechnung, "DruckerRechnungen", "PrintCountRechnungen", "Rechnung", BT::btRechnung, "rechnung"},
+    {rk::Konformitaet, "DruckerKonformitaet", "PrintCountKonformitaet", "Konformitätserklärung", BT::btRechnung, "konformitaet"},
+    {rk::Kulanz, "DruckerKulanzen", "PrintCountKulanzen", "Kulanz", BT::btKulanz, "kulanz"},
+    {rk::Materialnachweis, "DruckerMatNachweis", "PrintCountMatNachweis", "Materialnachweis", BT::btRechnung, "materialnachweis"},
+    {rk::Auftrag, "DruckerAuftraege", "PrintCountAuftraege", "Auftrag", BT::btAuftrag, "auftrag"},
+    {rk::JahresUmsatz, "DruckerStandard", nullptr, "Kundenumsätze", std::nullopt},
+    {rk::Garantie, "DruckerStandard", nullptr, "Garantieerklärung", BT::btRechnung, "garantie"},
+    {rk::UmsatzKunden, "DruckerStandard", nullptr, "Kundenumsätze", std::nullopt},
+    {rk::UmsatzTechniker, "DruckerStandard", nullptr, "Technikerumsätze", std::nullopt},
+    {rk::Laufzettel, "DruckerLaufzettel", "PrintCountLaufzettel", "Technikerlaufzettel", BT::btAuftrag, "laufzettel"},
+    {rk::Umsatzstatistik, "DruckerStandard", nullptr, "Umsatzstatistik", std::nullopt},
+    {rk::Kostennachweis, "DruckerKostennachweis", "PrintCountKostennachweis", "Kostennachweis", std::nullopt, "kostennachweis"},
+    {rk::Differenzblatt, "DruckerRechnungen", nullptr, "DIFFERENZKOSTEN", std::nullopt, "differenzblatt"},
+    {rk::Patientenanteil, "DruckerRechnungen", nullptr, "PATIENTENANTEIL", std::nullopt, "patientenanteil"},
+    {rk::KurzRechnung, "DruckerRechnungen", "PrintCountRechnungen", "RECHNUNG", BT::btRechnung, "kurzrechnung"},
+    {rk::KurzAngebot, "DruckerAngebote", "PrintCountAngebote", "ANGEBOT", BT::btAngebot, "kurzangebot"},
+    {rk::KurzAuftrag, "DruckerAuftraege", "PrintCountAuftraege", "AUFTRAG", BT::btAuftrag, "kurzauftrag"},
+    {rk::KurzKulanz, "DruckerKulanzen", "PrintCountKulanzen", "KULANZ", BT::btKulanz, "kurzkulanz"},
 };
 
 struct CompositeEntry {
@@ -68,25 +59,34 @@ struct CompositeEntry {
     const char *printer;
     const char *copies;
     BT documents;
-    QList<int> members;  // kind 5 only while the declaration is not printed on the invoice
+    QList<int> members;  // the declaration only while it is not printed on the invoice
 };
 
 const CompositeEntry kComposites[] = {
-    {0, "Rechnung, Konformitätserklärung, Materialnachweis", "DruckerRechnungen", "PrintCountRechnungen", BT::btRechnung, {4, 5, 17}},
-    {1, "Rechnung, Konformitätserklärung, Materialnachweis, Kostennachweis", "DruckerRechnungen", "PrintCountRechnungen",
-     BT::btRechnung, {4, 5, 17, 33}},
-    {2, "Rechnung, Kostennachweis", "DruckerRechnungen", "PrintCountRechnungen", BT::btRechnung, {4, 33}},
-    {36, "Angebot, Kostennachweis", "DruckerAngebote", "PrintCountAngebote", BT::btAngebot, {3, 33}},
-    {37, "Auftrag, Kostennachweis", "DruckerAuftraege", "PrintCountAuftraege", BT::btAuftrag, {20, 33}},
-    {38, "Kulanz, Kostennachweis", "DruckerKulanzen", "PrintCountKulanzen", BT::btKulanz, {14, 33}},
+    {ck::RechnungMitPapieren, "Rechnung, Konformitätserklärung, Materialnachweis", "DruckerRechnungen", "PrintCountRechnungen",
+     BT::btRechnung, {rk::Rechnung, rk::Konformitaet, rk::Materialnachweis}},
+    {ck::RechnungMitPapierenUndKostennachweis, "Rechnung, Konformitätserklärung, Materialnachweis, Kostennachweis",
+     "DruckerRechnungen", "PrintCountRechnungen", BT::btRechnung,
+     {rk::Rechnung, rk::Konformitaet, rk::Materialnachweis, rk::Kostennachweis}},
+    {ck::RechnungMitKostennachweis, "Rechnung, Kostennachweis", "DruckerRechnungen", "PrintCountRechnungen", BT::btRechnung,
+     {rk::Rechnung, rk::Kostennachweis}},
+    {ck::AngebotMitKostennachweis, "Angebot, Kostennachweis", "DruckerAngebote", "PrintCountAngebote", BT::btAngebot,
+     {rk::Angebot, rk::Kostennachweis}},
+    {ck::AuftragMitKostennachweis, "Auftrag, Kostennachweis", "DruckerAuftraege", "PrintCountAuftraege", BT::btAuftrag,
+     {rk::Auftrag, rk::Kostennachweis}},
+    {ck::KulanzMitKostennachweis, "Kulanz, Kostennachweis", "DruckerKulanzen", "PrintCountKulanzen", BT::btKulanz,
+     {rk::Kulanz, rk::Kostennachweis}},
 };
 
-const KindEntry *kindEntry(int kind)
+// A document report of kKinds, or a list of reports/listkinds.cpp in the same form.
+std::optional<KindEntry> kindEntry(int kind)
 {
     for (const KindEntry &entry : kKinds)
         if (entry.kind == kind)
-            return &entry;
-    return nullptr;
+            return entry;
+    if (const ListKind *list = listKind(kind))
+        return KindEntry{list->kind, list->printer, list->copies, list->title, std::nullopt, list->commandName, true};
+    return std::nullopt;
 }
 
 const CompositeEntry *compositeEntry(int kind)
@@ -162,13 +162,24 @@ void TfrmQReps::ReportAnpassen()
 
 bool TfrmQReps::isReportKind(int kind)
 {
-    return kindEntry(kind) != nullptr;
+    return kindEntry(kind).has_value();
 }
 
 bool TfrmQReps::isListKind(int kind)
 {
-    const KindEntry *entry = kindEntry(kind);
-    return entry && entry->list;
+    return listKind(kind) != nullptr;
+}
+
+int TfrmQReps::reportKindNamed(const QString &name)
+{
+    const QString given = name.trimmed();
+    for (const KindEntry &entry : kKinds)
+        if (entry.commandName && given.compare(QLatin1String(entry.commandName), Qt::CaseInsensitive) == 0)
+            return entry.kind;
+    for (const ListKind &entry : listKinds())
+        if (given.compare(QLatin1String(entry.commandName), Qt::CaseInsensitive) == 0)
+            return entry.kind;
+    return -1;
 }
 
 bool TfrmQReps::isCompositeKind(int kind)
@@ -200,7 +211,7 @@ void TfrmQReps::checkArguments(bool composite, int kind, const ReportArguments &
             throw ReportError(QStringLiteral("Unbekannte Zusammenstellung: %1").arg(kind));
         documents = entry->documents;
     } else {
-        const KindEntry *entry = kindEntry(kind);
+        const std::optional<KindEntry> entry = kindEntry(kind);
         if (!entry)
             throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
         if (entry->list) {
@@ -229,55 +240,55 @@ ReportDocument TfrmQReps::layout(int kind, const ReportArguments &arguments, Run
     const DocumentSelection &selection = arguments.documents;
     DocumentReportReader &reader = r.reader;
     LayoutContext &context = r.context;
-    const KindEntry *entry = kindEntry(kind);
+    const std::optional<KindEntry> entry = kindEntry(kind);
     if (entry && entry->list) {
         const ListContext list{r.lab, r.settings, m_data, m_data.sessionGuid()};
         return layoutListKind(list, kind, arguments.list);
     }
     switch (kind) {
-    case 3:
-    case 14:
-    case 20:
+    case rk::Angebot:
+    case rk::Kulanz:
+    case rk::Auftrag:
         return layoutQuoteOrderGoodwill(context, reader.headers(selection), reader.lines(selection, LineSelection::Printed),
                                         text(entry->title));
-    case 4:
+    case rk::Rechnung:
         return layoutInvoice(context, reader.headers(selection), reader.lines(selection, LineSelection::Printed));
-    case 5:
+    case rk::Konformitaet:
         return layoutConformity(context, reader.headers(selection), reader.lines(selection, LineSelection::Material),
                                 reader.lines(selection, LineSelection::Printed));
-    case 17:
+    case rk::Materialnachweis:
         return layoutMaterialCertificate(context, reader.headers(selection), reader.lines(selection, LineSelection::Material));
-    case 21:
+    case rk::Garantie:
         return layoutGuarantee(context, reader.headers(selection));
-    case 19:
+    case rk::JahresUmsatz:
         return layoutYearRevenue(context, arguments.revenue.subject,
                                  RevenueFigures(m_data).yearLines(arguments.revenue.subject), arguments.revenue.from.year());
-    case 24:
-    case 26: {
-        const RevenueSubject subject = kind == 24 ? RevenueSubject::Customers : RevenueSubject::Technicians;
+    case rk::UmsatzKunden:
+    case rk::UmsatzTechniker: {
+        const RevenueSubject subject = kind == rk::UmsatzKunden ? RevenueSubject::Customers : RevenueSubject::Technicians;
         return layoutPeriodRevenue(context, subject, RevenueFigures(m_data).periodLines(subject), arguments.revenue.from,
                                    arguments.revenue.to);
     }
-    case 32:
+    case rk::Umsatzstatistik:
         return layoutServiceRevenue(context, arguments.revenue.services,
                                     serviceRevenue(m_data.db(), arguments.revenue.services));
-    case 27: {
+    case rk::Laufzettel: {
         const QList<DocumentHeader> orders = reader.headers(selection);
         if (orders.isEmpty())
             return layoutJobSheet(context, DocumentHeader(), {});
         const DocumentSelection one = DocumentSelection::one(BT::btAuftrag, orders.first().nr);
         return layoutJobSheet(context, orders.first(), reader.lines(one, LineSelection::JobSheet));
     }
-    case 33:
+    case rk::Kostennachweis:
         return layoutCostStatement(context, reader.headers(selection), reader.lines(selection, LineSelection::CostStatement));
-    case 34:
+    case rk::Differenzblatt:
         return layoutDifferenceSheet(context, reader.headers(selection), reader.lines(selection, LineSelection::DifferenceSheet));
-    case 35:
+    case rk::Patientenanteil:
         return layoutPatientShare(context, reader.headers(selection), reader.lines(selection, LineSelection::PatientShare));
-    case 40:
-    case 41:
-    case 42:
-    case 43:
+    case rk::KurzRechnung:
+    case rk::KurzAngebot:
+    case rk::KurzAuftrag:
+    case rk::KurzKulanz:
         return layoutShortDocument(context, reader.headers(selection), text(entry->title));
     default:
         throw ReportError(QStringLiteral("Unbekannte Berichtsart: %1").arg(kind));
@@ -291,10 +302,10 @@ ReportDocument TfrmQReps::makeReport(int kind, const ReportArguments &arguments)
     Run r(m_data, settings());
     ReportDocument document = layout(kind, arguments, r);
     if (!isListKind(kind) || document.title.isEmpty())
-        document.title = kind == 33 ? r.settings.kostennachweisTitel : text(kindEntry(kind)->title);
-    if (kind == 19)
+        document.title = kind == rk::Kostennachweis ? r.settings.kostennachweisTitel : text(kindEntry(kind)->title);
+    if (kind == rk::JahresUmsatz)
         document.title = revenueReportTitle(arguments.revenue.subject);
-    if (kind == 4)
+    if (kind == rk::Rechnung)
         attachEInvoice(m_data, document, arguments.documents);
     return document;
 }
@@ -308,7 +319,7 @@ QList<int> TfrmQReps::compositeMembers(int kind) const
     // With the declaration printed on the invoice it is no paper of its own.
     const bool onInvoice = m_data.values().readSwitch(QStringLiteral("KonformitaetAufRechnung"));
     for (int member : entry->members)
-        if (member != 5 || !onInvoice)
+        if (member != rk::Konformitaet || !onInvoice)
             members << member;
     return members;
 }
@@ -323,18 +334,18 @@ ReportDocument TfrmQReps::makeComposite(int kind, const ReportArguments &argumen
     document.title = text(entry->caption);
     for (int member : compositeMembers(kind))
         document.append(layout(member, arguments, r));
-    if (compositeMembers(kind).contains(4))
+    if (compositeMembers(kind).contains(rk::Rechnung))
         attachEInvoice(m_data, document, arguments.documents);
     return document;
 }
 
 int TfrmQReps::copiesFor(int kind, const ReportArguments &arguments)
 {
-    const KindEntry *entry = kindEntry(kind);
+    const std::optional<KindEntry> entry = kindEntry(kind);
     if (!entry || !entry->copies)
         return 1;
     QString option = QString::fromLatin1(entry->copies);
-    if (kind == 4 || kind == 40) {
+    if (kind == rk::Rechnung || kind == rk::KurzRechnung) {
         // A credit note (the first document printed) takes the credit notes' count.
         if (DocumentReportReader(m_data.db()).firstIsCreditNote(arguments.documents))
             option = QStringLiteral("PrintCountGutschrift");

@@ -18,11 +18,11 @@ class TdmAllData;
 
 // What a report prints. Callers pass typed values only; the engine binds them into its own queries.
 // Document reports take the documents (one, a selection, or a number range such as a day or a month);
-// kind 27 (job sheet) takes the one order in `documents`.
+// reportkind::Laufzettel (job sheet) takes the one order in `documents`.
 struct ReportArguments {
     DocumentSelection documents;
     ListArguments list{};  // the lists and journals (kinds of data/listreports.h)
-    // The revenue lists (19, 24, 26, 32) read the work tables of the session and print this period.
+    // The revenue lists (reportkind::JahresUmsatz, UmsatzKunden, UmsatzTechniker, Umsatzstatistik) read the work tables of the session and print this period.
     RevenueReportArguments revenue{};
 
     static ReportArguments document(TBelegType type, const QString &number)
@@ -53,7 +53,7 @@ struct ReportOutcome {
 };
 
 // The report form: every printed document of the program comes from here. A caller names the report kind
-// (or the composite kind) and the mode, and passes typed arguments; the engine reads the user's options
+// (data/reportkinds.h: reportkind::…, listkind::…, or the composite kind compositekind::…) and the mode, and passes typed arguments; the engine reads the user's options
 // for printer, copies and page furniture, reads the data, lays out the pages and shows the preview or
 // prints.
 //
@@ -62,16 +62,16 @@ struct ReportOutcome {
 //   the composite as one job. Callers take the mode from the option PrintPreview (RunValues::previewOrPrint).
 //
 //   Document editor, one document:
-//       const ReportOutcome done = reports.DoExecQCompositeRep(0, reports.optionPrintMode(),
+//       const ReportOutcome done = reports.DoExecQCompositeRep(compositekind::RechnungMitPapieren, reports.optionPrintMode(),
 //                                                   ReportArguments::document(TBelegType::btRechnung, nr));
 //   Main window, the selected documents, or a month / today:
-//       reports.DoExecQRep(3, mode, ReportArguments::documentList(TBelegType::btAngebot, selectedNumbers));
-//       reports.DoExecQCompositeRep(0, mode, ReportArguments::numberRange(TBelegType::btRechnung,
+//       reports.DoExecQRep(reportkind::Angebot, mode, ReportArguments::documentList(TBelegType::btAngebot, selectedNumbers));
+//       reports.DoExecQCompositeRep(compositekind::RechnungMitPapieren, mode, ReportArguments::numberRange(TBelegType::btRechnung,
 //                                                                      monthNumberRange('R', today)));
-//   A PDF (mail, command line): reports.writePdf(false, 4, args, file) or makeReport(4, args) + writePdf.
+//   A PDF (mail, command line): reports.writePdf(false, reportkind::Rechnung, args, file), or makeReport + writePdf.
 //
-// Marking documents printed is the caller's: after the main document reports (composites 0, 1, 2, 36, 37,
-// 38 and kinds 3, 4, 14, 20, 40 to 43) with DocumentOperations::MarkSingleBelegAsPrinted or
+// Marking documents printed is the caller's: after the main document reports (every composite and the kinds
+// Angebot, Rechnung, Kulanz, Auftrag and the short forms) with DocumentOperations::MarkSingleBelegAsPrinted or
 // MarkMultipleBelegAsPrinted (the same selection or range). ReportOutcome says whether anything was
 // printed or saved from the preview; a run that printed nothing (preview closed, printer cancelled) need
 // not mark.
@@ -125,11 +125,15 @@ public:
     ReportDocument openItemsReport(const OpenItemsReport &report, const QHash<QString, int> &levels);
     ReportOutcome showOpenItems(const OpenItemsReport &report, const QHash<QString, int> &levels, int mode);
 
-    // The kinds this engine lays out, and the document kind each of them prints (any for 33, 34, 35).
+    // The kinds this engine lays out (the document kind each of them prints: any for the cost statement,
+    // difference sheet and patient share).
     static bool isReportKind(int kind);
     // The lists and journals among them (they take ReportArguments::list, no documents).
     static bool isListKind(int kind);
     static bool isCompositeKind(int kind);
+    // The kind a name of the command line means ("rechnung", "kassenbuch"; case does not matter); -1 when
+    // no report has that name.
+    static int reportKindNamed(const QString &name);
     // Throws ReportError (German) when the kind does not exist, does not print documents of the selection's
     // kind, or when a chosen number is not there.
     void checkArguments(bool composite, int kind, const ReportArguments &arguments);

@@ -40,20 +40,6 @@ namespace velmo {
 namespace {
 
 
-// Report kinds by name for --report (the numbers work as well).
-struct NamedKind {
-    const char *name;
-    int kind;
-};
-const NamedKind kReportNames[] = {
-    {"angebot", 3}, {"rechnung", 4}, {"konformitaet", 5}, {"kulanz", 14}, {"materialnachweis", 17},
-    {"auftrag", 20}, {"garantie", 21}, {"laufzettel", 27}, {"kostennachweis", 33}, {"differenzblatt", 34},
-    {"patientenanteil", 35}, {"kurzrechnung", 40}, {"kurzangebot", 41}, {"kurzauftrag", 42}, {"kurzkulanz", 43},
-    {"sammelaufstellung", 6}, {"kundenliste", 7}, {"technikerliste", 8}, {"bestandsliste", 11}, {"jumbos", 12},
-    {"jumbolaufzettel", 13}, {"bebliste", 15}, {"provision", 16}, {"brief", 18}, {"materialliste", 25},
-    {"preisliste", 28}, {"kassenbuch", 29}, {"bestellliste", 30}, {"journal", 31}, {"goldbuch", 39},
-};
-
 // The revenue statistics: computed for the period (or the year of --from) before they print.
 struct RevenueName {
     const char *name;
@@ -62,11 +48,11 @@ struct RevenueName {
     enum class Figures { Period, Year, Services } figures;
 };
 const RevenueName kRevenueNames[] = {
-    {"umsatzkunden", 24, RevenueSubject::Customers, RevenueName::Figures::Period},
-    {"umsatztechniker", 26, RevenueSubject::Technicians, RevenueName::Figures::Period},
-    {"jahresumsatzkunden", 19, RevenueSubject::Customers, RevenueName::Figures::Year},
-    {"jahresumsatztechniker", 19, RevenueSubject::Technicians, RevenueName::Figures::Year},
-    {"umsatzstatistik", 32, RevenueSubject::Customers, RevenueName::Figures::Services},
+    {"umsatzkunden", reportkind::UmsatzKunden, RevenueSubject::Customers, RevenueName::Figures::Period},
+    {"umsatztechniker", reportkind::UmsatzTechniker, RevenueSubject::Technicians, RevenueName::Figures::Period},
+    {"jahresumsatzkunden", reportkind::JahresUmsatz, RevenueSubject::Customers, RevenueName::Figures::Year},
+    {"jahresumsatztechniker", reportkind::JahresUmsatz, RevenueSubject::Technicians, RevenueName::Figures::Year},
+    {"umsatzstatistik", reportkind::Umsatzstatistik, RevenueSubject::Customers, RevenueName::Figures::Services},
 };
 
 const RevenueName *revenueNameOf(const QString &given)
@@ -96,18 +82,14 @@ QList<int> numbersOf(const QString &text, bool *ok)
     return numbers;
 }
 
-// A kind given by number or (reports only) by name; -1 when it is neither.
+// A kind given by number or (reports only) by its name in the report form's tables; -1 when it is neither.
 int kindOf(const QString &given, bool composite)
 {
     bool isNumber = false;
     const int number = given.trimmed().toInt(&isNumber);
     if (isNumber)
         return number;
-    if (!composite)
-        for (const NamedKind &named : kReportNames)
-            if (given.trimmed().compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
-                return named.kind;
-    return -1;
+    return composite ? -1 : TfrmQReps::reportKindNamed(given);
 }
 
 // The invoice numbers of "--documents NR[,NR…]" (blanks removed) and the other arguments, in order.

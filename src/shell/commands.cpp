@@ -5,25 +5,14 @@ namespace velmo {
 
 namespace {
 
-CommandRight reads(const char *module = "") { return {CommandRight::Read, QLatin1String(module)}; }
-CommandRight writes(const char *module = "") { return {CommandRight::Write, QLatin1String(module)}; }
+CommandRight reads() { return {CommandRight::Read, QString()}; }
 
 }
 
 QString moduleOfPage(ListPage page)
 {
-    switch (page) {
-    case ListPage::Kunden: return QStringLiteral("KUNDEN");
-    case ListPage::Techniker: return QStringLiteral("TECHNIKER");
-    case ListPage::Angebote: return QStringLiteral("ANGEBOTE");
-    case ListPage::Auftraege: return QStringLiteral("AUFTRAEGE");
-    case ListPage::Rechnungen: return QStringLiteral("RECHNUNGEN");
-    case ListPage::Kulanzen: return QStringLiteral("KULANZEN");
-    case ListPage::Kassenbuch: return QStringLiteral("KASSENBUCH");
-    case ListPage::Briefe: return QLatin1String(kLettersAndAppointmentsModule);
-    case ListPage::OffenePosten: return QLatin1String(kPaymentsModule);
-    }
-    return {};
+    const ListPageEntry *entry = listPageEntry(page);
+    return entry ? QLatin1String(entry->module) : QString();
 }
 
 QString moduleOfPage(int page)
@@ -33,91 +22,68 @@ QString moduleOfPage(int page)
     return isListPage(page) ? moduleOfPage(ListPage(page)) : QString();
 }
 
-CommandRight commandRight(int command)
-{
-    using namespace velmo::command;
-    if (isListPage(command))
-        return reads(); // showing a list page
-    switch (command) {
-    case New:
-    case Delete: return writes();
-    case Open:
-    case Find:
-    case Print: return reads();
+namespace {
 
-    case CustomerList:
-    case CustomerRevenueChart:
-    case CustomerRevenueReport:
-    case CustomerYearReport:
-    case CustomerBirthdays: return reads("KUNDEN");
-    case TechnicianList:
-    case TechnicianRevenueChart:
-    case TechnicianRevenueReport:
-    case TechnicianYearReport:
-    case CommissionOfTechnician:
-    case CommissionThisMonth:
-    case CommissionLastMonth:
-    case CommissionForPeriod:
-    case TechnicianBirthdays: return reads("TECHNIKER");
+using namespace velmo::command;
+constexpr auto R = CommandRight::Read;
+constexpr auto W = CommandRight::Write;
 
-    case QuotesOfTheMonth: return reads("ANGEBOTE");
-    case QuoteToOrder: return writes("AUFTRAEGE");
-    case QuoteToInvoice:
-    case OrderToInvoice: return writes("RECHNUNGEN");
-    case OrdersOfTheMonth:
-    case JobTicket: return reads("AUFTRAEGE");
+// A command that changes data needs the write right of its module, one that only shows or prints data the
+// read right; an empty module is the module of the list page the command runs on.
+const CommandEntry kCommands[] = {
+    {New, W, ""}, {Delete, W, ""}, {Open, R, ""}, {Find, R, ""}, {Print, R, ""},
 
-    case CollectiveInvoice:
-    case InvoiceToCreditNote:
-    case OldInvoiceToCreditNote:
-    case CreditNoteToInvoice:
-    case Complaints:
-    case InvoiceToNewInvoice:
-    case UndoLastCollectiveInvoice: return writes("RECHNUNGEN");
-    case TodaysInvoices:
-    case InvoicesOfTheMonth:
-    case ShortInvoice:
-    case RevenueStatistics:
-    case ViewAllInvoices:
-    case ViewInvoicesOutsideCollective:
-    case SendXmlFiles:
-    case TraceBatches: return reads("RECHNUNGEN");
+    {CustomerList, R, "KUNDEN"}, {CustomerRevenueChart, R, "KUNDEN"}, {CustomerRevenueReport, R, "KUNDEN"},
+    {CustomerYearReport, R, "KUNDEN"}, {CustomerBirthdays, R, "KUNDEN"},
+    {TechnicianList, R, "TECHNIKER"}, {TechnicianRevenueChart, R, "TECHNIKER"}, {TechnicianRevenueReport, R, "TECHNIKER"},
+    {TechnicianYearReport, R, "TECHNIKER"}, {CommissionOfTechnician, R, "TECHNIKER"}, {CommissionThisMonth, R, "TECHNIKER"},
+    {CommissionLastMonth, R, "TECHNIKER"}, {CommissionForPeriod, R, "TECHNIKER"}, {TechnicianBirthdays, R, "TECHNIKER"},
+
+    {QuotesOfTheMonth, R, "ANGEBOTE"}, {QuoteToOrder, W, "AUFTRAEGE"}, {QuoteToInvoice, W, "RECHNUNGEN"},
+    {OrderToInvoice, W, "RECHNUNGEN"}, {OrdersOfTheMonth, R, "AUFTRAEGE"}, {JobTicket, R, "AUFTRAEGE"},
+
+    {CollectiveInvoice, W, "RECHNUNGEN"}, {InvoiceToCreditNote, W, "RECHNUNGEN"}, {OldInvoiceToCreditNote, W, "RECHNUNGEN"},
+    {CreditNoteToInvoice, W, "RECHNUNGEN"}, {Complaints, W, "RECHNUNGEN"}, {InvoiceToNewInvoice, W, "RECHNUNGEN"},
+    {UndoLastCollectiveInvoice, W, "RECHNUNGEN"},
+    {TodaysInvoices, R, "RECHNUNGEN"}, {InvoicesOfTheMonth, R, "RECHNUNGEN"}, {ShortInvoice, R, "RECHNUNGEN"},
+    {RevenueStatistics, R, "RECHNUNGEN"}, {ViewAllInvoices, R, "RECHNUNGEN"}, {ViewInvoicesOutsideCollective, R, "RECHNUNGEN"},
+    {SendXmlFiles, R, "RECHNUNGEN"}, {TraceBatches, R, "RECHNUNGEN"},
     // Payments: booking them needs the write right of "Zahlungen", seeing them its read right.
-    case PaymentEntry:
-    case ImportStatement: return writes("ZAHLUNGEN");
-    case OpenItems:
-    case OpenItemsOnDay:
-    case OpenItemsCsv:
-    case Dunning: return reads("ZAHLUNGEN");  // recording a letter needs the write right
-    case DunningBlock: return writes("ZAHLUNGEN");
+    {PaymentEntry, W, kPaymentsModule}, {ImportStatement, W, kPaymentsModule},
+    {OpenItems, R, kPaymentsModule}, {OpenItemsOnDay, R, kPaymentsModule}, {OpenItemsCsv, R, kPaymentsModule},
+    {Dunning, R, kPaymentsModule},  // recording a letter needs the write right
+    {DunningBlock, W, kPaymentsModule},
     // The hand-over to the tax advisor reads the books and marks the period it exported.
-    case DatevExport: return writes("ZAHLUNGEN");
+    {command::DatevExport, W, kPaymentsModule},
 
-    case CashBookPeriodButton:
-    case CashBookPeriod: return reads("KASSENBUCH");
+    {CashBookPeriodButton, R, "KASSENBUCH"}, {CashBookPeriod, R, "KASSENBUCH"},
 
     // The lookup-table windows open for reading and let only writers change anything.
-    case Departments:
-    case Salutations:
-    case KindsOfWork:
-    case WorkDescriptions:
-    case HealthInsurances:
-    case ToothShades:
-    case Units:
-    case Titles: return reads("STAMMDATEN");
-    case GoldBook:
-    case Material: return reads("MATERIAL");
-    case Bundles: return reads("JUMBOS");
-    case PriceLists: return reads("PREISLISTEN");
-    case Catalogue: return reads("LEISTUNGEN");
-    case Users: return reads("BENUTZER");
-    case Laboratory:
-    case Proxy: return writes("STAMMDATEN");
+    {Departments, R, "STAMMDATEN"}, {Salutations, R, "STAMMDATEN"}, {KindsOfWork, R, "STAMMDATEN"},
+    {WorkDescriptions, R, "STAMMDATEN"}, {HealthInsurances, R, "STAMMDATEN"}, {ToothShades, R, "STAMMDATEN"},
+    {Units, R, "STAMMDATEN"}, {Titles, R, "STAMMDATEN"},
+    {command::GoldBook, R, "MATERIAL"}, {Material, R, "MATERIAL"}, {Bundles, R, "JUMBOS"}, {PriceLists, R, "PREISLISTEN"},
+    {Catalogue, R, "LEISTUNGEN"}, {Users, R, "BENUTZER"},
+    {Laboratory, W, "STAMMDATEN"}, {Proxy, W, "STAMMDATEN"},
     // Replacing the database is for those who may change the users.
-    case Restore:
-    case Import: return writes("BENUTZER");
-    default: return {};
-    }
+    {Restore, W, "BENUTZER"}, {Import, W, "BENUTZER"},
+};
+
+}
+
+std::span<const CommandEntry> commandEntries()
+{
+    return kCommands;
+}
+
+CommandRight commandRight(int command)
+{
+    if (isListPage(command))
+        return reads(); // showing a list page
+    for (const CommandEntry &entry : kCommands)
+        if (entry.id == command)
+            return {entry.need, QLatin1String(entry.module)};
+    return {};
 }
 
 bool rightsAllow(const CommandRight &right, const RightsReader &rights, int page)

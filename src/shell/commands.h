@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <span>
+
 namespace velmo {
 
 // The command numbers of the main window: toolbar buttons, menu items and module buttons all carry one
@@ -100,6 +102,17 @@ struct CommandRight
 };
 
 CommandRight commandRight(int command);
+
+// A command of the main window with the right it needs: one entry in shell/commands.cpp each. Its handler
+// is TfrmMain's (buildCommands), its caption the ACTIONS row of the seed script (data/schema/090_seed.sql),
+// which the structure check adds to a database that lacks it. A command without an entry needs no right.
+struct CommandEntry
+{
+    int id;                  // command::…
+    CommandRight::Need need;
+    const char *module;      // empty: the module of the page it runs on
+};
+std::span<const CommandEntry> commandEntries();
 // The main window's page of the appointments; its commands follow the rights of kLettersAndAppointmentsModule.
 constexpr int kCalendarPage = 9;
 

@@ -14,19 +14,12 @@
 
 namespace velmo {
 
-namespace {
-
-// The document report of an invoice or a credit note ("--report rechnung").
-constexpr int kInvoiceReport = 4;
-
-}
-
 DatevDocumentPdf datevDocumentPdf(TdmAllData &data)
 {
     auto reports = std::make_shared<TfrmQReps>(data);
     reports->SetMarginsFromOptions();
     return [reports](const QString &rechnungNr, const QString &file) {
-        reports->writePdf(false, kInvoiceReport, ReportArguments::document(TBelegType::btRechnung, rechnungNr), file);
+        reports->writePdf(false, reportkind::Rechnung, ReportArguments::document(TBelegType::btRechnung, rechnungNr), file);
     };
 }
 

@@ -4,7 +4,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+
+#include <optional>
+#include <span>
 
 namespace velmo {
 
@@ -23,6 +27,46 @@ struct ListFilter
     QDate cashBookFrom;                  // the cash book's period
     QDate cashBookTo;
 };
+
+// A command of a page's toolbar: the button's object name and the command it runs (shell/commands.h).
+struct PageCommand {
+    const char *objectName;
+    int command;
+};
+
+// What the page's print command prints.
+enum class ListPagePrint {
+    Nothing,            // customers and technicians print from their own list commands
+    SelectedDocuments,  // the selected documents with their papers
+    CashBook,           // the cash book of the period shown
+    SelectedLetter,
+    OpenItems,          // the open items on the day shown
+};
+
+// One list page of the main window: everything the program knows of it. A new page is a value of
+// ListPage and one entry of listPages() (shell/mainlists.cpp).
+struct ListPageEntry {
+    ListPage page;
+    const char *name;           // tab<name>, grid<name>, tbr<name>
+    const char *heading;
+    const char *helpTopic;
+    const char *module;         // the rights module of its commands
+    const char *nounForOpen;    // "Die Tabelle %1 ist leer." when there is nothing to open …
+    const char *nounForDelete;  // … or to delete
+    std::optional<TBelegType> documents;  // a document page: the kind of its documents
+    ListPagePrint print;
+    bool makesRecords;          // New and Delete act on it
+    QList<PageCommand> commands;  // its own toolbar
+    QStringList followedTables;   // a change of one of these tables (another workstation) reloads it
+    ListQuery (*query)(const ListFilter &filter);  // its rows, columns, headings and formats
+};
+
+std::span<const ListPageEntry> listPages();
+// nullptr when the page is no list page.
+const ListPageEntry *listPageEntry(int page);
+inline const ListPageEntry *listPageEntry(ListPage page) { return listPageEntry(int(page)); }
+// The list pages a change of the table reloads.
+QList<ListPage> listPagesFollowing(const QString &table);
 
 ListQuery listQuery(ListPage page, const ListFilter &filter);
 

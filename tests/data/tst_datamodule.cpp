@@ -30,6 +30,9 @@ private slots:
     void theStartMakesWhatTheDatabaseLacks_data();
     void theStartMakesWhatTheDatabaseLacks();
     void objectsAddedToTheScriptsLaterAreChecked();
+    void seedRowsAreAddedByKey_data();
+    void seedRowsAreAddedByKey();
+    void keyedSeedRowsKeepTheirLiterals();
     void aDatabaseThatCannotBeCompletedIsRefused();
     void theStartAttachesOnce();
     void theEmbeddedEngineKeepsItsFilesInItsOwnFolder();
@@ -330,6 +333,105 @@ void TestDataModule::objectsAddedToTheScriptsLaterAreChecked()
     QCOMPARE(data->db().scalar("SELECT GEN_ID(GEN_NEUE_LISTENR, 1) FROM RDB$DATABASE").toLongLong(), 8);
     data->db().execute("EXECUTE PROCEDURE SP_NEUE_LISTE_LEEREN");
     QCOMPARE(data->db().scalar("SELECT COUNT(*) FROM NEUE_LISTE").toInt(), 0);
+}
+
+// The commands a database lacks come back from the seed script, one by one, while the rows there are stay.
+void TestDataModule::seedRowsAreAddedByKey_data()
+{
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("caption5015");
+    const QStringList twoDeleted{"DELETE FROM ACTIONS WHERE ACTION_ID IN (5016, 5023)"};
+    const QStringList twoMissing{"Startdaten der Tabelle ACTIONS: ACTION_ID 5016", "Startdaten der Tabelle ACTIONS: ACTION_ID 5023"};
+    QTest::newRow("two commands deleted") << twoDeleted << twoMissing << QStringLiteral("Chargenrückverfolgung");
+    QTest::newRow("a changed caption stays")
+        << (QStringList(twoDeleted) << "UPDATE ACTIONS SET CAPTION = 'Chargen suchen' WHERE ACTION_ID = 5015") << twoMissing
+        << QStringLiteral("Chargen suchen");
+    // An older database gave the seed row's number to another command and its generator lags behind.
+    QTest::newRow("the seed's number taken, the generator behind")
+        << (QStringList(twoDeleted) << "UPDATE ACTIONS SET PK_ID = 80 WHERE ACTION_ID = 5015" << "SET GENERATOR GEN_ACTIONS_ID TO 10")
+        << twoMissing << QStringLiteral("Chargenrückverfolgung");
+    QTest::newRow("nothing missing") << QStringList{"UPDATE ACTIONS SET CAPTION = 'Chargen suchen' WHERE ACTION_ID = 5015"}
+                                     << QStringList() << QStringLiteral("Chargen suchen");
+}
+
+void TestDataModule::seedRowsAreAddedByKey()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QStringList, missing);
+    QFETCH(QString, caption5015);
+    auto data = test::freshInstallation("seedbykey").connect();
+    fb::Database &db = data->db();
+    const int actions = db.scalar("SELECT COUNT(*) FROM ACTIONS").toInt();
+    for (const QString &statement : damage) {
+        db.execute(statement);
+        db.commitRetaining();
+    }
+    StructureCheck check(db);
+    QCOMPARE(check.missing(), missing);
+    const StructureCheck::Repair repair = check.repair();
+    QVERIFY2(repair.complete(), qPrintable(repair.failed.join("; ")));
+    QCOMPARE(repair.repaired, missing);
+    QCOMPARE(check.missing(), QStringList());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACTIONS").toInt(), actions);
+    const auto row = [&](int action) {
+        const QList<fb::Row> rows = db.query("SELECT CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, COLOR FROM ACTIONS "
+                                             "WHERE ACTION_ID = ?",
+                                             {action});
+        QStringList values;
+        for (int i = 0; i < 5 && !rows.isEmpty(); ++i)
+            values << (rows.first().value(i).isNull() ? QStringLiteral("NULL") : rows.first().value(i).toString());
+        return values;
+    };
+    QCOMPARE(row(5016), (QStringList{"Zahlung erfassen", "Zahlung erfassen", "Eine Zahlung für die ausgewählten Rechnungen buchen",
+                                     "0", "NULL"}));
+    QCOMPARE(row(5023), (QStringList{"DATEV-Export", "DATEV",
+                                     "Die Buchungen eines Zeitraums im DATEV-Format an den Steuerberater geben", "0", "NULL"}));
+    QCOMPARE(row(5015).value(0), caption5015);
+    // Commands added later draw keys after every row's.
+    const qint64 highest = db.scalar("SELECT MAX(PK_ID) FROM ACTIONS").toLongLong();
+    QVERIFY(db.scalar("SELECT GEN_ID(GEN_ACTIONS_ID, 0) FROM RDB$DATABASE").toLongLong() >= highest);
+}
+
+// A keyed seed table of another script: its literals reach the rows as written, a statement that is no
+// INSERT … VALUES of literals is refused when the scripts are read.
+void TestDataModule::keyedSeedRowsKeepTheirLiterals()
+{
+    QStringList scripts = TdmAllData::schemaScripts();
+    scripts << QStringLiteral(
+        "CREATE TABLE SCHLUESSELTEXTE (\n"
+        "  NR      INTEGER NOT NULL,\n"
+        "  SCHLUESSEL INTEGER NOT NULL,\n"
+        "  TEXT    VARCHAR(40),\n"
+        "  BETRAG  DOUBLE PRECISION,\n"
+        "  CONSTRAINT PK_SCHLUESSELTEXTE PRIMARY KEY (NR)\n"
+        ");\n"
+        "CREATE SEQUENCE GEN_SCHLUESSELTEXTENR;\n"
+        "INSERT INTO SCHLUESSELTEXTE (NR, SCHLUESSEL, TEXT, BETRAG) VALUES (1, 10, 'O''Brien, (Praxis)', -2.5);\n"
+        "INSERT INTO SCHLUESSELTEXTE (NR, SCHLUESSEL, TEXT, BETRAG) VALUES (2, 20, NULL, 3);\n");
+    const QList<SeedKey> keys{SeedKey{"SCHLUESSELTEXTE", "SCHLUESSEL", "NR", "GEN_SCHLUESSELTEXTENR"}};
+    const SchemaCatalogue schema = SchemaCatalogue::fromScripts(scripts, keys);
+    auto data = test::freshInstallation("seedliterals").connect();
+    fb::Database &db = data->db();
+    StructureCheck check(db, schema);
+    QVERIFY(check.repair().complete());
+    db.execute("DELETE FROM SCHLUESSELTEXTE WHERE SCHLUESSEL = 10");
+    db.execute("UPDATE SCHLUESSELTEXTE SET TEXT = 'eigener Text' WHERE SCHLUESSEL = 20");
+    db.commitRetaining();
+    QCOMPARE(check.missing(), QStringList{"Startdaten der Tabelle SCHLUESSELTEXTE: SCHLUESSEL 10"});
+    QVERIFY(check.repair().complete());
+    const QList<fb::Row> rows = db.query("SELECT SCHLUESSEL, TEXT, BETRAG FROM SCHLUESSELTEXTE ORDER BY SCHLUESSEL");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).value(1).toString(), QStringLiteral("O'Brien, (Praxis)"));
+    QCOMPARE(rows.at(0).value(2).toDouble(), -2.5);
+    QCOMPARE(rows.at(1).value(1).toString(), QStringLiteral("eigener Text"));
+
+    QStringList computed = scripts;
+    computed.last().replace("VALUES (2, 20, NULL, 3)", "VALUES (2, 20, CURRENT_USER, 3)");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, SchemaCatalogue::fromScripts(computed, keys));
+    QStringList keyless = scripts;
+    keyless.last().replace("(NR, SCHLUESSEL, TEXT, BETRAG) VALUES (2, 20,", "(NR, TEXT, BETRAG) VALUES (2,");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, SchemaCatalogue::fromScripts(keyless, keys));
 }
 
 void TestDataModule::aDatabaseThatCannotBeCompletedIsRefused()

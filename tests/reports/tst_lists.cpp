@@ -7,6 +7,7 @@
 #include "books/stocksnapshot.h"
 #include "catalogue/materialstock.h"
 #include "data/listreports.h"
+#include "reports/listkinds.h"
 
 using namespace velmo;
 using namespace velmo::test;
@@ -75,6 +76,7 @@ private slots:
     void commissionForOneOrSeveralTechnicians();
     void argumentsThatMakeNoList_data();
     void argumentsThatMakeNoList();
+    void everyListHasItsOwnNameOnTheCommandLine();
 
 private:
     ReportDocument list(int kind, const ListArguments &a = {})
@@ -515,6 +517,28 @@ void TestLists::argumentsThatMakeNoList_data()
     QTest::newRow("price list that is not there") << listkind::Preisliste << 4711 << QDate() << QDate();
     QTest::newRow("letter that is not there") << listkind::Briefe << 4711 << QDate() << QDate();
     QTest::newRow("gold book without alloys") << listkind::Goldbuch << 0 << kFirst << kLast;
+    QTest::newRow("bundle that is not there") << listkind::LaufzettelJumbo << 4711 << QDate() << QDate();
+    QTest::newRow("commission without a period") << listkind::TechnikerProvision << 0 << QDate() << QDate();
+    QTest::newRow("commission of a technician who is not there") << listkind::TechnikerProvision << 4711 << kFirst << kLast;
+}
+
+// The command line finds each list by its name, in any case, and no two lists share a kind or a name.
+void TestLists::everyListHasItsOwnNameOnTheCommandLine()
+{
+    QSet<int> kinds;
+    QSet<QString> names;
+    for (const ListKind &entry : listKinds()) {
+        const QString name = QString::fromLatin1(entry.commandName);
+        QVERIFY2(!kinds.contains(entry.kind) && !names.contains(name), entry.commandName);
+        kinds.insert(entry.kind);
+        names.insert(name);
+        QVERIFY(TfrmQReps::isListKind(entry.kind));
+        QCOMPARE(TfrmQReps::reportKindNamed(name), entry.kind);
+        QCOMPARE(TfrmQReps::reportKindNamed(name.toUpper()), entry.kind);
+    }
+    QCOMPARE(TfrmQReps::reportKindNamed("rechnung"), reportkind::Rechnung);
+    QVERIFY(!TfrmQReps::isListKind(reportkind::Rechnung));
+    QCOMPARE(TfrmQReps::reportKindNamed("kassen"), -1);
 }
 
 void TestLists::argumentsThatMakeNoList()

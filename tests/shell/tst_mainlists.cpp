@@ -2,6 +2,8 @@
 #include "data/datamodule.h"
 #include "data/identifiers.h"
 #include "data/listmodel.h"
+#include "data/structurecheck.h"
+#include "shell/commands.h"
 #include "shell/mainlists.h"
 #include "support/fixtures.h"
 #include "support/testdatabase.h"
@@ -28,6 +30,9 @@ private slots:
     void documentsOfADeletedCustomerStayListed();
     void anEmptyListShowsItsHeadingsAndKeepsItsFormats();
     void bigListsOpenWithTheFirstRowsOnly();
+    void aChangeReloadsTheListsThatShowTheTable_data();
+    void aChangeReloadsTheListsThatShowTheTable();
+    void everyCommandHasOneEntryAndItsSeedRow();
 };
 
 void TestMainLists::moduleButtonIndex_data()
@@ -124,6 +129,57 @@ void TestMainLists::anEmptyListShowsItsHeadingsAndKeepsItsFormats()
         for (int column = 0; column < model.columnCount(); ++column)
             QVERIFY(!model.headerData(column, Qt::Horizontal).toString().isEmpty());
     }
+}
+
+// Another workstation's change of a table reloads every list showing its rows; a list can only follow a
+// table whose changes the database announces.
+void TestMainLists::aChangeReloadsTheListsThatShowTheTable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::newRow("customers: every list naming them")
+        << "KUNDEN"
+        << QList<int>{int(ListPage::Kunden), int(ListPage::Angebote), int(ListPage::Auftraege), int(ListPage::Rechnungen),
+                      int(ListPage::Kulanzen), int(ListPage::OffenePosten)};
+    QTest::newRow("invoices: their list and the open items") << "RECHNUNG"
+                                                             << QList<int>{int(ListPage::Rechnungen), int(ListPage::OffenePosten)};
+    QTest::newRow("cash book") << "KASSENBUCH" << QList<int>{int(ListPage::Kassenbuch)};
+    QTest::newRow("a table no list shows") << "BEB" << QList<int>{};
+}
+
+void TestMainLists::aChangeReloadsTheListsThatShowTheTable()
+{
+    QFETCH(QString, table);
+    QFETCH(QList<int>, pages);
+    QList<int> reloaded;
+    for (ListPage page : listPagesFollowing(table))
+        reloaded << int(page);
+    QCOMPARE(reloaded, pages);
+    for (const ListPageEntry &entry : listPages())
+        for (const QString &followed : entry.followedTables)
+            QVERIFY2(!changeEventOf(followed).isEmpty(), qPrintable(followed));
+}
+
+// A command's caption comes from its ACTIONS row, which the seed script writes and the structure check adds
+// to older databases: a command without its row would show a blank button.
+void TestMainLists::everyCommandHasOneEntryAndItsSeedRow()
+{
+    QSet<QString> seeded;
+    for (const SeedTable &seed : SchemaCatalogue::ofProgram().seedTables())
+        if (seed.table == QLatin1String("ACTIONS"))
+            for (const SeedRow &row : seed.rows)
+                seeded.insert(row.value("ACTION_ID").toString());
+    QVERIFY(!seeded.isEmpty());
+    QSet<int> ids;
+    for (const CommandEntry &entry : commandEntries()) {
+        QVERIFY2(!ids.contains(entry.id), qPrintable(QString::number(entry.id)));
+        ids.insert(entry.id);
+        QVERIFY2(seeded.contains(QString::number(entry.id)), qPrintable(QString::number(entry.id)));
+    }
+    QCOMPARE(commandRight(command::DatevExport).need, CommandRight::Write);
+    QCOMPARE(commandRight(command::DatevExport).module, QStringLiteral("ZAHLUNGEN"));
+    QCOMPARE(commandRight(command::Open).module, QString());
+    QCOMPARE(commandRight(command::About).need, CommandRight::Nothing);
 }
 
 void TestMainLists::bigListsOpenWithTheFirstRowsOnly()

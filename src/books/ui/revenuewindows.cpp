@@ -1,6 +1,7 @@
 #include "books/ui/revenuewindows.h"
 #include "common/messages.h"
 #include "common/runvalues.h"
+#include "data/reportkinds.h"
 #include "widgets/dialogparts.h"
 #include "widgets/help.h"
 #include "widgets/progresswindow.h"
@@ -374,7 +375,7 @@ void TfrmKundenumsaetze::printReport()
     arguments.to = m_datumBis->date();
     arguments.subject = RevenueSubject::Customers;
     try {
-        m_print(24, arguments);
+        m_print(reportkind::UmsatzKunden, arguments);
     } catch (const std::exception &e) {
         showDatabaseError(e);
     }
@@ -495,7 +496,7 @@ void TfrmUmsatzstatistik::execute()
     arguments.from = arguments.services.from;
     arguments.to = arguments.services.to;
     try {
-        m_print(32, arguments);
+        m_print(reportkind::Umsatzstatistik, arguments);
     } catch (const std::exception &e) {
         showDatabaseError(e);
     }
@@ -568,7 +569,8 @@ void printPeriodRevenue(QWidget *owner, TdmAllData &data, RevenueSubject subject
     arguments.subject = subject;
     computeAndPrint(owner, RevenueFigures::periodProgressText(subject),
                     [&](Progress &progress) { RevenueFigures(data).computePeriod(subject, *range, progress); },
-                    subject == RevenueSubject::Customers ? 24 : 26, arguments, print);
+                    subject == RevenueSubject::Customers ? reportkind::UmsatzKunden : reportkind::UmsatzTechniker, arguments,
+                    print);
 }
 
 void printYearRevenue(QWidget *owner, TdmAllData &data, RevenueSubject subject, const RevenueReportPrint &print)
@@ -581,8 +583,8 @@ void printYearRevenue(QWidget *owner, TdmAllData &data, RevenueSubject subject, 
     arguments.to = range->to;
     arguments.subject = subject;
     computeAndPrint(owner, RevenueFigures::yearProgressText(subject),
-                    [&](Progress &progress) { RevenueFigures(data).computeYear(subject, *range, progress); }, 19,
-                    arguments, print);
+                    [&](Progress &progress) { RevenueFigures(data).computeYear(subject, *range, progress); },
+                    reportkind::JahresUmsatz, arguments, print);
 }
 
 }

@@ -81,7 +81,10 @@ SET GENERATOR GEN_PREISLSTNR TO 1;
    - 1001 to 9001 the page commands of the toolbars.
    - 10001 to 10014 the master-data page, 11001 to 11007 the system page
      (button index = ACTION_ID modulo 1000 - 1).
-   ISMODULEBUTTON marks the commands placed on the start page. */
+   ISMODULEBUTTON marks the commands placed on the start page.
+   A new command is one row here: the structure check adds every row whose
+   ACTION_ID a database lacks (PK_ID drawn from GEN_ACTIONS_ID there) and
+   leaves the rows there are as they are. */
 
 /* Start page */
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
@@ -260,7 +263,8 @@ INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMOD
 VALUES (78, 11007, 'Datenimport', 'Datenimport', 'Daten aus früheren Programmversionen importieren', 0, 46, 8421616, 8421504, 0);
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
 VALUES (79, 5015, 'Chargenrückverfolgung', 'Chargen', 'Die Belege, Patienten und Zahnärzte einer Materialcharge suchen', 0, 0, NULL, NULL, NULL);
-/* Payments (added after the first release; the structure update adds them to older databases) */
+/* Payments (added after the first release; the structure check adds the commands an older database lacks by
+   their ACTION_ID) */
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)
 VALUES (80, 5016, 'Zahlung erfassen', 'Zahlung erfassen', 'Eine Zahlung für die ausgewählten Rechnungen buchen', 0, 0, NULL, NULL, NULL);
 INSERT INTO ACTIONS (PK_ID, ACTION_ID, CAPTION, SHORTCAPTION, EXPLANATION, ISMODULEBUTTON, IMGINDEX, COLOR, COLORDISABLED, COLORTEXT)

@@ -19,10 +19,7 @@ class ListPageWidget : public QWidget
 {
     Q_OBJECT
 public:
-    struct Command {
-        const char *objectName;
-        int command;
-    };
+    using Command = PageCommand;
 
     ListPageWidget(ListPage page, const QString &name, const QString &heading, TdmAllData &data, QWidget *parent = nullptr);
 

@@ -94,74 +94,6 @@ namespace velmo {
 
 namespace {
 
-// A list page: its objects' names, heading, page commands and help topic.
-struct ListPageDefinition
-{
-    ListPage page;
-    const char *name;     // tab<name>, grid<name>, tbr<name>
-    const char *heading;
-    bool withPrint;       // customers and technicians print from their own list commands
-    QList<ListPageWidget::Command> commands;
-    const char *helpTopic;
-};
-
-const QList<ListPageDefinition> &listPageDefinitions()
-{
-    using namespace velmo::command;
-    static const QList<ListPageDefinition> definitions{
-        {ListPage::Kunden, "Kunden", "KUNDEN", false,
-         {{"tbtnKundenListe", CustomerList}, {"tbtnKundenGeburtstage", CustomerBirthdays},
-          {"tbtnKundenUmsatzDiagramm", CustomerRevenueChart}, {"tbtnKundenUmsatzJahresBericht", CustomerYearReport},
-          {"tbtnKundenUmsatzbericht", CustomerRevenueReport}},
-         "kunden"},
-        {ListPage::Techniker, "Techniker", "TECHNIKER", false,
-         {{"tbtnTechnikerListe", TechnicianList}, {"tbtnTechnikerProvisionErweitert", CommissionForPeriod},
-          {"tbtnTechnikerUmsatzDiagramm", TechnicianRevenueChart}, {"tbtnTechnikerUmsatzBericht", TechnicianRevenueReport},
-          {"tbtnTechnikerGeburtstage", TechnicianBirthdays}, {"tbtnTechnikerUmsatzJahresBericht", TechnicianYearReport},
-          {"tbtnTechnikerProvisionVorMonat", CommissionLastMonth}, {"tbtnTechnikerProvisionAktMonat", CommissionThisMonth},
-          {"tbtnTechnikerProvisionAktTechniker", CommissionOfTechnician}},
-         "techniker"},
-        {ListPage::Angebote, "Angebote", "ANGEBOTE", true,
-         {{"tbtnAngeboteMonatBericht", QuotesOfTheMonth}, {"tbtnAngebote2Rechnung", QuoteToInvoice},
-          {"tbtnAngebote2Auftrag", QuoteToOrder}},
-         "angebote"},
-        {ListPage::Auftraege, "Auftraege", "AUFTRÄGE", true,
-         {{"tbtnAuftraegeMonatBericht", OrdersOfTheMonth}, {"tbtnAuftraegeLaufzettel", JobTicket},
-          {"tbtnAuftraege2Rechnung", OrderToInvoice}},
-         "auftraege"},
-        {ListPage::Rechnungen, "Rechnungen", "RECHNUNGEN", true,
-         {{"tbtnRechnungenSammelrechnung", CollectiveInvoice}, {"tbtnRechnungenHeutige", TodaysInvoices},
-          {"tbtnRechnungenMonat", InvoicesOfTheMonth}, {"tbtnRechnungenKurzRechnung", ShortInvoice},
-          {"tbtnRechnungenSRRueckgaengig", UndoLastCollectiveInvoice},
-          {"tbtnRechnungenUmsatzstatistik", RevenueStatistics}, {"tbtnSendXmlFilesAsEmail", SendXmlFiles},
-          {"tbtnRechnungenChargen", TraceBatches},
-          {"tbtnRechnungenZahlung", PaymentEntry}, {"tbtnRechnungenKontoauszug", ImportStatement},
-          {"tbtnRechnungenOffenePosten", OpenItems}, {"tbtnRechnungenMahnlauf", Dunning},
-          {"tbtnRechnungenDatevExport", command::DatevExport}},
-         "rechnungen"},
-        {ListPage::Kulanzen, "Kulanzen", "KULANZEN", true, {}, "kulanzen"},
-        {ListPage::Briefe, "Briefe", "BRIEFE", true, {}, "briefe"},
-        {ListPage::Kassenbuch, "Kassenbuch", "KASSENBUCH", true, {{"tbtnKassenbuchZeitraum", CashBookPeriod}},
-         "kassenbuch"},
-        {ListPage::OffenePosten, "OffenePosten", "OFFENE POSTEN", true,
-         {{"tbtnOffenePostenZahlung", PaymentEntry}, {"tbtnOffenePostenStichtag", OpenItemsOnDay},
-          {"tbtnOffenePostenCsv", OpenItemsCsv}, {"tbtnOffenePostenMahnlauf", Dunning}},
-         "offeneposten"},
-    };
-    return definitions;
-}
-
-const ListPageDefinition *definitionOf(ListPage page)
-{
-    for (const ListPageDefinition &d : listPageDefinitions())
-        if (d.page == page)
-            return &d;
-    return nullptr;
-}
-
-// The job sheet that goes with an order into the laboratory.
-constexpr int kJobSheetReport = 27;
-
 // Credit notes stand out in a colour of their own, never one that looks like a selection.
 const QColor kCreditNoteColour(0xF6, 0xD5, 0xD5);
 // Customers lacking a KZV or dentist number.
@@ -243,19 +175,7 @@ bool TfrmMain::followsChanges() const
 
 void TfrmMain::tableChanged(const QString &table)
 {
-    static const QHash<QString, QList<ListPage>> listsOf{
-        {QStringLiteral("KUNDEN"),
-         {ListPage::Kunden, ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen,
-          ListPage::OffenePosten}},
-        {QStringLiteral("TECHNIKER"), {ListPage::Techniker}},
-        {QStringLiteral("ANGEBOT"), {ListPage::Angebote}},
-        {QStringLiteral("AUFTRAG"), {ListPage::Auftraege}},
-        {QStringLiteral("RECHNUNG"), {ListPage::Rechnungen, ListPage::OffenePosten}},
-        {QStringLiteral("KULANZ"), {ListPage::Kulanzen}},
-        {QStringLiteral("BRIEFE"), {ListPage::Briefe}},
-        {QStringLiteral("KASSENBUCH"), {ListPage::Kassenbuch}},
-    };
-    for (ListPage page : listsOf.value(table))
+    for (ListPage page : listPagesFollowing(table))
         m_changedLists.insert(page);
     if (!m_changedLists.isEmpty())
         m_changeDelay->start();
@@ -399,16 +319,18 @@ void TfrmMain::buildCommands()
         if (currentPage() == PageKalender)
             return m_calendar->printPlanner();
         const ListPageWidget *list = currentList();
-        if (!list)
+        const ListPageEntry *entry = list ? listPageEntry(list->page()) : nullptr;
+        if (!entry)
             return;
-        if (list->page() == ListPage::Kassenbuch)
-            printCashBook(this, m_data, m_cashFrom, m_cashTo);
-        else if (list->page() == ListPage::Briefe)
-            printSelectedLetter(*list);
-        else if (list->page() == ListPage::OffenePosten)
-            printOpenItems();
-        else
+        switch (entry->print) {
+        case ListPagePrint::Nothing: break;
+        case ListPagePrint::CashBook: printCashBook(this, m_data, m_cashFrom, m_cashTo); break;
+        case ListPagePrint::SelectedLetter: printSelectedLetter(*list); break;
+        case ListPagePrint::OpenItems: printOpenItems(); break;
+        case ListPagePrint::SelectedDocuments:
             printSelected(list->page(), printButtonReport(belegTypeOf(list->page()), PrintPlace::List));
+            break;
+        }
     });
     add(QuotesOfTheMonth, [this] { printMonth(TBelegType::btAngebot); });
     add(OrdersOfTheMonth, [this] { printMonth(TBelegType::btAuftrag); });
@@ -420,7 +342,7 @@ void TfrmMain::buildCommands()
     add(ShortInvoice, [this] {
         printSelected(ListPage::Rechnungen, *reportFor(TBelegType::btRechnung, PrintItem::OnlyShortForm, PrintPlace::List));
     });
-    add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, kJobSheetReport, false, false}); });
+    add(JobTicket, [this] { printSelected(ListPage::Auftraege, ReportChoice{false, reportkind::Laufzettel, false, false}); });
     add(SendXmlFiles, [this] { openSendXmlFiles(this, m_data); });
     add(TraceBatches, [this] { openBatchTrace(this, m_data); });
     add(PaymentEntry, [this] {
@@ -553,14 +475,14 @@ bool TfrmMain::isEnabled(int command, int page) const
     if (command == command::New || command == command::Open || command == command::Delete || command == command::Print)
         if (!isListPage(page) && page != PageKalender)
             return false;
-    // The open items open their invoice and print their list; nothing is made or deleted there.
-    if (page == int(ListPage::OffenePosten) && (command == command::New || command == command::Delete))
+    // Some lists only open and print their rows (the open items): nothing is made or deleted there.
+    const ListPageEntry *list = listPageEntry(page);
+    if (list && !list->makesRecords && (command == command::New || command == command::Delete))
         return false;
     if (page == PageKalender && (command == command::Print || command == command::Find))
         return true;
-    // Documents, letters and the cash book print from their lists.
-    if (command == command::Print && !isDocumentPage(ListPage(page)) && ListPage(page) != ListPage::Kassenbuch
-        && ListPage(page) != ListPage::Briefe && ListPage(page) != ListPage::OffenePosten)
+    // Documents, letters, the cash book and the open items print from their lists.
+    if (command == command::Print && (!list || list->print == ListPagePrint::Nothing))
         return false;
     if (command == command::Find && !isDocumentPage(ListPage(page)))
         return false;
@@ -649,9 +571,9 @@ void TfrmMain::buildPages()
 
 void TfrmMain::buildListPages()
 {
-    for (const ListPageDefinition &d : listPageDefinitions()) {
+    for (const ListPageEntry &d : listPages()) {
         auto *page = new ListPageWidget(d.page, QLatin1String(d.name), QString::fromUtf8(d.heading), m_data, m_pages);
-        page->addToolBar(QStringLiteral("tbr") + QLatin1String(d.name), d.commands, true, d.withPrint);
+        page->addToolBar(QStringLiteral("tbr") + QLatin1String(d.name), d.commands, true, d.print != ListPagePrint::Nothing);
         if (d.page == ListPage::Rechnungen) {
             using namespace velmo::command;
             page->addToolBar(QStringLiteral("tbrRechnungen2"),
@@ -699,8 +621,9 @@ void TfrmMain::buildPrintMenu()
             a->setEnabled(item.enabledOnPage && isEnabled(command::Print, int(page)));
         }
     });
-    for (ListPage page : {ListPage::Angebote, ListPage::Auftraege, ListPage::Rechnungen, ListPage::Kulanzen})
-        for (QAction *action : m_lists.value(page)->commandActions())
+    for (const ListPageEntry &entry : listPages())
+        for (QAction *action : entry.print == ListPagePrint::SelectedDocuments ? m_lists.value(entry.page)->commandActions()
+                                                                                : QList<QAction *>())
             if (action->property("command").toInt() == command::Print)
                 action->setMenu(m_printMenu);
 }
@@ -1012,7 +935,7 @@ void TfrmMain::showHelp()
 {
     const int page = currentPage();
     QString topic = QStringLiteral("index");
-    if (const ListPageDefinition *d = definitionOf(ListPage(page)); d && isListPage(page))
+    if (const ListPageEntry *d = listPageEntry(page))
         topic = QLatin1String(d->helpTopic);
     else if (page == PageKalender)
         topic = QStringLiteral("kontakte");
