@@ -123,6 +123,8 @@ private slots:
     void eachWayOfTheEmbeddedBackupRestoresTheSameRows();
     void aStoppedBackupLeavesNoFileAndTheEngineFree_data();
     void aStoppedBackupLeavesNoFileAndTheEngineFree();
+    void aCompressedFileGivesBackWhatWasWritten_data();
+    void aCompressedFileGivesBackWhatWasWritten();
     void unusableBackupFilesLeaveTheDatabaseUnchanged_data();
     void unusableBackupFilesLeaveTheDatabaseUnchanged();
     void aRestoreIsRefusedWhileAnotherConnectionIsAttached_data();
@@ -330,6 +332,68 @@ void TestBackupRestore::aStoppedBackupLeavesNoFileAndTheEngineFree()
     backup.run(progress, target);
     QCOMPARE(readFile(target).left(2), QByteArray("\x78\x9c"));
     QCOMPARE(leftovers(location.workFolder, workFiles), QStringList());
+}
+
+// The writer compresses in pieces of 8 MiB that follow each other in one zlib stream: contents that end within
+// a piece, at its end or one byte after it, and pieces that cannot be compressed (stored as they are) come back
+// whole through zlib, with the stream's checksum.
+void TestBackupRestore::aCompressedFileGivesBackWhatWasWritten_data()
+{
+    constexpr int kPiece = 8 * 1024 * 1024;
+    QByteArray text = QByteArray("Rechnung R20110305001 Krone 10,50 EUR Erika Mustermann\n").repeated(kPiece / 40);
+    QByteArray noise(kPiece + kPiece / 2, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("writes");  // the sizes of the writes, the rest in the last
+    QTest::newRow("nothing") << QByteArray() << QList<int>{};
+    QTest::newRow("a few bytes") << QByteArray("\x00\x02\x04 Sicherung", 13) << QList<int>{};
+    QTest::newRow("exactly one piece") << text.left(kPiece) << QList<int>{1000, kPiece - 1000};
+    QTest::newRow("one byte more than a piece") << text.left(kPiece + 1) << QList<int>{kPiece + 1};
+    QTest::newRow("text, noise and text across three pieces") << text.left(kPiece / 3) + noise + text.left(kPiece)
+                                                             << QList<int>{65536, 7, kPiece};
+}
+
+void TestBackupRestore::aCompressedFileGivesBackWhatWasWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, writes);
+    QTemporaryDir folder;
+    const QString file = folder.filePath("inhalt.zip");
+    {
+        CompressedFileWriter writer(file);
+        qsizetype at = 0;
+        for (int size : writes) {
+            writer.write(content.constData() + at, size);
+            at += size;
+        }
+        writer.write(content.constData() + at, content.size() - at);
+        writer.commit();
+        QCOMPARE(writer.bytesWritten(), content.size());
+        QCOMPARE(writer.compressedSize(), QFileInfo(file).size());
+    }
+    const QByteArray stored = readFile(file);
+    QCOMPARE(stored.left(2), QByteArray("\x78\x9c"));
+    // zlib's own one-call decompression: one stream, nothing after it.
+    QByteArray unpacked(content.size() + 1, '\0');
+    uLongf unpackedSize = uLongf(unpacked.size());
+    uLong storedSize = uLong(stored.size());
+    QCOMPARE(uncompress2(reinterpret_cast<Bytef *>(unpacked.data()), &unpackedSize,
+                         reinterpret_cast<const Bytef *>(stored.constData()), &storedSize),
+             Z_OK);
+    QCOMPARE(storedSize, uLong(stored.size()));
+    unpacked.resize(qsizetype(unpackedSize));
+    QVERIFY(unpacked == content);
+    // The restore's reader as well.
+    CompressedFileReader reader(file);
+    QByteArray read(content.size() + 1, '\0');
+    qsizetype got = 0;
+    for (qsizetype n; (n = reader.read(read.data() + got, std::min<qsizetype>(1 << 20, read.size() - got))) > 0;)
+        got += n;
+    QCOMPARE(got, content.size());
 }
 
 void TestBackupRestore::unusableBackupFilesLeaveTheDatabaseUnchanged_data()
