@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -126,19 +127,19 @@ private:
 };
 
 // The backup of the embedded engine through a named pipe: the engine writes the backup into the pipe as
-// gbak writes a file, and a thread of ours compresses what comes out at the other end while the engine goes
-// on. The service's own output stream hands the backup over a kilobyte at a time and takes longer than the
-// engine's reading of the database; the pipe takes a megabyte at a time.
+// gbak writes a file, and a thread of ours reads what comes out at the other end and hands it on (to the
+// compression thread) while the engine goes on. The service's own output stream hands the backup over a
+// kilobyte at a time, each piece a switch between two threads; the pipe holds a megabyte.
 //
 // The pipe lies in a folder of its own that only this user can enter, and only its owner may open it. It is
 // open for reading before the engine opens it, so the engine never waits for a reader; once our side has
 // stopped reading, the pipe is gone from its folder before its reading end is closed, so the engine either
 // writes into a pipe without a reader (a write error that ends its backup) or finds none.
-class PipedCompression
+class BackupPipe
 {
 public:
     // Makes the pipe in a new folder under `workFolder`; usable() tells whether that worked.
-    explicit PipedCompression(const QString &workFolder) : m_folder(workFolder + QStringLiteral("sicherung-XXXXXX"))
+    explicit BackupPipe(const QString &workFolder) : m_folder(workFolder + QStringLiteral("sicherung-XXXXXX"))
     {
         if (!m_folder.isValid())
             return;
@@ -155,24 +156,26 @@ public:
         m_path = path;
     }
 
-    ~PipedCompression()
+    ~BackupPipe()
     {
         stopReading();
         if (m_wake >= 0)
             ::close(m_wake);
     }
 
-    PipedCompression(const PipedCompression &) = delete;
-    PipedCompression &operator=(const PipedCompression &) = delete;
+    BackupPipe(const BackupPipe &) = delete;
+    BackupPipe &operator=(const BackupPipe &) = delete;
 
     bool usable() const { return !m_path.isEmpty(); }
     // The pipe's path for the engine.
     const QString &path() const { return m_path; }
 
-    // Begins reading the pipe into `writer` on a thread of its own.
-    void start(CompressedFileWriter &writer)
+    using Sink = std::function<void(const char *data, qsizetype size)>;
+
+    // Begins reading the pipe into `sink` on a thread of its own.
+    void start(Sink sink)
     {
-        m_writer = &writer;
+        m_sink = std::move(sink);
         m_thread = std::thread([this] { work(); });
     }
 
@@ -260,14 +263,14 @@ private:
         }
     }
 
-    // After a failed write the pipe is still read (and dropped) until abandon(): the engine never waits
+    // After the sink failed the pipe is still read (and dropped) until abandon(): the engine never waits
     // on a full pipe, whatever the caller does first.
     void write(const char *data, qsizetype size)
     {
         if (m_failed)
             return;
         try {
-            m_writer->write(data, size);
+            m_sink(data, size);
             m_read.fetch_add(size, std::memory_order_relaxed);
         } catch (...) {
             fail();
@@ -285,7 +288,7 @@ private:
     QByteArray m_encodedPath;
     int m_pipe = -1;
     int m_wake = -1;
-    CompressedFileWriter *m_writer = nullptr;
+    Sink m_sink;
     std::atomic<qint64> m_read{0};
     std::atomic<bool> m_failed{false};
     std::exception_ptr m_failure;
@@ -346,15 +349,20 @@ QString DatabaseBackup::backUp(const QString &databasePath, const QString &file,
     const fb::Services services(m_location.settings);
 
     qint64 streamed = 0;
-    qint64 compressed = 0;
+    BackgroundCompressor compressor(file, permissions);
     // The engine of this process writes into a pipe of ours; a server's engine (whose files are not ours)
-    // sends the backup through the service, as does ours where no pipe can be made.
-    std::optional<PipedCompression> pipe;
+    // sends the backup through the service, as does ours where no pipe can be made. (The pipe goes first,
+    // its reading ended, then the compression it feeds.)
+    std::optional<BackupPipe> pipe;
     if (m_location.embedded() && m_pipesAllowed)
         pipe.emplace(m_location.workFolder);
-    if (pipe && pipe->usable()) {
-        CompressedFileWriter writer(file, permissions);
-        pipe->start(writer);
+    if (pipe && !pipe->usable()) {
+        trace(QStringLiteral("  Backup: no pipe could be made in ") + m_location.workFolder
+              + QStringLiteral(", the service streams it"));
+        pipe.reset();
+    }
+    if (pipe) {
+        pipe->start([&compressor](const char *data, qsizetype size) { compressor.add(data, size); });
         try {
             services.backupToFile(databasePath, pipe->path(), [&] {
                 if (progress.stopRequested())
@@ -372,14 +380,7 @@ QString DatabaseBackup::backUp(const QString &databasePath, const QString &file,
         // The engine reported success: a backup that holds nothing would be no backup.
         if (streamed == 0)
             throw fb::Error(QStringLiteral("Die Datenbank hat keine Sicherung geliefert."));
-        writer.commit();
-        compressed = writer.compressedSize();
     } else {
-        if (pipe)
-            trace(QStringLiteral("  Backup: no pipe could be made in ") + m_location.workFolder
-                  + QStringLiteral(", the service streams it"));
-        pipe.reset();
-        BackgroundCompressor compressor(file, permissions);
         services.backup(databasePath, [&](const char *data, qsizetype size) {
             if (progress.stopRequested())
                 throw WorkStopped();
@@ -387,11 +388,10 @@ QString DatabaseBackup::backUp(const QString &databasePath, const QString &file,
             streamed += size;
             showProgress(streamed);
         });
-        compressor.finish();
-        compressed = compressor.compressedSize();
     }
+    compressor.finish();
     progress.setPosition(maximum);
-    trace(QStringLiteral("< Backup: %1 bytes, compressed %2").arg(streamed).arg(compressed));
+    trace(QStringLiteral("< Backup: %1 bytes, compressed %2").arg(streamed).arg(compressor.compressedSize()));
     return file;
 }
 
