@@ -389,6 +389,10 @@ QString DatabaseBackup::backUp(const QString &databasePath, const QString &file,
             showProgress(streamed);
         });
     }
+    // Asked to stop before the file is in place (the engine may have been quicker than the last look):
+    // no file either.
+    if (progress.stopRequested())
+        throw WorkStopped();
     compressor.finish();
     progress.setPosition(maximum);
     trace(QStringLiteral("< Backup: %1 bytes, compressed %2").arg(streamed).arg(compressor.compressedSize()));
