@@ -184,6 +184,17 @@ Xpb startBlock(unsigned char action, const QString &databasePath)
     return spb;
 }
 
+// A backup into `file` (as the engine sees it; "stdout" for the service's output stream). The engine
+// neither collects garbage nor changes the database.
+Xpb backupBlock(const QString &databasePath, const QString &file)
+{
+    Xpb spb = startBlock(isc_action_svc_backup, databasePath);
+    Status status;
+    spb->insertString(&status, isc_spb_bkp_file, utf8(file).constData());
+    spb->insertInt(&status, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    return spb;
+}
+
 void insertByte(Firebird::IXpbBuilder *spb, unsigned char tag, unsigned char value)
 {
     Status status;
@@ -199,10 +210,7 @@ Services::Services(ConnectionSettings settings) : m_settings(std::move(settings)
 void Services::backup(const QString &databasePath, const Sink &sink) const
 {
     ServiceAttachment service(m_settings);
-    Xpb spb = startBlock(isc_action_svc_backup, databasePath);
-    Status status;
-    spb->insertString(&status, isc_spb_bkp_file, "stdout");
-    spb->insertInt(&status, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    Xpb spb = backupBlock(databasePath, QStringLiteral("stdout"));
     service.start(spb.get());
 
     const std::vector<unsigned char> send = ServiceAttachment::withEnd(requestWithTimeout());
@@ -226,10 +234,7 @@ void Services::backup(const QString &databasePath, const Sink &sink) const
 void Services::backupToFile(const QString &databasePath, const QString &file, const std::function<void()> &whileRunning) const
 {
     ServiceAttachment service(m_settings);
-    Xpb spb = startBlock(isc_action_svc_backup, databasePath);
-    Status status;
-    spb->insertString(&status, isc_spb_bkp_file, utf8(file).constData());
-    spb->insertInt(&status, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    Xpb spb = backupBlock(databasePath, file);
     {
         // The embedded engine writes from a thread that the start makes and that takes this thread's
         // signal mask: with SIGPIPE blocked there, a pipe whose reader went away fails the backup with
