@@ -4,9 +4,10 @@
 //   bench_backup [folder]
 //
 // The folder is the one bench_lists fills (its default as well); run bench_lists first. The two sides run
-// alternately, three times each; the figures are medians. Ours: the backup through the services into one zlib
-// stream at level 6 (compressed on a thread of its own while the engine streams), and the restore of that file
-// (checked to its end first) into a new database. gbak: "gbak -b" into an uncompressed file, and "gbak -c" of
+// alternately, three times each; the figures are medians. Ours: the backup of the embedded engine through a
+// named pipe into one zlib stream at level 6 (compressed on a thread of its own while the engine writes), and the
+// restore of that file (checked to its end first) into a new database. Beside it the way a server's backup
+// comes: the same backup streamed through the service, and that stream alone, read and dropped. gbak: "gbak -b" into an uncompressed file, and "gbak -c" of
 // that file into a new database. The size of our file is compared with "gbak -b | gzip -6".
 //
 // Goals: backup <= 1.1 x gbak -b; file no larger than gbak -b | gzip -6.
@@ -86,8 +87,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(work);
     std::printf("Database %s: %.1f MB\n\n", qPrintable(database), QFileInfo(database).size() / 1e6);
 
-    QList<double> ourBackup, ourRestore, gbakBackup, gbakRestore, streamOnly;
-    QList<double> ourCpu, gbakCpu, streamCpu;  // CPU seconds: this process (the engine runs in it), gbak's
+    QList<double> ourBackup, ourRestore, gbakBackup, gbakRestore, streamOnly, streamedBackup;
+    QList<double> ourCpu, gbakCpu, streamCpu, streamedCpu;  // CPU seconds: this process (the engine runs in it), gbak's
     const QString ourFile = work + "ours.fdb.zip";
     const QString gbakFile = work + "gbak.fbk";
     DatabaseLocation restored = location;
@@ -122,6 +123,14 @@ int main(int argc, char *argv[])
         fb::Services(location.settings).backup(database, [&](const char *, qsizetype size) { streamed += size; });
         streamOnly << t.elapsed() / 1000.0;
         streamCpu << cpuSeconds(RUSAGE_SELF) - cpu;
+        // Our backup as a server's comes: through the service's stream.
+        t.restart();
+        cpu = cpuSeconds(RUSAGE_SELF);
+        DatabaseBackup streamedWay(location);
+        streamedWay.setPipesAllowed(false);
+        streamedWay.run(progress, ourFile);
+        streamedBackup << t.elapsed() / 1000.0;
+        streamedCpu << cpuSeconds(RUSAGE_SELF) - cpu;
         // Our backup once more after gbak, so neither side always runs on a cache the other warmed.
         t.restart();
         cpu = cpuSeconds(RUSAGE_SELF);
@@ -146,6 +155,8 @@ int main(int argc, char *argv[])
     std::printf("%-16s %12.2f %12.2f %14.2f %14.2f\n", "gbak", median(gbakBackup), median(gbakRestore),
                 QFileInfo(gbakFile).size() / 1e6, median(gbakCpu));
     std::printf("%-16s %12s %12s %14.2f\n", "gbak | gzip -6", "", "", gzipped / 1e6);
+    std::printf("%-16s %12.2f %12s %14s %14.2f   (ours through the service's stream, as from a server)\n",
+                "ours, streamed", median(streamedBackup), "", "", median(streamedCpu));
     std::printf("%-16s %12.2f %12s %14s %14.2f   (the services' stream, read and dropped)\n", "stream alone",
                 median(streamOnly), "", "", median(streamCpu));
     std::printf("%-16s %12.2f %12.2f %14.3f   (goals: backup <= 1.10, file <= 1.000 of gzip -6)\n", "ratio",

@@ -5,13 +5,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <libdeflate.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace velmo {
 
 namespace {
 
-constexpr qsizetype kChunk = 256 * 1024;
+constexpr qsizetype kChunk = 256 * 1024;  // read at a time
 
 QString problemText(BackupFileError::Problem problem, const QString &file)
 {
@@ -51,71 +54,140 @@ BackupFileError::BackupFileError(Problem problem, const QString &file)
 
 // ----- writing -----
 
-struct CompressedFileWriter::Stream
+namespace {
+
+// The input is compressed in pieces of this size, each on its own (a piece's matches reach back into that
+// piece only): the larger, the smaller the file; this keeps it below gzip -6.
+constexpr qsizetype kPiece = 8 * 1024 * 1024;
+
+// The deflate data of a piece as libdeflate makes it ends with a block marked as the last one. For the next
+// piece to follow in the same stream, that mark is taken away, and an empty stored block after it brings the
+// data to a whole byte (as zlib's Z_SYNC_FLUSH does). Where that last block begins (and where the data ends
+// within its last byte) is found by inflating the piece block by block; it also checks the piece.
+// Returns the new length of `data`, which has room for 5 bytes more.
+qsizetype continuable(unsigned char *data, qsizetype size, qsizetype uncompressedSize)
 {
     z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        throw std::runtime_error("zlib: inflateInit failed");
+    std::vector<unsigned char> discarded(256 * 1024);
+    z.next_in = data;
+    z.avail_in = uInt(size);
+    unsigned char *lastHeader = data;  // the byte and bit of the current block's "last" mark
+    unsigned lastHeaderBit = 1;
+    qsizetype produced = 0;
+    int unusedBits = -1;
+    while (unusedBits < 0) {
+        z.next_out = discarded.data();
+        z.avail_out = uInt(discarded.size());
+        const int result = inflate(&z, Z_BLOCK);
+        produced += qsizetype(discarded.size() - z.avail_out);
+        if (result != Z_OK) {
+            inflateEnd(&z);
+            throw std::runtime_error("deflate: a piece of the backup could not be checked");
+        }
+        if ((z.data_type & 128) == 0)
+            continue;  // not at the end of a block
+        const unsigned unused = unsigned(z.data_type & 7);  // the high bits of the last byte read
+        if (z.data_type & 64) {
+            unusedBits = int(unused);  // the last block has ended
+        } else if (unused > 0) {
+            lastHeader = z.next_in - 1;
+            lastHeaderBit = 0x100u >> unused;
+        } else {
+            lastHeader = z.next_in;
+            lastHeaderBit = 1;
+        }
+    }
+    const qsizetype end = qsizetype(z.next_in - data);
+    inflateEnd(&z);
+    if (produced != uncompressedSize || end != size)
+        throw std::runtime_error("deflate: a piece of the backup does not give its data back");
+
+    *lastHeader &= static_cast<unsigned char>(~lastHeaderBit);
+    qsizetype length = end;
+    // A stored block: three bits 0 (not the last, no compression), up to the next byte, LEN 0 and NLEN.
+    if (unusedBits > 0)
+        data[length - 1] &= static_cast<unsigned char>(0xff >> unusedBits);
+    if (unusedBits < 3)
+        data[length++] = 0;
+    for (unsigned char byte : {0x00, 0x00, 0xff, 0xff})
+        data[length++] = byte;
+    return length;
+}
+
+}
+
+struct CompressedFileWriter::Stream
+{
+    libdeflate_compressor *compressor = nullptr;
+    std::vector<char> piece;            // input gathered for the next piece
+    std::vector<unsigned char> output;  // a piece's deflate data
+    quint32 adler = 1;                  // Adler-32 of the whole input
 };
 
 CompressedFileWriter::CompressedFileWriter(const QString &path, QFileDevice::Permissions permissions)
     : m_stream(std::make_unique<Stream>()), m_file(path)
 {
-    if (deflateInit(&m_stream->z, kCompressionLevel) != Z_OK)
-        throw std::runtime_error("zlib: deflateInit failed");
-    // Level 6 looks at 128 earlier matches at most; 192 (the others as at level 6) makes the file as small
-    // as gzip -6 makes it (zlib's level 6 alone is about 0.1 % larger) for a sixth more time, which the
-    // compression thread has while the engine streams.
-    deflateTune(&m_stream->z, 8, 16, 128, 192);
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        deflateEnd(&m_stream->z);
+    m_stream->compressor = libdeflate_alloc_compressor(kCompressionLevel);
+    if (!m_stream->compressor)
+        throw std::bad_alloc();
+    m_stream->piece.reserve(size_t(kPiece));
+    m_stream->output.resize(libdeflate_deflate_compress_bound(m_stream->compressor, size_t(kPiece)) + 8);
+    if (!m_file.open(QIODevice::WriteOnly))
         throw std::runtime_error(writeFailureText(m_file).toStdString());
-    }
     if (permissions)
         m_file.setPermissions(permissions);
-    m_buffer.resize(size_t(kChunk));
+    // The zlib header: deflate with a window of 32 KiB, the default level.
+    writeOut("\x78\x9c", 2);
 }
 
 CompressedFileWriter::~CompressedFileWriter()
 {
-    deflateEnd(&m_stream->z);
+    libdeflate_free_compressor(m_stream->compressor);
     // Without commit the temporary file is removed by QSaveFile.
 }
 
-void CompressedFileWriter::deflateInto(int flush)
+void CompressedFileWriter::writeOut(const char *data, qsizetype size)
 {
-    z_stream &z = m_stream->z;
-    int result = Z_OK;
-    do {
-        z.next_out = reinterpret_cast<Bytef *>(m_buffer.data());
-        z.avail_out = uInt(m_buffer.size());
-        result = deflate(&z, flush);
-        if (result == Z_STREAM_ERROR)
-            throw std::runtime_error("zlib: deflate failed");
-        const qsizetype produced = qsizetype(m_buffer.size()) - qsizetype(z.avail_out);
-        if (produced > 0 && m_file.write(m_buffer.data(), produced) != produced)
-            throw std::runtime_error(writeFailureText(m_file).toStdString());
-        m_bytesOut += produced;
-    } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    if (m_file.write(data, size) != size)
+        throw std::runtime_error(writeFailureText(m_file).toStdString());
+    m_bytesOut += size;
+}
+
+void CompressedFileWriter::compressPiece(bool last)
+{
+    Stream &s = *m_stream;
+    const size_t size = libdeflate_deflate_compress(s.compressor, s.piece.data(), s.piece.size(), s.output.data(),
+                                                    s.output.size() - 8);
+    if (size == 0)
+        throw std::runtime_error("deflate: no room for a piece of the backup");
+    s.adler = quint32(libdeflate_adler32(s.adler, s.piece.data(), s.piece.size()));
+    const qsizetype length = last ? qsizetype(size) : continuable(s.output.data(), qsizetype(size), qsizetype(s.piece.size()));
+    writeOut(reinterpret_cast<const char *>(s.output.data()), length);
+    s.piece.clear();
 }
 
 void CompressedFileWriter::write(const char *data, qsizetype size)
 {
-    z_stream &z = m_stream->z;
+    std::vector<char> &piece = m_stream->piece;
     while (size > 0) {
-        const uInt piece = uInt(std::min<qsizetype>(size, qsizetype(1) << 30));
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-        z.avail_in = piece;
-        deflateInto(Z_NO_FLUSH);
-        data += piece;
-        size -= piece;
-        m_bytesIn += piece;
+        const qsizetype taken = std::min<qsizetype>(size, kPiece - qsizetype(piece.size()));
+        piece.insert(piece.end(), data, data + taken);
+        data += taken;
+        size -= taken;
+        m_bytesIn += taken;
+        if (qsizetype(piece.size()) == kPiece)
+            compressPiece(false);
     }
 }
 
 void CompressedFileWriter::commit()
 {
-    m_stream->z.next_in = nullptr;
-    m_stream->z.avail_in = 0;
-    deflateInto(Z_FINISH);
+    compressPiece(true);
+    const quint32 adler = m_stream->adler;
+    const char trailer[4] = {char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)};
+    writeOut(trailer, 4);
     // Written out first: a disk that is full shows here, with its reason, and the file never appears.
     if (!m_file.flush())
         throw std::runtime_error(writeFailureText(m_file).toStdString());

@@ -25,9 +25,9 @@ private:
     Problem m_problem;
 };
 
-// Writes one zlib stream (RFC 1950) at compression level 6 (with a longer search for matches, see the
-// constructor). The file appears under its name only
-// when commit() finished it; until then (and when the writer goes without commit) it is a temporary file
+// Writes one zlib stream (RFC 1950), compressed by libdeflate at level 6 in pieces of 8 MiB: a file as
+// small as gzip -6 makes it, in half the time zlib takes. The file appears under its name only when
+// commit() finished it; until then (and when the writer goes without commit) it is a temporary file
 // beside it, so an interrupted backup never leaves a file that looks complete.
 class CompressedFileWriter
 {
@@ -43,18 +43,18 @@ public:
     void commit();
 
     qint64 bytesWritten() const { return m_bytesIn; }   // uncompressed
-    // zlib's default level: the highest (9) takes three times as long for a backup file less than 2 % smaller,
-    // and would make the backup wait for the compression instead of the engine.
+    // The default level: higher ones take much longer for a backup file a few percent smaller, and would make
+    // the backup wait for the compression instead of the engine.
     static constexpr int kCompressionLevel = 6;
     qint64 compressedSize() const { return m_bytesOut; }
 
 private:
-    void deflateInto(int flush);
+    void compressPiece(bool last);
+    void writeOut(const char *data, qsizetype size);
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
     QSaveFile m_file;
-    std::vector<char> m_buffer;
     qint64 m_bytesIn = 0;
     qint64 m_bytesOut = 0;
 };

@@ -27,8 +27,13 @@ public:
     // The backup of another database of the same engine (the database before a restore replaces it).
     QString backUp(const QString &databasePath, const QString &file, Progress &progress) const;
 
+    // The backup of the embedded engine goes through a named pipe in the work folder where one can be made
+    // (the fast way), otherwise through the service's output stream, as for a server. Off: always the stream.
+    void setPipesAllowed(bool allowed) { m_pipesAllowed = allowed; }
+
 private:
     DatabaseLocation m_location;
+    bool m_pipesAllowed = true;
 };
 
 }

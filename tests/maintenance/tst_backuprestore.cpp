@@ -83,6 +83,21 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Asks every piece of work to stop at once.
+struct StoppingProgress : NoProgress
+{
+    bool stopRequested() const override { return true; }
+};
+
+// What the backup left in a folder besides the files named.
+QStringList leftovers(const QString &folder, const QStringList &expected)
+{
+    QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : expected)
+        found.removeAll(name);
+    return found;
+}
+
 // Records the progress it is given.
 struct RecordedProgress : Progress
 {
@@ -104,6 +119,12 @@ private slots:
     void aRestoredBackupHasEveryRowOfTheBackedUpDatabase();
     void aBackupIsOneCompressedStreamUnderTheNameOfItsMinute();
     void aBackupThatFailsLeavesNoFileAndKeepsAnOlderOne();
+    void eachWayOfTheEmbeddedBackupRestoresTheSameRows_data();
+    void eachWayOfTheEmbeddedBackupRestoresTheSameRows();
+    void aStoppedBackupLeavesNoFileAndTheEngineFree_data();
+    void aStoppedBackupLeavesNoFileAndTheEngineFree();
+    void aCompressedFileGivesBackWhatWasWritten_data();
+    void aCompressedFileGivesBackWhatWasWritten();
     void unusableBackupFilesLeaveTheDatabaseUnchanged_data();
     void unusableBackupFilesLeaveTheDatabaseUnchanged();
     void aRestoreIsRefusedWhileAnotherConnectionIsAttached_data();
@@ -228,6 +249,151 @@ void TestBackupRestore::aBackupThatFailsLeavesNoFileAndKeepsAnOlderOne()
     }
     QCOMPARE(readFile(target), QByteArray("older backup"));
     QCOMPARE(QDir(inst.paths.backupFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"2011_03_05_14_07_velmodental6.fdb.zip"});
+}
+
+// The embedded engine writes its backup into a named pipe in the work folder; where no pipe can be made there
+// (or pipes are not allowed), the service streams it, as a server's. Every way gives a backup that restores the
+// same rows and leaves nothing behind in the work folder.
+void TestBackupRestore::eachWayOfTheEmbeddedBackupRestoresTheSameRows_data()
+{
+    QTest::addColumn<bool>("pipesAllowed");
+    QTest::addColumn<bool>("workFolderUsable");
+    QTest::newRow("through a pipe") << true << true;
+    QTest::newRow("no pipe can be made in the work folder") << true << false;
+    QTest::newRow("through the service's stream") << false << true;
+}
+
+void TestBackupRestore::eachWayOfTheEmbeddedBackupRestoresTheSameRows()
+{
+    QFETCH(bool, pipesAllowed);
+    QFETCH(bool, workFolderUsable);
+    test::TestInstallation inst = test::freshInstallation("backup-ways");
+    {
+        auto data = inst.connect();
+        fillLaboratory(*data, 25);
+    }
+    const QMap<QString, int> before = rowCounts(inst);
+    DatabaseLocation location = DatabaseLocation::configured(inst.paths, inst.cipherKey);
+    const QStringList workFiles = QDir(location.workFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (!workFolderUsable) {
+        // A file where the work folder should be: no folder (and no pipe) can be made in it.
+        writeFile(inst.folder + "/arbeit", "kein Ordner");
+        location.workFolder = inst.folder + "/arbeit/";
+    }
+    DatabaseBackup backup(location);
+    backup.setPipesAllowed(pipesAllowed);
+    RecordedProgress progress;
+    const QString file = backup.run(progress, inst.folder + "/sicherung.fdb.zip");
+    QCOMPARE(progress.position, progress.maximum);
+    QCOMPARE(leftovers(location.workFolder, workFiles), QStringList());
+    QCOMPARE(readFile(file).left(2), QByteArray("\x78\x9c"));
+
+    {
+        auto data = inst.connect();
+        data->db().execute("DELETE FROM POSITIONEN");
+        data->CommitChanges();
+    }
+    ScopedScriptedPrompter prompter;
+    DatabaseRestore(DatabaseLocation::configured(inst.paths, inst.cipherKey)).run(file, progress);
+    QCOMPARE(rowCounts(inst), before);
+}
+
+void TestBackupRestore::aStoppedBackupLeavesNoFileAndTheEngineFree_data()
+{
+    QTest::addColumn<bool>("pipesAllowed");
+    QTest::newRow("through a pipe") << true;
+    QTest::newRow("through the service's stream") << false;
+}
+
+// The program is asked to end while the engine backs the database up: the backup stops, an older file of the
+// same name stays as it was, nothing is left in the work folder, and the engine backs the database up again at
+// once (nothing of the stopped backup holds it).
+void TestBackupRestore::aStoppedBackupLeavesNoFileAndTheEngineFree()
+{
+    QFETCH(bool, pipesAllowed);
+    test::TestInstallation inst = test::freshInstallation("backup-stopped");
+    {
+        auto data = inst.connect();
+        fillLaboratory(*data, 25);
+    }
+    const DatabaseLocation location = DatabaseLocation::configured(inst.paths, inst.cipherKey);
+    const QStringList workFiles = QDir(location.workFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString target = inst.paths.backupFolder + "2011_03_05_14_07_velmodental6.fdb.zip";
+    writeFile(target, "older backup");
+    DatabaseBackup backup(location);
+    backup.setPipesAllowed(pipesAllowed);
+    StoppingProgress stopping;
+    QVERIFY_THROWS_EXCEPTION(WorkStopped, backup.run(stopping, target));
+    QCOMPARE(readFile(target), QByteArray("older backup"));
+    QCOMPARE(leftovers(inst.paths.backupFolder, {}), QStringList{"2011_03_05_14_07_velmodental6.fdb.zip"});
+    QCOMPARE(leftovers(location.workFolder, workFiles), QStringList());
+
+    NoProgress progress;
+    backup.run(progress, target);
+    QCOMPARE(readFile(target).left(2), QByteArray("\x78\x9c"));
+    QCOMPARE(leftovers(location.workFolder, workFiles), QStringList());
+}
+
+// The writer compresses in pieces of 8 MiB that follow each other in one zlib stream: contents that end within
+// a piece, at its end or one byte after it, and pieces that cannot be compressed (stored as they are) come back
+// whole through zlib, with the stream's checksum.
+void TestBackupRestore::aCompressedFileGivesBackWhatWasWritten_data()
+{
+    constexpr int kPiece = 8 * 1024 * 1024;
+    QByteArray text = QByteArray("Rechnung R20110305001 Krone 10,50 EUR Erika Mustermann\n").repeated(kPiece / 40);
+    QByteArray noise(kPiece + kPiece / 2, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("writes");  // the sizes of the writes, the rest in the last
+    QTest::newRow("nothing") << QByteArray() << QList<int>{};
+    QTest::newRow("a few bytes") << QByteArray("\x00\x02\x04 Sicherung", 13) << QList<int>{};
+    QTest::newRow("exactly one piece") << text.left(kPiece) << QList<int>{1000, kPiece - 1000};
+    QTest::newRow("one byte more than a piece") << text.left(kPiece + 1) << QList<int>{kPiece + 1};
+    QTest::newRow("text, noise and text across three pieces") << text.left(kPiece / 3) + noise + text.left(kPiece)
+                                                             << QList<int>{65536, 7, kPiece};
+}
+
+void TestBackupRestore::aCompressedFileGivesBackWhatWasWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, writes);
+    QTemporaryDir folder;
+    const QString file = folder.filePath("inhalt.zip");
+    {
+        CompressedFileWriter writer(file);
+        qsizetype at = 0;
+        for (int size : writes) {
+            writer.write(content.constData() + at, size);
+            at += size;
+        }
+        writer.write(content.constData() + at, content.size() - at);
+        writer.commit();
+        QCOMPARE(writer.bytesWritten(), content.size());
+        QCOMPARE(writer.compressedSize(), QFileInfo(file).size());
+    }
+    const QByteArray stored = readFile(file);
+    QCOMPARE(stored.left(2), QByteArray("\x78\x9c"));
+    // zlib's own one-call decompression: one stream, nothing after it.
+    QByteArray unpacked(content.size() + 1, '\0');
+    uLongf unpackedSize = uLongf(unpacked.size());
+    uLong storedSize = uLong(stored.size());
+    QCOMPARE(uncompress2(reinterpret_cast<Bytef *>(unpacked.data()), &unpackedSize,
+                         reinterpret_cast<const Bytef *>(stored.constData()), &storedSize),
+             Z_OK);
+    QCOMPARE(storedSize, uLong(stored.size()));
+    unpacked.resize(qsizetype(unpackedSize));
+    QVERIFY(unpacked == content);
+    // The restore's reader as well.
+    CompressedFileReader reader(file);
+    QByteArray read(content.size() + 1, '\0');
+    qsizetype got = 0;
+    for (qsizetype n; (n = reader.read(read.data() + got, std::min<qsizetype>(1 << 20, read.size() - got))) > 0;)
+        got += n;
+    QCOMPARE(got, content.size());
 }
 
 void TestBackupRestore::unusableBackupFilesLeaveTheDatabaseUnchanged_data()

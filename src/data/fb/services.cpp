@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <csignal>
+#include <pthread.h>
 #include <vector>
 
 namespace velmo::fb {
@@ -115,13 +117,17 @@ public:
 
     const unsigned char *answerEnd() const { return m_answer.data() + m_answer.size(); }
 
-    // Waits until the started service has finished (its output read and dropped).
-    void waitUntilDone()
+    // Waits until the started service has finished (its output read and dropped). `whileRunning`, when
+    // given, is called before the first request and after each answer (at least once a second).
+    void waitUntilDone(const std::function<void()> &whileRunning = {})
     {
         const std::vector<unsigned char> send = withEnd(requestWithTimeout());
         const std::vector<unsigned char> receive{isc_info_svc_line};
-        for (bool more = true; more;)
+        for (bool more = true; more;) {
+            if (whileRunning)
+                whileRunning();
             more = readAnswer(query(send, receive), skipLine);
+        }
     }
 
     // Walks one answer to `query`: `readItem(tag, p, more)` reads an item the request asked for (moving `p`
@@ -178,6 +184,17 @@ Xpb startBlock(unsigned char action, const QString &databasePath)
     return spb;
 }
 
+// A backup into `file` (as the engine sees it; "stdout" for the service's output stream). The engine
+// neither collects garbage nor changes the database.
+Xpb backupBlock(const QString &databasePath, const QString &file)
+{
+    Xpb spb = startBlock(isc_action_svc_backup, databasePath);
+    Status status;
+    spb->insertString(&status, isc_spb_bkp_file, utf8(file).constData());
+    spb->insertInt(&status, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    return spb;
+}
+
 void insertByte(Firebird::IXpbBuilder *spb, unsigned char tag, unsigned char value)
 {
     Status status;
@@ -193,10 +210,7 @@ Services::Services(ConnectionSettings settings) : m_settings(std::move(settings)
 void Services::backup(const QString &databasePath, const Sink &sink) const
 {
     ServiceAttachment service(m_settings);
-    Xpb spb = startBlock(isc_action_svc_backup, databasePath);
-    Status status;
-    spb->insertString(&status, isc_spb_bkp_file, "stdout");
-    spb->insertInt(&status, isc_spb_options, isc_spb_bkp_no_garbage_collect);
+    Xpb spb = backupBlock(databasePath, QStringLiteral("stdout"));
     service.start(spb.get());
 
     const std::vector<unsigned char> send = ServiceAttachment::withEnd(requestWithTimeout());
@@ -215,6 +229,30 @@ void Services::backup(const QString &databasePath, const Sink &sink) const
     };
     for (bool more = true; more;)
         more = service.readAnswer(service.query(send, receive), readData);
+}
+
+void Services::backupToFile(const QString &databasePath, const QString &file, const std::function<void()> &whileRunning) const
+{
+    ServiceAttachment service(m_settings);
+    Xpb spb = backupBlock(databasePath, file);
+    {
+        // The embedded engine writes from a thread that the start makes and that takes this thread's
+        // signal mask: with SIGPIPE blocked there, a pipe whose reader went away fails the backup with
+        // a write error instead of ending the whole program.
+        sigset_t pipeSignal;
+        sigset_t previous;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+        try {
+            service.start(spb.get());
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            throw;
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    service.waitUntilDone(whileRunning);
 }
 
 void Services::restore(const QString &databasePath, const Source &source, const RestoreOptions &options) const

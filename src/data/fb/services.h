@@ -32,6 +32,12 @@ public:
     // Backs up the database to `sink`. The engine neither collects garbage nor changes the database.
     void backup(const QString &databasePath, const Sink &sink) const;
 
+    // Backs the database up into `file`, a path as the engine sees it. A named pipe serves as well: the
+    // engine writes the backup into it as it goes, and it fails with a write error when the pipe's reader
+    // has gone. `whileRunning` is called while the engine works, at least once a second; what it throws
+    // ends the wait (and the attachment to the service) and is passed on.
+    void backupToFile(const QString &databasePath, const QString &file, const std::function<void()> &whileRunning) const;
+
     struct RestoreOptions
     {
         bool replace = false;   // overwrite an existing database (which must not be in use); else it must not exist
