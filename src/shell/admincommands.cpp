@@ -668,8 +668,8 @@ bool AdminCommands::takeUserOptions(TdmAllData &data, const QString &user)
     return true;
 }
 
-// The lists and journals: the gold book gathers its rows first (and removes them afterwards).
-int AdminCommands::printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user)
+// Opens the database with the user's options, lets `write` make the PDF from the report form and says so.
+int AdminCommands::writeReportPdf(const QString &file, const QString &user, const ReportPdfWork &write)
 {
     try {
         TdmAllData data(m_paths, m_cipherKey);
@@ -678,6 +678,23 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
             return 1;
         TfrmQReps reports(data);
         reports.SetMarginsFromOptions();
+        write(data, reports);
+        m_out << "PDF geschrieben: " << file << Qt::endl;
+        return 0;
+    } catch (const WorkStopped &) {
+        return stopped(QStringLiteral("Die PDF-Datei wurde nicht geschrieben: das Programm wird beendet"));
+    } catch (const ReportError &e) {
+        printError(e.message());
+    } catch (const std::exception &e) {
+        printError(messageOf(e));
+    }
+    return 1;
+}
+
+// The lists and journals: the gold book gathers its rows first (and removes them afterwards).
+int AdminCommands::printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user)
+{
+    return writeReportPdf(file, user, [&](TdmAllData &data, TfrmQReps &reports) {
         const ReportArguments arguments = ReportArguments::forList(list);
         reports.checkArguments(false, kind, arguments);
         std::optional<GoldBook> goldBook;
@@ -695,33 +712,19 @@ int AdminCommands::printListPdf(const QString &file, int kind, const ListArgumen
         }
         if (goldBook)
             goldBook->clear();
-        m_out << "PDF geschrieben: " << file << Qt::endl;
-        return 0;
-    } catch (const WorkStopped &) {
-        return stopped(QStringLiteral("Die PDF-Datei wurde nicht geschrieben: das Programm wird beendet"));
-    } catch (const ReportError &e) {
-        printError(e.message());
-    } catch (const std::exception &e) {
-        printError(messageOf(e));
-    }
-    return 1;
+    });
 }
 
+// The revenue lists print the figures computed for this run, which are removed afterwards.
 int AdminCommands::printRevenuePdf(const QString &file, int kind, const RevenueReportArguments &arguments,
                                    const RevenueComputation &compute, const QString &user)
 {
-    try {
-        TdmAllData data(m_paths, m_cipherKey);
-        data.connect();
-        if (!takeUserOptions(data, user))
-            return 1;
+    return writeReportPdf(file, user, [&](TdmAllData &data, TfrmQReps &reports) {
         RevenueFigures revenue(data);
         NoProgress progress;
-        if (compute)
-            compute(revenue, progress);
-        TfrmQReps reports(data);
-        reports.SetMarginsFromOptions();
         try {
+            if (compute)
+                compute(revenue, progress);
             // The statistics print the figures just computed: no documents to check.
             writePdfFile(reports.makeReport(kind, ReportArguments::revenueReport(arguments)), file);
         } catch (...) {
@@ -729,14 +732,7 @@ int AdminCommands::printRevenuePdf(const QString &file, int kind, const RevenueR
             throw;
         }
         revenue.clearSession();
-        m_out << "PDF geschrieben: " << file << Qt::endl;
-        return 0;
-    } catch (const ReportError &e) {
-        printError(e.message());
-    } catch (const std::exception &e) {
-        printError(messageOf(e));
-    }
-    return 1;
+    });
 }
 
 int AdminCommands::printPdf(const QStringList &arguments)

@@ -15,6 +15,7 @@ namespace velmo {
 
 class TdmAllData;
 class Progress;
+class TfrmQReps;
 
 // A date of the command line: dd.MM.yyyy or yyyy-MM-dd; invalid otherwise.
 QDate commandLineDate(const QString &text);
@@ -77,6 +78,8 @@ private:
     int checkDb(const QStringList &rest);
     int showPaths(const QStringList &rest);
     int printPdf(const QStringList &arguments);
+    using ReportPdfWork = std::function<void(TdmAllData &data, TfrmQReps &reports)>;
+    int writeReportPdf(const QString &file, const QString &user, const ReportPdfWork &write);
     int printListPdf(const QString &file, int kind, const ListArguments &list, const QString &user);
     // Computes the figures (none for the service statistics), writes the report, removes the figures.
     using RevenueComputation = std::function<void(RevenueFigures &, Progress &)>;
