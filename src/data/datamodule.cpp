@@ -449,10 +449,7 @@ void TdmAllData::UpdateDBStructure()
     };
 
     attempt(QStringLiteral("GEN_ACTIONS_ID"), [this] {
-        const qint64 next = GetMaxIntegerNr(QStringLiteral("ACTIONS"), QStringLiteral("PK_ID"));
-        const qint64 current = m_db.scalar(QStringLiteral("SELECT GEN_ID(GEN_ACTIONS_ID, 0) FROM RDB$DATABASE")).toLongLong();
-        if (current < next)
-            m_db.execute(QStringLiteral("SET GENERATOR GEN_ACTIONS_ID TO %1").arg(next));
+        raiseGeneratorToColumn(m_db, QStringLiteral("GEN_ACTIONS_ID"), QStringLiteral("ACTIONS"), QStringLiteral("PK_ID"));
     });
 
     bool changedStructure = false;

@@ -149,6 +149,15 @@ QString missingRowDescription(const SeedTable &seed, const SeedRow &row)
 
 }
 
+void raiseGeneratorToColumn(fb::Database &db, const QString &generator, const QString &table, const QString &column)
+{
+    const QString quoted = quotedName(generator);
+    const qint64 highest = db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quotedName(column), quotedName(table))).toLongLong();
+    const qint64 current = db.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(quoted)).toLongLong();
+    if (current < highest)
+        db.execute(QStringLiteral("SET GENERATOR %1 TO %2").arg(quoted).arg(highest));
+}
+
 QVariant SeedRow::value(const QString &column) const
 {
     const qsizetype i = columns.indexOf(column);
@@ -320,14 +329,10 @@ void StructureCheck::insertRow(const SeedTable &seed, const SeedRow &row)
     QStringList placeholders;
     QVariantList values;
     if (!key.drawnColumn.isEmpty()) {
-        // The generator may lag behind numbers an older version wrote itself: raise it, never lower it.
-        const QString generator = quotedName(key.generator);
-        const qint64 highest = m_db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quotedName(key.drawnColumn), quotedName(seed.table))).toLongLong();
-        const qint64 current = m_db.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(generator)).toLongLong();
-        if (current < highest)
-            m_db.execute(QStringLiteral("SET GENERATOR %1 TO %2").arg(generator).arg(highest));
+        // The generator may lag behind numbers an older version wrote itself.
+        raiseGeneratorToColumn(m_db, key.generator, seed.table, key.drawnColumn);
         columns << quotedName(key.drawnColumn);
-        placeholders << QStringLiteral("NEXT VALUE FOR %1").arg(generator);
+        placeholders << QStringLiteral("NEXT VALUE FOR %1").arg(quotedName(key.generator));
     }
     for (qsizetype i = 0; i < row.columns.size(); ++i) {
         if (row.columns.at(i) == key.drawnColumn)

@@ -86,6 +86,10 @@ private:
 };
 
 // Compares a database with the catalogue and makes what is missing.
+// Raises `generator` to the highest `column` of `table` (never lowers it), so that its next value lies past every
+// number written without it. The names come from the program, never from outside.
+void raiseGeneratorToColumn(fb::Database &db, const QString &generator, const QString &table, const QString &column);
+
 class StructureCheck
 {
 public:
